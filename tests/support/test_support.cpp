@@ -1,0 +1,163 @@
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+INT_S32 MEMORY_DEVICE::allowed(INT_S32 length) {
+    if (length <= 0) return 0;
+    if (limit < 0) return length;
+    long left = limit - moved;
+    if (left <= 0) return 0;
+    return length < left ? length : static_cast<INT_S32>(left);
+}
+
+INT_S32 MEMORY_DEVICE::tell() { return static_cast<INT_S32>(position); }
+
+void MEMORY_DEVICE::seek(INT_U32 offset, bool from_end) {
+    if (from_end) position = static_cast<size_t>(static_cast<INT_U32>(bytes.size()) + offset);
+    else position = offset;
+}
+
+INT_S32 MEMORY_DEVICE::read(void* buffer, INT_S32 length) {
+    INT_S32 n = allowed(length);
+    if (position >= bytes.size()) return 0;
+    size_t avail = bytes.size() - position;
+    if (static_cast<size_t>(n) > avail) n = static_cast<INT_S32>(avail);
+    memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
+    position += static_cast<size_t>(n);
+    moved += n;
+    return n;
+}
+
+INT_S32 MEMORY_DEVICE::write(const void* buffer, INT_S32 length) {
+    INT_S32 n = allowed(length);
+    if (n <= 0) return 0;
+    if (position + static_cast<size_t>(n) > bytes.size()) bytes.resize(position + static_cast<size_t>(n));
+    memcpy(bytes.data() + position, buffer, static_cast<size_t>(n));
+    position += static_cast<size_t>(n);
+    moved += n;
+    return n;
+}
+
+TEMP_DIR::TEMP_DIR() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexo-test-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) abort();
+    dir = buf.data();
+}
+
+namespace {
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+} // namespace
+
+TEMP_DIR::~TEMP_DIR() { nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+
+TEMP_HOME::TEMP_HOME() {
+    const char* names[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
+    for (const char* n : names) {
+        const char* v = getenv(n);
+        saved.emplace_back(n, v ? std::string(v) : std::string("\x01"));
+    }
+    setenv("HOME", home.path().c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEMP_HOME::~TEMP_HOME() {
+    for (auto& p : saved) {
+        if (p.second == "\x01") unsetenv(p.first.c_str());
+        else setenv(p.first.c_str(), p.second.c_str(), 1);
+    }
+}
+
+std::vector<unsigned char> read_file_bytes(const std::string& path) {
+    std::vector<unsigned char> out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return out;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    fclose(f);
+    return out;
+}
+
+bool write_file_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+std::string read_file_text(const std::string& path) {
+    std::vector<unsigned char> b = read_file_bytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+namespace {
+std::string slurp_fd(int fd) {
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    return s;
+}
+} // namespace
+
+int run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* out,
+                std::string* err) {
+    TEMP_DIR io;
+    std::string out_path = io.file("out"), err_path = io.file("err");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e) envs.emplace_back(*e);
+    for (const std::string& e : env) {
+        std::string key = e.substr(0, e.find('='));
+        for (auto it = envs.begin(); it != envs.end();) {
+            if (it->compare(0, key.size() + 1, key + "=") == 0) it = envs.erase(it);
+            else ++it;
+        }
+        envs.push_back(e);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    if (out) {
+        int fd = open(out_path.c_str(), O_RDONLY);
+        *out = slurp_fd(fd);
+        close(fd);
+    }
+    if (err) {
+        int fd = open(err_path.c_str(), O_RDONLY);
+        *err = slurp_fd(fd);
+        close(fd);
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+}

@@ -1,0 +1,65 @@
+// Helpers shared by the test suites.
+#ifndef VEXO_TEST_SUPPORT_H
+#define VEXO_TEST_SUPPORT_H
+
+#include "data_device.h"
+
+#include <string>
+#include <vector>
+
+// A data device over bytes in memory.
+class MEMORY_DEVICE : public DATA_DEVICE {
+public:
+    std::vector<unsigned char> bytes;
+    size_t position = 0;
+    // Reads and writes fail once this many bytes have moved (-1: never).
+    long limit = -1;
+
+    MEMORY_DEVICE() = default;
+    explicit MEMORY_DEVICE(std::vector<unsigned char> b) : bytes(std::move(b)) {}
+
+    INT_S32 tell() override;
+    void seek(INT_U32 offset, bool from_end) override;
+    INT_S32 read(void* buffer, INT_S32 length) override;
+    INT_S32 write(const void* buffer, INT_S32 length) override;
+
+private:
+    long moved = 0;
+    INT_S32 allowed(INT_S32 length);
+};
+
+// A temporary folder that is removed with everything in it.
+class TEMP_DIR {
+public:
+    TEMP_DIR();
+    ~TEMP_DIR();
+    const std::string& path() const { return dir; }
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+
+private:
+    std::string dir;
+};
+
+// Points HOME and the XDG variables at a temporary folder for the life of
+// the object, so nothing outside it is touched.
+class TEMP_HOME {
+public:
+    TEMP_HOME();
+    ~TEMP_HOME();
+    const std::string& path() const { return home.path(); }
+
+private:
+    TEMP_DIR home;
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+std::vector<unsigned char> read_file_bytes(const std::string& path);
+bool write_file_bytes(const std::string& path, const std::vector<unsigned char>& bytes);
+std::string read_file_text(const std::string& path);
+
+// Runs a program with arguments and the given extra environment; returns its
+// exit status (-1 when it could not run) and fills its output.
+int run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* out,
+                std::string* err);
+
+#endif
