@@ -1,6 +1,7 @@
 // The operating-system services that work on folders: opening a document in
 // a folder, starting a program in place of this one, the program's own
 // location.
+#include "file_system.h"
 #include "folder.h"
 #include "os_services.h"
 
@@ -38,19 +39,19 @@ INT_S32 spawn_program(const FOLDER* folder, const char* file_name) {
 }
 
 void get_program_location(FOLDER* folder, char* name, INT_S32 name_size) {
-    char exe[FOLDER_PATH_SIZE];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    // The same program path that "$APP" resolves from, so a moved location
+    // (tests, start-up) applies here too.
+    const char* exe_path = program_file_path();
     const char* file = "VEXO Application";
     std::string dir = "/";
-    if (n > 0) {
-        exe[n] = 0;
-        char* slash = strrchr(exe, '/');
-        if (slash) {
-            *slash = 0;
-            file = slash + 1;
-            dir = exe[0] ? exe : "/";
+    std::string exe = exe_path ? exe_path : "";
+    if (!exe.empty()) {
+        size_t slash = exe.rfind('/');
+        if (slash != std::string::npos) {
+            file = exe_path + slash + 1;
+            dir = slash == 0 ? "/" : exe.substr(0, slash);
         } else {
-            file = exe;
+            file = exe_path;
             dir = "";
         }
     }

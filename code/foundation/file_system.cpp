@@ -1,0 +1,780 @@
+// POSIX file system under FOLDER. Paths are held as internal 8-bit text and
+// turned into UTF-8 only for the system calls.
+#include "file_system.h"
+
+#include "text_utils.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <new>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// ---- text conversion --------------------------------------------------------
+
+void append_utf8(std::string& out, INT_U32 cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Reads one ",XXXX" group at p; -1 when there is none.
+INT_S32 read_group(const unsigned char* p) {
+    if (p[0] != ',') return -1;
+    INT_S32 v = 0;
+    for (int i = 1; i <= 4; ++i) {
+        int h = hex_value(static_cast<char>(p[i]));
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+void append_group(std::string& out, INT_U32 unit) {
+    char g[8];
+    snprintf(g, sizeof g, ",%04X", static_cast<unsigned>(unit & 0xFFFF));
+    out += g;
+}
+
+// ---- paths ------------------------------------------------------------------
+
+// path + "/" + name, the '/' not doubled; "" when the result would not fit.
+std::string join_internal(const char* path, const char* name) {
+    std::string s = path;
+    if (name) {
+        if (s.empty() || s.back() != '/') s += '/';
+        s += name;
+    }
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    if (s.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return std::string();
+    return s;
+}
+
+std::string native_join(const FOLDER* f, const char* name) {
+    std::string s = join_internal(f->path, name);
+    return s.empty() ? s : internal_to_native(s.c_str());
+}
+
+bool native_is_directory(const std::string& native) {
+    struct stat st;
+    return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool copy_path(FOLDER* f, const std::string& internal) {
+    if (internal.empty() || internal.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
+    memcpy(f->path, internal.c_str(), internal.size() + 1);
+    return true;
+}
+
+// Drops trailing separators except the one of the root.
+void trim_trailing(std::string& s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+}
+
+bool make_dirs(const std::string& native, mode_t mode) {
+    if (native.empty()) return false;
+    std::string part;
+    size_t i = 0;
+    while (i <= native.size()) {
+        size_t next = native.find('/', i);
+        if (next == std::string::npos) next = native.size();
+        part = native.substr(0, next);
+        if (!part.empty()) {
+            if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+        }
+        i = next + 1;
+    }
+    return native_is_directory(native);
+}
+
+// ---- program file and special folders --------------------------------------
+
+enum PROGRAM_SOURCE { PROGRAM_REAL, PROGRAM_SET, PROGRAM_UNREADABLE };
+PROGRAM_SOURCE program_source = PROGRAM_REAL;
+char program_override[FOLDER_PATH_SIZE];
+char program_buffer[FOLDER_PATH_SIZE];
+char system_root[FOLDER_PATH_SIZE];
+
+bool home_folder(std::string* out) {
+    const char* home = getenv("HOME");
+    if (home && home[0] == '/') {
+        *out = home;
+    } else {
+        struct passwd pw;
+        struct passwd* result = nullptr;
+        char buf[4096];
+        if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &result) != 0 || !result || !pw.pw_dir ||
+            pw.pw_dir[0] != '/')
+            return false;
+        *out = pw.pw_dir;
+    }
+    trim_trailing(*out);
+    return true;
+}
+
+// An XDG variable counts only when it holds an absolute path.
+bool xdg_folder(const char* variable, const char* below_home, std::string* out) {
+    const char* v = getenv(variable);
+    if (v && v[0] == '/') {
+        *out = v;
+        trim_trailing(*out);
+        return true;
+    }
+    if (!home_folder(out)) return false;
+    *out += '/';
+    *out += below_home;
+    return true;
+}
+
+// ---- scanning ---------------------------------------------------------------
+
+bool name_matches(const char* name, const char* pattern, INT_S32 mode) {
+    size_t n = strlen(name), p = strlen(pattern);
+    auto eq = [](const char* a, const char* b, size_t len, bool nocase) {
+        for (size_t i = 0; i < len; ++i) {
+            unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (nocase ? tolower(x) != tolower(y) : x != y) return false;
+        }
+        return true;
+    };
+    switch (mode) {
+    case MATCH_ENDS_WITH_NOCASE: return n >= p && eq(name + n - p, pattern, p, true);
+    case MATCH_STARTS_WITH: return n >= p && eq(name, pattern, p, false);
+    case MATCH_STARTS_WITH_NOCASE: return n >= p && eq(name, pattern, p, true);
+    case MATCH_CONTAINS: return strstr(name, pattern) != nullptr;
+    case MATCH_CONTAINS_NOCASE: return find_nocase(name, pattern) != nullptr;
+    case MATCH_EQUALS: return n == p && eq(name, pattern, p, false);
+    case MATCH_EQUALS_NOCASE: return n == p && eq(name, pattern, p, true);
+    default: return n >= p && eq(name + n - p, pattern, p, false);
+    }
+}
+
+void fill_info(const struct stat& st, const char* name, FILE_INFO* info) {
+    info->is_folder = S_ISDIR(st.st_mode) ? 1 : 0;
+    info->hidden = name[0] == '.' ? 1 : 0;
+    // No archive attribute here: every plain file reads as archived, as a
+    // freshly written one does.
+    INT_U16 mode = FILE_MODE_READABLE;
+    if (st.st_mode & S_IWUSR) mode |= FILE_MODE_WRITABLE;
+    if (S_ISREG(st.st_mode)) mode |= FILE_MODE_ARCHIVE;
+    info->mode = mode;
+    info->size = static_cast<INT_U32>(static_cast<INT_U64>(st.st_size));
+    info->modified = static_cast<INT_U32>(st.st_mtime);
+}
+
+// Deletes everything below the open directory fd (which it closes) without
+// following a symbolic link: links are unlinked like files.
+bool empty_directory_fd(int fd) {
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    std::vector<std::string> folders, files;
+    while (struct dirent* e = readdir(dir)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            folders.push_back(e->d_name);
+        else
+            files.push_back(e->d_name);
+    }
+    bool ok = true;
+    for (const std::string& name : folders) {
+        int sub = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0 || !empty_directory_fd(sub)) ok = false;
+        if (unlinkat(dirfd(dir), name.c_str(), AT_REMOVEDIR) != 0) ok = false;
+    }
+    for (const std::string& name : files)
+        if (unlinkat(dirfd(dir), name.c_str(), 0) != 0) ok = false;
+    closedir(dir);
+    return ok;
+}
+
+} // namespace
+
+// ---- text conversion --------------------------------------------------------
+
+std::string internal_to_native(const char* text) {
+    std::string out;
+    if (!text) return out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        if (*p == 0x01 && read_group(p + 1) >= 0) {
+            ++p;
+            INT_S32 unit;
+            while ((unit = read_group(p)) >= 0) {
+                p += 5;
+                INT_U32 cp = static_cast<INT_U32>(unit);
+                INT_S32 low = read_group(p);
+                if (cp >= 0xD800 && cp < 0xDC00 && low >= 0xDC00 && low < 0xE000) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<INT_U32>(low) - 0xDC00);
+                    p += 5;
+                }
+                append_utf8(out, cp);
+            }
+            if (*p == 0x01) ++p;
+            continue;
+        }
+        if (*p == '\\')
+            out += '/';
+        else
+            append_utf8(out, *p);
+        ++p;
+    }
+    return out;
+}
+
+std::string native_to_internal(const char* text) {
+    std::string out;
+    if (!text) return out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    bool run = false;
+    while (*p) {
+        INT_U32 cp = *p;
+        int extra = 0;
+        if (cp >= 0xF0 && cp < 0xF5) {
+            extra = 3;
+            cp &= 0x07;
+        } else if (cp >= 0xE0 && cp < 0xF0) {
+            extra = 2;
+            cp &= 0x0F;
+        } else if (cp >= 0xC2 && cp < 0xE0) {
+            extra = 1;
+            cp &= 0x1F;
+        } else if (cp >= 0x80) {
+            extra = -1; // not UTF-8: the byte stands for itself
+        }
+        int i = 1;
+        for (; extra > 0 && i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) break;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (extra < 0 || (extra > 0 && i <= extra)) {
+            cp = *p;
+            extra = 0;
+        }
+        p += 1 + extra;
+        if (cp < 0x100) {
+            if (run) out += '\x01';
+            run = false;
+            out += static_cast<char>(cp);
+            continue;
+        }
+        if (!run) out += '\x01';
+        run = true;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            append_group(out, 0xD800 + (cp >> 10));
+            append_group(out, 0xDC00 + (cp & 0x3FF));
+        } else {
+            append_group(out, cp);
+        }
+    }
+    if (run) out += '\x01';
+    return out;
+}
+
+// ---- program file and special folders --------------------------------------
+
+const char* program_file_path() {
+    if (program_source == PROGRAM_UNREADABLE) return nullptr;
+    if (program_source == PROGRAM_SET) return program_override;
+    ssize_t n = readlink("/proc/self/exe", program_buffer, sizeof program_buffer - 1);
+    if (n <= 0) return nullptr;
+    program_buffer[n] = 0;
+    return program_buffer;
+}
+
+void set_program_file_path(const char* path) {
+    if (!path) {
+        program_source = PROGRAM_REAL;
+    } else if (!path[0] || strlen(path) >= sizeof program_override) {
+        program_source = PROGRAM_UNREADABLE;
+    } else {
+        strcpy(program_override, path);
+        program_source = PROGRAM_SET;
+    }
+}
+
+void set_system_folder_root(const char* root) {
+    if (!root || strlen(root) >= sizeof system_root) {
+        system_root[0] = 0;
+        return;
+    }
+    strcpy(system_root, root);
+}
+
+bool host_folder_path(HOST_FOLDER_KIND kind, bool create, std::string* out) {
+    std::string s, root;
+    bool ok = false;
+    if (kind == HOST_FOLDER_PROGRAM_FILES || kind == HOST_FOLDER_COMMON_APP_DATA ||
+        kind == HOST_FOLDER_COMMON_DOCUMENTS) {
+        if (system_root[0]) {
+            root = system_root;
+            trim_trailing(root);
+            ok = true;
+        } else if (home_folder(&root)) {
+            root += "/.local";
+            ok = true;
+        }
+        if (root == "/") root.clear();
+    }
+    switch (kind) {
+    case HOST_FOLDER_APP_DATA: ok = xdg_folder("XDG_DATA_HOME", ".local/share", &s); break;
+    case HOST_FOLDER_LOCAL_APP_DATA: ok = xdg_folder("XDG_STATE_HOME", ".local/state", &s); break;
+    case HOST_FOLDER_CONFIG: ok = xdg_folder("XDG_CONFIG_HOME", ".config", &s); break;
+    case HOST_FOLDER_DOCUMENTS:
+        ok = home_folder(&s);
+        s += "/Documents";
+        break;
+    case HOST_FOLDER_DESKTOP:
+        ok = home_folder(&s);
+        s += "/Desktop";
+        break;
+    case HOST_FOLDER_START_MENU:
+        ok = xdg_folder("XDG_DATA_HOME", ".local/share", &s);
+        s += "/Start Menu/Programs";
+        break;
+    case HOST_FOLDER_PROGRAM_FILES: s = root + "/opt"; break;
+    case HOST_FOLDER_COMMON_APP_DATA: s = root + "/share"; break;
+    case HOST_FOLDER_COMMON_DOCUMENTS: s = root + "/share/Documents"; break;
+    default: ok = false; break;
+    }
+    if (!ok) return false;
+    if (create && !make_dirs(s, 0700)) return false;
+    *out = s;
+    return true;
+}
+
+bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_name, bool create) {
+    const char* program = program_file_path();
+    std::string app;
+    if (app_name) {
+        app = app_name;
+    } else if (!program) {
+        app = "VEXO Application";
+    } else {
+        const char* slash = strrchr(program, '/');
+        app = native_to_internal(slash ? slash + 1 : program);
+        if (app.size() > 4 && strcasecmp(app.c_str() + app.size() - 4, ".exe") == 0) app.resize(app.size() - 4);
+    }
+
+    if (type == SYSTEM_FOLDER_APP) {
+        if (!program) return false;
+        std::string dir = program;
+        size_t slash = dir.rfind('/');
+        if (slash == std::string::npos) return false;
+        dir.resize(slash == 0 ? 1 : slash);
+        return copy_path(folder, native_to_internal(dir.c_str()));
+    }
+    if (type < SYSTEM_FOLDER_USER_APP || type > SYSTEM_FOLDER_TEMP) return false;
+
+    // The application's sub-folder is one level: a name that would walk out
+    // of the special folder is refused.
+    if (app.empty() || app == "." || app == ".." || app.find_first_of("/\\") != std::string::npos) return false;
+
+    static const HOST_FOLDER_KIND kinds[] = {
+        HOST_FOLDER_APP_DATA,        HOST_FOLDER_APP_DATA,        HOST_FOLDER_APP_DATA,
+        HOST_FOLDER_DOCUMENTS,       HOST_FOLDER_LOCAL_APP_DATA,  HOST_FOLDER_PROGRAM_FILES,
+        HOST_FOLDER_COMMON_APP_DATA, HOST_FOLDER_COMMON_DOCUMENTS, HOST_FOLDER_DOCUMENTS,
+    };
+    std::string native;
+    if (!host_folder_path(kinds[type], create, &native)) return false;
+    FOLDER result(native_to_internal(native.c_str()).c_str());
+    if (!result.enter(app.c_str(), create)) return false;
+    if (type == SYSTEM_FOLDER_TEMP) {
+        strcpy(temp_root_path, result.path);
+        if (!enter_private_folder(&result, "temp", create)) return false;
+    }
+    *folder = result;
+    return true;
+}
+
+bool enter_private_folder(FOLDER* folder, const char* name, bool create) {
+    if (!name) return false;
+    std::string internal = join_internal(folder->path, name);
+    if (internal.empty()) return false;
+    std::string native = internal_to_native(internal.c_str());
+    if (create && mkdir(native.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+    return copy_path(folder, internal);
+}
+
+// ---- path text and navigation -------------------------------------------------
+
+const char* FOLDER::get_path(const char* file_name) const {
+    static char buffer[FOLDER_PATH_SIZE];
+    // The root keeps its '/' so that the text still names it.
+    std::string s = path;
+    if (file_name) {
+        if (s == "/") s.clear();
+        s += '/';
+        s += file_name;
+    }
+    size_t n = s.size() < sizeof buffer ? s.size() : sizeof buffer - 1;
+    memcpy(buffer, s.data(), n);
+    buffer[n] = 0;
+    return buffer;
+}
+
+const char* FOLDER::get_file_path(const char* file_name) const { return get_path(file_name); }
+
+const char* FOLDER::get_name() const {
+    static char buffer[FOLDER_PATH_SIZE];
+    std::string s = path;
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    size_t slash = s.rfind('/');
+    snprintf(buffer, sizeof buffer, "%s", slash == std::string::npos ? s.c_str() : s.c_str() + slash + 1);
+    return buffer;
+}
+
+bool FOLDER::parent() {
+    std::string s = path;
+    trim_trailing(s);
+    size_t slash = s.rfind('/');
+    if (slash == std::string::npos || s == "/") return false;
+    s.resize(slash == 0 ? 1 : slash);
+    if (!native_is_directory(internal_to_native(s.c_str()))) return false;
+    return copy_path(this, s);
+}
+
+bool FOLDER::enter(const char* name, bool create) {
+    if (!name) return false;
+    std::string internal = join_internal(path, name);
+    if (internal.empty()) return false;
+    std::string native = internal_to_native(internal.c_str());
+    if (!native_is_directory(native)) {
+        if (!create) return false;
+        mkdir(native.c_str(), 0777);
+        if (!native_is_directory(native)) return false;
+    }
+    return copy_path(this, internal);
+}
+
+bool FOLDER::set_native(const char* native_path) {
+    if (!native_path || !native_path[0]) return false;
+    std::string s = native_path;
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    trim_trailing(s);
+    if (!is_directory(s.c_str())) return false;
+    return copy_path(this, s);
+}
+
+bool FOLDER::equals(const FOLDER* other) const { return other && strcmp(path, other->path) == 0; }
+
+bool FOLDER::is_directory(const char* native_path) {
+    return native_path && native_is_directory(internal_to_native(native_path));
+}
+
+// ---- drives -----------------------------------------------------------------
+
+INT_S32 drive_count() { return 1; }
+
+const char* drive_root_text(INT_S32 n) { return n == 0 ? "/" : nullptr; }
+
+INT_S32 drive_type(INT_S32) { return 0; }
+
+bool FOLDER::set_drive(INT_S32 n) {
+    const char* root = drive_root_text(n);
+    if (!root) return false;
+    strcpy(path, root);
+    return true;
+}
+
+INT_S32 FOLDER::get_drive_index() const { return 0; }
+
+// ---- files ------------------------------------------------------------------
+
+FILE* FOLDER::open_file(const char* name, const char* mode) const {
+    if (!name || !mode) return nullptr;
+    std::string native = native_join(this, name);
+    if (native.empty()) return nullptr;
+    FILE* f = fopen(native.c_str(), mode);
+    if (!f && !strcmp(mode, "r+b")) f = fopen(native.c_str(), "wb");
+    if (!f && !strcmp(mode, "r+")) f = fopen(native.c_str(), "w");
+    // A name that begins with '.' is hidden here already.
+    return f;
+}
+
+void close_file(FILE* file) {
+    if (file) fclose(file);
+}
+
+bool FOLDER::file_exists(const char* name) const {
+    if (!name) return false;
+    std::string native = native_join(this, name);
+    struct stat st;
+    return !native.empty() && lstat(native.c_str(), &st) == 0;
+}
+
+bool FOLDER::get_file_info(const char* name, FILE_INFO* info) const {
+    if (!name || !info) return false;
+    std::string native = native_join(this, name);
+    struct stat st;
+    if (native.empty() || stat(native.c_str(), &st) != 0) return false;
+    const char* slash = strrchr(native.c_str(), '/');
+    fill_info(st, slash ? slash + 1 : native.c_str(), info);
+    return true;
+}
+
+bool FOLDER::set_file_mode(const char* name, INT_U16 mode) const {
+    if (!name) return false;
+    std::string native = native_join(this, name);
+    struct stat st;
+    if (native.empty() || stat(native.c_str(), &st) != 0) return false;
+    mode_t m = st.st_mode & 07777;
+    if (mode & FILE_MODE_WRITABLE)
+        m |= S_IWUSR;
+    else
+        m &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    return chmod(native.c_str(), m) == 0;
+}
+
+bool FOLDER::delete_file(const char* name) const {
+    if (!name) return false;
+    std::string native = native_join(this, name);
+    if (native.empty()) return false;
+    if (unlink(native.c_str()) == 0) return true;
+    const char* program = program_file_path();
+    return program && native == program;
+}
+
+bool FOLDER::remove_folder(const char* name, bool recursive) const {
+    if (!name) return false;
+    if (recursive && !empty(name)) return false;
+    std::string native = native_join(this, name);
+    return !native.empty() && rmdir(native.c_str()) == 0;
+}
+
+bool FOLDER::rename_file(const char* name, const FOLDER* to_folder, const char* to_name) const {
+    if (!name || !to_folder || !to_name) return false;
+    std::string from = native_join(this, name), to = native_join(to_folder, to_name);
+    if (from.empty() || to.empty()) return false;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace flag: check, then move.
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) return false;
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool copy_folder_file(const FOLDER* from, const char* from_name, const FOLDER* to, const char* to_name) {
+    if (!from || !from_name || !to || !to_name) return false;
+    std::string src = native_join(from, from_name), dst = native_join(to, to_name);
+    if (src.empty() || dst.empty() || src == dst) return false;
+    int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return false;
+    }
+    int out = open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    bool ok = true;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    close(in);
+    if (close(out) != 0) ok = false;
+    return ok;
+}
+
+const char* file_size_text(const FILE_INFO* info) {
+    static char buffer[64];
+    double size = info ? info->size : 0;
+    if (size > 1073741824.0)
+        snprintf(buffer, sizeof buffer, "%.1lf %s", size / 1073741824.0, "G");
+    else if (size > 1048576.0)
+        snprintf(buffer, sizeof buffer, "%.1lf %s", size / 1048576.0, "M");
+    else if (size > 1024.0)
+        snprintf(buffer, sizeof buffer, "%.1lf %s", size / 1024.0, "k");
+    else
+        snprintf(buffer, sizeof buffer, "%.1lf %s", size, "b");
+    return buffer;
+}
+
+const char* file_time_text(const FILE_INFO* info) {
+    static char buffer[64];
+    buffer[0] = 0;
+    if (!info) return buffer;
+    time_t t = static_cast<time_t>(info->modified);
+    if (!ctime_r(&t, buffer)) {
+        buffer[0] = 0;
+        return buffer;
+    }
+    size_t n = strlen(buffer);
+    if (n && buffer[n - 1] == '\n') buffer[n - 1] = 0;
+    return buffer;
+}
+
+// ---- enumeration ------------------------------------------------------------
+
+FOLDER_SCAN* folder_scan_open(const FOLDER* folder, const char* pattern, bool include_hidden, INT_S32 match_mode,
+                              bool pattern_applies_to_folders) {
+    if (!folder) return nullptr;
+    DIR* dir = opendir(internal_to_native(folder->path).c_str());
+    if (!dir) return nullptr;
+    FOLDER_SCAN* scan = new (std::nothrow) FOLDER_SCAN();
+    if (!scan) {
+        closedir(dir);
+        return nullptr;
+    }
+    scan->handle = dir;
+    scan->first = 1;
+    scan->include_hidden = include_hidden ? 1 : 0;
+    scan->folder = folder;
+    snprintf(scan->pattern, sizeof scan->pattern, "%s", pattern ? pattern : "");
+    scan->match_mode = match_mode;
+    scan->pattern_applies_to_folders = pattern_applies_to_folders ? 1 : 0;
+    return scan;
+}
+
+bool folder_scan_next(FOLDER_SCAN* scan, FOLDER_SCAN_ITEM* item) {
+    if (!scan || !item) return false;
+    DIR* dir = static_cast<DIR*>(scan->handle);
+    scan->first = 0;
+    while (struct dirent* e = readdir(dir)) {
+        struct stat st;
+        if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0 && fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        std::string name = native_to_internal(e->d_name);
+        if (name.size() >= sizeof scan->current_name) continue;
+        bool folder = S_ISDIR(st.st_mode);
+        if (name[0] == '.' && !scan->include_hidden) continue;
+        if (scan->pattern[0] && (!folder || scan->pattern_applies_to_folders) &&
+            !name_matches(name.c_str(), scan->pattern, scan->match_mode))
+            continue;
+        if (folder && (name == "." || name == "..")) continue;
+        strcpy(scan->current_name, name.c_str());
+        FILE_INFO info;
+        fill_info(st, scan->current_name, &info);
+        item->folder = scan->folder;
+        item->name = scan->current_name;
+        item->is_folder = info.is_folder;
+        item->hidden = info.hidden;
+        item->mode = info.mode;
+        item->size = info.size;
+        item->modified = info.modified;
+        return true;
+    }
+    return false;
+}
+
+void folder_scan_close(FOLDER_SCAN* scan) {
+    if (!scan) return;
+    if (scan->handle) closedir(static_cast<DIR*>(scan->handle));
+    delete scan;
+}
+
+void FOLDER::list(bool want_folders, bool include_hidden, bool append, FOLDER_ENTRY** entries, INT_S32* count,
+                  const char* pattern, INT_S32 match_mode, INT_S32 initial_capacity, INT_S32 growth_step) const {
+    if (!entries || !count) return;
+    if (!append) {
+        free_folder_entries(entries);
+        *count = 0;
+    }
+    if (!*entries) *count = 0;
+    // The array's capacity is not stored beside it: a full array is one
+    // whose every slot is used, and it grows before each further entry.
+    INT_S32 capacity = *count;
+    FOLDER_SCAN* scan = folder_scan_open(this, pattern, include_hidden, match_mode, false);
+    if (!scan) return;
+    FOLDER_SCAN_ITEM item;
+    while (folder_scan_next(scan, &item)) {
+        if ((item.is_folder != 0) != want_folders) continue;
+        if (*count >= capacity) {
+            INT_S32 grown = *count == 0 ? (initial_capacity < 1 ? 1 : initial_capacity)
+                                        : *count + (growth_step < 1 ? 1 : growth_step);
+            FOLDER_ENTRY* bigger = new (std::nothrow) FOLDER_ENTRY[grown];
+            if (!bigger) break;
+            for (INT_S32 i = 0; i < *count; ++i) bigger[i] = (*entries)[i];
+            delete[] * entries;
+            *entries = bigger;
+            capacity = grown;
+        }
+        FOLDER_ENTRY& e = (*entries)[*count];
+        snprintf(e.name, sizeof e.name, "%s", item.name);
+        e.folder = *this;
+        e.is_folder = want_folders ? 1 : 0;
+        e.hidden = item.hidden;
+        e.read_only = (item.mode & FILE_MODE_WRITABLE) ? 0 : 1;
+        e.size = item.size;
+        e.modified = item.modified;
+        ++*count;
+    }
+    folder_scan_close(scan);
+}
+
+void free_folder_entries(FOLDER_ENTRY** entries) {
+    if (!entries) return;
+    delete[] * entries;
+    *entries = nullptr;
+}
+
+bool FOLDER::empty(const char* sub_name) const {
+    std::string native = internal_to_native(path);
+    int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (sub_name) {
+        std::string sub = internal_to_native(sub_name);
+        int inner = sub.empty() ? -1 : openat(fd, sub.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(fd);
+        if (inner < 0) return false;
+        fd = inner;
+    }
+    return empty_directory_fd(fd);
+}
