@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 INT_S16 last_error_code = 0;
 char last_error_text[1024] = "";
@@ -45,8 +46,13 @@ const char* format_message(const char* pattern, const char* text) {
     const char* slot = strstr(pattern, "%s");
     if (!slot) return pattern;
     if (!text) text = "";
-    size_t head = static_cast<size_t>(slot - pattern);
-    snprintf(message_buffer, sizeof message_buffer, "%.*s%s%s", static_cast<int>(head), pattern, text, slot + 2);
+    // Built piece by piece, each cut to what is left of the buffer.
+    std::string message(pattern, static_cast<size_t>(slot - pattern));
+    message += text;
+    message += slot + 2;
+    size_t n = message.size() < sizeof message_buffer - 1 ? message.size() : sizeof message_buffer - 1;
+    memcpy(message_buffer, message.data(), n);
+    message_buffer[n] = 0;
     return message_buffer;
 }
 
