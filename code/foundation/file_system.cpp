@@ -524,8 +524,11 @@ FILE* FOLDER::open_file(const char* name, const char* mode) const {
     std::string native = native_join(this, name);
     if (native.empty()) return nullptr;
     FILE* f = fopen(native.c_str(), mode);
-    if (!f && !strcmp(mode, "r+b")) f = fopen(native.c_str(), "wb");
-    if (!f && !strcmp(mode, "r+")) f = fopen(native.c_str(), "w");
+    // Update mode creates a missing file, and only a missing one: a file that
+    // exists but cannot be opened for update is never truncated. "x" makes the
+    // creation exclusive, so a name planted meanwhile is not followed.
+    if (!f && errno == ENOENT && !strcmp(mode, "r+b")) f = fopen(native.c_str(), "w+bx");
+    if (!f && errno == ENOENT && !strcmp(mode, "r+")) f = fopen(native.c_str(), "w+x");
     // A name that begins with '.' is hidden here already.
     return f;
 }

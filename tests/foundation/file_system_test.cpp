@@ -109,6 +109,21 @@ TEST_F(FileSystemTest, OpenForUpdateCreatesAndDotNamesAreHidden) {
     EXPECT_EQ(std::set<std::string>{".settings"}, scan(nullptr, true, 0, false));
 }
 
+TEST_F(FileSystemTest, UpdateNeverTruncatesAnExistingFile) {
+    ASSERT_TRUE(write_file_bytes(tmp.file("keep.bin"), {1, 2, 3}));
+    FILE* f = dir.open_file("keep.bin", "r+b");
+    ASSERT_NE(nullptr, f);
+    close_file(f);
+    EXPECT_EQ(read_file_bytes(tmp.file("keep.bin")), (std::vector<unsigned char>{1, 2, 3}));
+    // A folder in the file's place cannot be opened for update and is not
+    // replaced by an empty file either.
+    ASSERT_EQ(0, mkdir(tmp.file("taken").c_str(), 0700));
+    EXPECT_EQ(nullptr, dir.open_file("taken", "r+b"));
+    struct stat st;
+    ASSERT_EQ(0, stat(tmp.file("taken").c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
 TEST_F(FileSystemTest, ScanPatterns) {
     write_file_bytes(tmp.file("A.PNG"), {1});
     write_file_bytes(tmp.file("b.png"), {1});
