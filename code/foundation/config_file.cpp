@@ -1,0 +1,398 @@
+#include "config_file.h"
+
+#include "file_system.h"
+#include "last_error.h"
+#include "text_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const INT_S16 CONFIG_LINE_SIZE = 1024;
+const char* const SOURCE_PATH = "code/config_file";
+
+void config_error(INT_S16 code, const char* text, INT_S32 line) {
+    set_last_error(code, text);
+    report_last_error(SOURCE_PATH, line);
+}
+
+void free_entry(void* item) { free(item); }
+
+INT_S16 compare_names(void* a, void* b, INT_S32) {
+    int order = strcmp(static_cast<CONFIG_ENTRY*>(a)->name, static_cast<CONFIG_ENTRY*>(b)->name);
+    return static_cast<INT_S16>(order < 0 ? -1 : order > 0 ? 1 : 0);
+}
+
+INT_S16 compare_indices(void* a, void* b, INT_S32) {
+    INT_S32 ia = static_cast<CONFIG_ENTRY*>(a)->index;
+    INT_S32 ib = static_cast<CONFIG_ENTRY*>(b)->index;
+    return static_cast<INT_S16>(ia < ib ? -1 : ia > ib ? 1 : 0);
+}
+
+void copy_cut(char* out, const char* text, size_t size) {
+    if (!text) text = "";
+    size_t n = strlen(text);
+    if (n > size - 1) n = size - 1;
+    memcpy(out, text, n);
+    out[n] = 0;
+}
+
+bool blank(INT_S32 c) { return c == ' ' || c == '\t'; }
+
+// Reads on to the end of a line that did not fit the buffer, copying the
+// pieces to copy when given, so that its tail is never taken for a line of
+// its own.
+void finish_cut_line(TEXT_FILE* file, char* line, TEXT_FILE* copy) {
+    while (file->line_cut) {
+        if (!file->read_line(line, true, CONFIG_LINE_SIZE)) break;
+        if (copy) copy->write_string(line);
+    }
+}
+
+bool write_entry(TEXT_FILE* out, const char* name, const char* value) {
+    return out->write_string(name) && out->write_string("\n\t") && out->write_string(value) &&
+           out->write_string("\n");
+}
+
+std::string temp_name_of(const char* file_name) { return std::string(file_name) + ".tmp"; }
+
+// Puts the finished ".tmp" in place of the file in one step; the old file
+// stays whole until then.
+bool replace_with_temp(const FOLDER* folder, const char* file_name) {
+    std::string temp = temp_name_of(file_name);
+    std::string from = internal_to_native(folder->get_path(temp.c_str()));
+    std::string to = internal_to_native(folder->get_path(file_name));
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Closes the finished ".tmp" and moves it over the file; on any failure the
+// ".tmp" goes and the file is left as it was.
+bool finish_rewrite(const FOLDER* folder, const char* file_name, TEXT_FILE** out, bool written) {
+    std::string temp = temp_name_of(file_name);
+    bool closed = (*out)->close();
+    text_file_close(out);
+    if (written && closed && replace_with_temp(folder, file_name)) return true;
+    folder->delete_file(temp.c_str());
+    return false;
+}
+
+} // namespace
+
+CONFIG_FILE::CONFIG_FILE(const char* name, bool cache) : cached(0) {
+    file_name[0] = 0;
+    entries.item_free_callback = free_entry;
+    init(name, cache);
+}
+
+void CONFIG_FILE::init(const char* name, bool cache) {
+    copy_cut(file_name, name ? name : "settings", sizeof file_name);
+    entries.clear();
+    cached = cache ? 1 : 0;
+}
+
+bool CONFIG_FILE::exists(const FOLDER* in_folder) {
+    const FOLDER* where = in_folder ? in_folder : &folder;
+    FILE* stream = where->open_file(file_name, "rb");
+    if (!stream) return false;
+    fclose(stream);
+    return true;
+}
+
+bool CONFIG_FILE::read_entry(TEXT_FILE* file, CONFIG_ENTRY* entry, TEXT_FILE* copy) {
+    char line[CONFIG_LINE_SIZE];
+    file->line_buffer_size = CONFIG_LINE_SIZE;
+
+    // 1. Pass the comment lines.
+    for (;;) {
+        if (!file->read_line(line, true, CONFIG_LINE_SIZE)) return false;
+        if (line[0] != 0 && line[0] != '#') break;
+        if (copy) copy->write_string(line);
+        finish_cut_line(file, line, copy);
+        if (copy) copy->write_string("\n");
+    }
+
+    // 2. The name without its leading blanks.
+    const char* name = line;
+    while (blank(static_cast<unsigned char>(*name))) name++;
+    copy_cut(entry->name, name, sizeof entry->name);
+    finish_cut_line(file, line, nullptr);
+
+    // 3. Skip the blanks that start the value line.
+    INT_S32 c;
+    for (;;) {
+        if (!file->read_code_point(&c)) {
+            config_error(WARNING_CONFIG_UNEXPECTED_END, nullptr, __LINE__);
+            return false;
+        }
+        if (!blank(c)) break;
+    }
+    if (c == '\n') {
+        entry->value[0] = 0;
+        return true;
+    }
+
+    // 4. That character and the rest of the line.
+    file->unread_code_point(c);
+    file->read_line(entry->value, true, CONFIG_VALUE_SIZE);
+    finish_cut_line(file, line, nullptr);
+    return true;
+}
+
+bool CONFIG_FILE::load(const FOLDER* in_folder, bool missing_is_error) {
+    const FOLDER* where = in_folder ? in_folder : &folder;
+    entries.remove_all();
+    TEXT_FILE* in = text_file_open(where, file_name, TEXT_FILE_READ, false);
+    if (!in) {
+        // Only a file that is truly absent may be treated as empty: one that
+        // exists but cannot be read must not be rewritten from nothing.
+        if (!missing_is_error && !where->file_exists(file_name)) return true;
+        config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
+        return false;
+    }
+    in->line_buffer_size = CONFIG_LINE_SIZE;
+    CONFIG_ENTRY read;
+    INT_U16 position = 0;
+    while (read_entry(in, &read, nullptr)) {
+        CONFIG_ENTRY* entry = static_cast<CONFIG_ENTRY*>(malloc(sizeof(CONFIG_ENTRY)));
+        if (entry) {
+            *entry = read;
+            entry->index = position++;
+        }
+        if (!entry || !entries.append(entry)) {
+            free(entry);
+            text_file_close(&in);
+            config_error(ERROR_CONFIG_NO_MEMORY, nullptr, __LINE__);
+            return false;
+        }
+    }
+    text_file_close(&in);
+    entries.sort(compare_names, 0);
+    return true;
+}
+
+bool CONFIG_FILE::lookup(const FOLDER* in_folder, const char* name, CONFIG_ENTRY* found) {
+    const FOLDER* where = in_folder ? in_folder : &folder;
+    if (!name || !*name) {
+        config_error(ERROR_CONFIG_BAD_ID, nullptr, __LINE__);
+        return false;
+    }
+    // Names are kept at 79 characters, so a longer one is looked up cut too.
+    CONFIG_ENTRY key;
+    copy_cut(key.name, name, sizeof key.name);
+
+    if (cached) {
+        if (entries.count == 0 && !load(where, true)) return false;
+        INT_S32 index = entries.find(&key, compare_names, 0);
+        if (index < 0) {
+            config_error(WARNING_CONFIG_ENTRY_NOT_FOUND, name, __LINE__);
+            return false;
+        }
+        *found = *static_cast<CONFIG_ENTRY*>(entries.items[index]);
+        return true;
+    }
+
+    TEXT_FILE* in = text_file_open(where, file_name, TEXT_FILE_READ, false);
+    if (!in) {
+        config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
+        return false;
+    }
+    in->line_buffer_size = CONFIG_LINE_SIZE;
+    while (read_entry(in, found, nullptr)) {
+        if (strcmp(found->name, key.name) == 0) {
+            text_file_close(&in);
+            return true;
+        }
+    }
+    text_file_close(&in);
+    if (last_error_code == ERROR_NONE) config_error(WARNING_CONFIG_ENTRY_NOT_FOUND, name, __LINE__);
+    return false;
+}
+
+bool CONFIG_FILE::save(const FOLDER* in_folder) {
+    const FOLDER* where = in_folder ? in_folder : &folder;
+    std::string temp = temp_name_of(file_name);
+    TEXT_FILE* out = text_file_open(where, temp.c_str(), TEXT_FILE_WRITE, false);
+    if (!out) {
+        config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
+        return false;
+    }
+    entries.sort(compare_indices, 0);
+    bool written = true;
+    for (INT_S32 i = 0; i < entries.count && written; i++) {
+        const CONFIG_ENTRY* entry = static_cast<CONFIG_ENTRY*>(entries.items[i]);
+        written = write_entry(out, entry->name, entry->value);
+    }
+    entries.sort(compare_names, 0);
+    if (!finish_rewrite(where, file_name, &out, written)) {
+        config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* value) {
+    const FOLDER* where = in_folder ? in_folder : &folder;
+    if (!name || !*name) {
+        config_error(ERROR_CONFIG_BAD_ID, nullptr, __LINE__);
+        return false;
+    }
+    CONFIG_ENTRY fresh;
+    copy_cut(fresh.name, name, sizeof fresh.name);
+    copy_cut(fresh.value, value, sizeof fresh.value);
+
+    if (cached) {
+        if (entries.count == 0 && !load(where, false)) return false;
+        INT_S32 index = entries.find(&fresh, compare_names, 0);
+        if (index >= 0) {
+            memcpy(static_cast<CONFIG_ENTRY*>(entries.items[index])->value, fresh.value, sizeof fresh.value);
+        } else {
+            CONFIG_ENTRY* entry = static_cast<CONFIG_ENTRY*>(malloc(sizeof(CONFIG_ENTRY)));
+            if (entry) {
+                *entry = fresh;
+                entry->index = static_cast<INT_U16>(entries.count);
+            }
+            if (!entry || !entries.append(entry)) {
+                free(entry);
+                config_error(ERROR_CONFIG_NO_MEMORY, nullptr, __LINE__);
+                return false;
+            }
+            entries.sort(compare_names, 0);
+        }
+        return save(where);
+    }
+
+    // Uncached: copy the file into "<name>.tmp" with the new value, then put
+    // the copy in its place.
+    std::string temp = temp_name_of(file_name);
+    TEXT_FILE* in = text_file_open(where, file_name, TEXT_FILE_READ, false);
+    if (!in && where->file_exists(file_name)) {
+        config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
+        return false;
+    }
+    TEXT_FILE* out = text_file_open(where, temp.c_str(), TEXT_FILE_WRITE, false);
+    if (!out) {
+        text_file_close(&in);
+        config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
+        return false;
+    }
+    bool written = true;
+    bool replaced = false;
+    if (in) {
+        in->line_buffer_size = CONFIG_LINE_SIZE;
+        CONFIG_ENTRY entry;
+        while (written && read_entry(in, &entry, out)) {
+            if (strcmp(entry.name, fresh.name) == 0) {
+                written = write_entry(out, entry.name, fresh.value);
+                replaced = true;
+            } else {
+                written = write_entry(out, entry.name, entry.value);
+            }
+        }
+        text_file_close(&in);
+    }
+    if (written && !replaced) written = write_entry(out, fresh.name, fresh.value);
+    if (!finish_rewrite(where, file_name, &out, written)) {
+        config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool CONFIG_FILE::get_string(const FOLDER* in_folder, const char* name, char* value_out) {
+    clear_last_error();
+    CONFIG_ENTRY found;
+    if (!lookup(in_folder, name, &found)) return false;
+    if (value_out) memcpy(value_out, found.value, strlen(found.value) + 1);
+    return true;
+}
+
+bool CONFIG_FILE::get_int(const FOLDER* in_folder, const char* name, INT_S32* out, bool hex) {
+    clear_last_error();
+    CONFIG_ENTRY found;
+    if (!lookup(in_folder, name, &found)) return false;
+    char* end = nullptr;
+    if (hex) {
+        unsigned long long value = strtoull(found.value, &end, 16);
+        if (end != found.value && out) *out = static_cast<INT_S32>(static_cast<INT_U32>(value));
+    } else {
+        long long value = strtoll(found.value, &end, 10);
+        if (end != found.value && out) *out = static_cast<INT_S32>(static_cast<INT_U32>(value));
+    }
+    return true;
+}
+
+bool CONFIG_FILE::get_double(const FOLDER* in_folder, const char* name, double* out) {
+    clear_last_error();
+    CONFIG_ENTRY found;
+    if (!lookup(in_folder, name, &found)) return false;
+    char* end = nullptr;
+    double value = strtod(found.value, &end);
+    if (end != found.value && out) *out = value;
+    return true;
+}
+
+bool CONFIG_FILE::set_string(const FOLDER* in_folder, const char* name, const char* value) {
+    clear_last_error();
+    return store(in_folder, name, value ? value : "");
+}
+
+bool CONFIG_FILE::set_int(const FOLDER* in_folder, const char* name, INT_S32 value, bool hex) {
+    clear_last_error();
+    if (!name || !*name) {
+        config_error(ERROR_CONFIG_BAD_ID, nullptr, __LINE__);
+        return false;
+    }
+    char text[16];
+    if (hex)
+        snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
+    else
+        snprintf(text, sizeof text, "%d", value);
+    return store(in_folder, name, text);
+}
+
+bool CONFIG_FILE::set_double(const FOLDER* in_folder, const char* name, double value, INT_S16 precision) {
+    clear_last_error();
+    if (!name || !*name) {
+        config_error(ERROR_CONFIG_BAD_ID, nullptr, __LINE__);
+        return false;
+    }
+    char text[CONFIG_VALUE_SIZE];
+    snprintf(text, sizeof text, "%.*f", static_cast<int>(precision), value);
+    return store(in_folder, name, text);
+}
+
+bool CONFIG_FILE::for_each(const FOLDER* in_folder, CONFIG_ENTRY_FN fn, PTR_INT_CAST user) {
+    clear_last_error();
+    const FOLDER* where = in_folder ? in_folder : &folder;
+    if (!fn) {
+        config_error(ERROR_CONFIG_NO_CALLBACK, nullptr, __LINE__);
+        return false;
+    }
+    if (cached) {
+        if (entries.count == 0 && !load(where, true)) return false;
+        // By index, so that a callback that changes the table cannot leave
+        // the loop holding a stale pointer.
+        for (INT_S32 i = 0; i < entries.count; i++) {
+            CONFIG_ENTRY entry = *static_cast<CONFIG_ENTRY*>(entries.items[i]);
+            fn(entry.name, entry.value, user);
+        }
+        return true;
+    }
+    TEXT_FILE* in = text_file_open(where, file_name, TEXT_FILE_READ, false);
+    if (!in) {
+        config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
+        return false;
+    }
+    in->line_buffer_size = CONFIG_LINE_SIZE;
+    CONFIG_ENTRY entry;
+    while (read_entry(in, &entry, nullptr)) fn(entry.name, entry.value, user);
+    text_file_close(&in);
+    return true;
+}
+
+bool CONFIG_FILE::get(const char* name, char* value_out) { return get_string(&folder, name, value_out); }
+
+bool CONFIG_FILE::set(const char* name, const char* value) { return set_string(&folder, name, value); }

@@ -1,0 +1,277 @@
+#include "config_file.h"
+#include "debug_stream.h"
+#include "folder.h"
+#include "last_error.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::pair<std::string, std::string>> PAIRS;
+
+void collect(const char* name, const char* value, PTR_INT_CAST user) {
+    reinterpret_cast<PAIRS*>(user)->emplace_back(name, value);
+}
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    TEMP_HOME home;
+    TEMP_DIR dir;
+    FOLDER folder;
+
+    void SetUp() override { ASSERT_TRUE(folder.set_native(dir.path().c_str())); }
+    void TearDown() override { debug_platform.flags = 0; }
+
+    void put(const std::string& text) { ASSERT_TRUE(write_file_text("settings", text)); }
+    bool write_file_text(const char* name, const std::string& text) {
+        return write_file_bytes(dir.file(name), std::vector<unsigned char>(text.begin(), text.end()));
+    }
+    std::string text() { return read_file_text(dir.file("settings")); }
+
+    std::string get(bool cached, const char* name) {
+        CONFIG_FILE config(nullptr, cached);
+        char value[CONFIG_VALUE_SIZE] = "unset";
+        if (!config.get_string(&folder, name, value)) return "<missing " + std::to_string(last_error_code) + ">";
+        return value;
+    }
+    PAIRS all(bool cached) {
+        CONFIG_FILE config(nullptr, cached);
+        PAIRS pairs;
+        EXPECT_TRUE(config.for_each(&folder, collect, reinterpret_cast<PTR_INT_CAST>(&pairs)));
+        return pairs;
+    }
+};
+
+TEST_F(ConfigFileTest, ParsesEntriesInBothModes) {
+    put("# comment\r\n"
+        "\r\n"
+        "  plain\r\n"
+        "\t value one\r\n"
+        "empty\r\n"
+        "\r\n"
+        "  #hash\r\n"
+        "#not a value comment\r\n"
+        "lf\n"
+        "\tunix\n"
+        "trailing \r\n"
+        "\t\xE2\x82\xAC" "after\r\n");
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        EXPECT_EQ(get(cached, "plain"), "value one");
+        EXPECT_EQ(get(cached, "empty"), "");
+        // A '#' after blanks is a name; the line after a name is its value.
+        EXPECT_EQ(get(cached, "#hash"), "#not a value comment");
+        EXPECT_EQ(get(cached, "lf"), "unix");
+        EXPECT_EQ(get(cached, "trailing "), "\x01,20AC\x01" "after");
+        EXPECT_EQ(get(cached, "Plain"), "<missing 256>");
+        EXPECT_EQ(std::string(last_error_message()),
+                  "Warning: The requested entry was not found in the config file (Plain).");
+        EXPECT_EQ(get(cached, ""), "<missing 4097>");
+        EXPECT_EQ(get(cached, nullptr), "<missing 4097>");
+    }
+    EXPECT_EQ(all(false), (PAIRS{{"plain", "value one"},
+                                 {"empty", ""},
+                                 {"#hash", "#not a value comment"},
+                                 {"lf", "unix"},
+                                 {"trailing ", "\x01,20AC\x01" "after"}}));
+    EXPECT_EQ(all(true), (PAIRS{{"#hash", "#not a value comment"},
+                                {"empty", ""},
+                                {"lf", "unix"},
+                                {"plain", "value one"},
+                                {"trailing ", "\x01,20AC\x01" "after"}}));
+}
+
+TEST_F(ConfigFileTest, NumbersAndTheirForms) {
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        remove(dir.file("settings").c_str());
+        CONFIG_FILE config(nullptr, cached);
+        EXPECT_TRUE(config.set_int(&folder, "hex", 255, true));
+        EXPECT_TRUE(config.set_int(&folder, "neg", -42, false));
+        EXPECT_TRUE(config.set_double(&folder, "pi", 3.14159, 2));
+        EXPECT_TRUE(config.set_string(&folder, "word", "abc"));
+        EXPECT_TRUE(config.set_string(&folder, "null", nullptr));
+        EXPECT_EQ(text(), "hex\r\n\tFF\r\nneg\r\n\t-42\r\npi\r\n\t3.14\r\nword\r\n\tabc\r\nnull\r\n\t\r\n");
+
+        CONFIG_FILE reader(nullptr, cached);
+        INT_S32 number = 7;
+        EXPECT_TRUE(reader.get_int(&folder, "hex", &number, true));
+        EXPECT_EQ(number, 255);
+        EXPECT_TRUE(reader.get_int(&folder, "neg", &number, false));
+        EXPECT_EQ(number, -42);
+        number = 7;
+        EXPECT_TRUE(reader.get_int(&folder, "word", &number, false));  // letters only: unchanged
+        EXPECT_EQ(number, 7);
+        EXPECT_FALSE(reader.get_int(&folder, "nothing", &number, false));
+        EXPECT_EQ(last_error_code, WARNING_CONFIG_ENTRY_NOT_FOUND);
+        double d = 0;
+        EXPECT_TRUE(reader.get_double(&folder, "pi", &d));
+        EXPECT_DOUBLE_EQ(d, 3.14);
+        EXPECT_EQ(last_error_code, ERROR_NONE);
+    }
+}
+
+TEST_F(ConfigFileTest, UncachedStoreKeepsCommentsAndOrder) {
+    put("# head\r\nb\r\n\t1\r\n\r\n# mid\r\na\r\n\t2\r\n# tail\r\n");
+    CONFIG_FILE config(nullptr, false);
+    EXPECT_TRUE(config.set_string(&folder, "a", "two"));
+    EXPECT_EQ(text(), "# head\r\nb\r\n\t1\r\n\r\n# mid\r\na\r\n\ttwo\r\n# tail\r\n");
+    EXPECT_TRUE(config.set_string(&folder, "new", "3"));
+    EXPECT_EQ(text(), "# head\r\nb\r\n\t1\r\n\r\n# mid\r\na\r\n\ttwo\r\n# tail\r\nnew\r\n\t3\r\n");
+    EXPECT_FALSE(folder.file_exists("settings.tmp"));
+}
+
+TEST_F(ConfigFileTest, CachedStoreRewritesInFileOrder) {
+    put("# head\r\nzeta\r\n\t1\r\n\r\nalpha\r\n\t2\r\n");
+    CONFIG_FILE config(nullptr, true);
+    EXPECT_TRUE(config.set_string(&folder, "beta", "3"));
+    EXPECT_TRUE(config.set_string(&folder, "zeta", "one"));
+    EXPECT_EQ(text(), "zeta\r\n\tone\r\nalpha\r\n\t2\r\nbeta\r\n\t3\r\n");
+    // The table stays loaded: a change made behind its back is not seen.
+    put("zeta\r\n\tchanged\r\n");
+    char value[CONFIG_VALUE_SIZE];
+    EXPECT_TRUE(config.get_string(&folder, "alpha", value));
+    EXPECT_STREQ(value, "2");
+    config.init(nullptr, true);
+    EXPECT_FALSE(config.get_string(&folder, "alpha", value));
+    EXPECT_FALSE(folder.file_exists("settings.tmp"));
+}
+
+TEST_F(ConfigFileTest, StoringIntoAMissingFileCreatesIt) {
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        remove(dir.file("settings").c_str());
+        CONFIG_FILE config("settings", cached);
+        EXPECT_FALSE(config.exists(&folder));
+        EXPECT_TRUE(config.set_string(&folder, "only", "one"));
+        EXPECT_TRUE(config.exists(&folder));
+        EXPECT_EQ(text(), "only\r\n\tone\r\n");
+    }
+}
+
+TEST_F(ConfigFileTest, TruncatedFileKeepsEarlierEntries) {
+    put("a\r\n\t1\r\nb\r\n\t2\r\nlast\r\n");
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        char value[CONFIG_VALUE_SIZE];
+        CONFIG_FILE config(nullptr, cached);
+        EXPECT_TRUE(config.get_string(&folder, "b", value));
+        EXPECT_STREQ(value, "2");
+        // Reading the whole file (cached) meets the cut entry, and the
+        // uncached scan never gets that far.
+        EXPECT_EQ(last_error_code, cached ? WARNING_CONFIG_UNEXPECTED_END : ERROR_NONE);
+        // Looking for the lost entry: the scan ends on the cut; the table
+        // simply has no such name.
+        EXPECT_FALSE(config.get_string(&folder, "last", value));
+        EXPECT_EQ(last_error_code, cached ? WARNING_CONFIG_ENTRY_NOT_FOUND : WARNING_CONFIG_UNEXPECTED_END);
+    }
+}
+
+TEST_F(ConfigFileTest, ErrorsAndTheirReports) {
+    CONFIG_FILE config(nullptr, false);
+    char value[CONFIG_VALUE_SIZE];
+    EXPECT_FALSE(config.get_string(&folder, "x", value));
+    EXPECT_EQ(last_error_code, ERROR_CONFIG_OPEN);
+    EXPECT_STREQ(last_error_message(), "Error: Error trying to open the config file settings.");
+    EXPECT_FALSE(config.for_each(&folder, nullptr, 0));
+    EXPECT_EQ(last_error_code, ERROR_CONFIG_NO_CALLBACK);
+    EXPECT_FALSE(config.set_int(&folder, "", 1, false));
+    EXPECT_EQ(last_error_code, ERROR_CONFIG_BAD_ID);
+
+    // With "VEXO Platform" on, each error goes there with its position.
+    debug_platform.flags = DEBUG_WRITE_TO_CONSOLE | DEBUG_WRITE_CODE_LOCATION;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(config.get_string(&folder, nullptr, value));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("(code/config_file,", 0), 0u) << out;
+    EXPECT_NE(out.find(") Error: A blank or invalid ID arg was requested from the config file.\n"), std::string::npos);
+    debug_platform.flags = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(config.get_string(&folder, nullptr, value));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(ConfigFileTest, LongNamesAndValuesAreCut) {
+    std::string name(100, 'n'), value(1500, 'v');
+    put(name + "\r\n\t" + value + "\r\nnext\r\n\tok\r\n");
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        EXPECT_EQ(get(cached, name.c_str()), std::string(1023, 'v'));
+        EXPECT_EQ(get(cached, std::string(79, 'n').c_str()), std::string(1023, 'v'));
+        // The rest of the long value line is not read as another entry.
+        EXPECT_EQ(get(cached, "next"), "ok");
+    }
+    CONFIG_FILE config(nullptr, true);
+    EXPECT_TRUE(config.set_string(&folder, "next", "new"));
+    EXPECT_EQ(text(), std::string(79, 'n') + "\r\n\t" + std::string(1023, 'v') + "\r\nnext\r\n\tnew\r\n");
+}
+
+TEST_F(ConfigFileTest, OtherEncodingsAreRead) {
+    ASSERT_TRUE(write_file_bytes(dir.file("settings"), {0xFF, 0xFE, 'k', 0, 0x0D, 0, 0x0A, 0, 0x09, 0, 0xAC, 0x20,
+                                                        0x0D, 0, 0x0A, 0}));
+    EXPECT_EQ(get(false, "k"), "\x01,20AC\x01");
+    ASSERT_TRUE(write_file_bytes(dir.file("settings"), {'k', 0x0D, 0x0A, 0x09, 0xE9, 0x0D, 0x0A}));
+    EXPECT_EQ(get(true, "k"), "\xE9");
+    // Rewritten as UTF-8.
+    CONFIG_FILE config(nullptr, false);
+    EXPECT_TRUE(config.set_string(&folder, "x", "y"));
+    EXPECT_EQ(text(), "k\r\n\t\xC3\xA9\r\nx\r\n\ty\r\n");
+}
+
+TEST_F(ConfigFileTest, DuplicateNamesUncached) {
+    put("d\r\n\tfirst\r\nd\r\n\tsecond\r\n");
+    EXPECT_EQ(get(false, "d"), "first");
+    CONFIG_FILE config(nullptr, false);
+    EXPECT_TRUE(config.set_string(&folder, "d", "both"));
+    EXPECT_EQ(text(), "d\r\n\tboth\r\nd\r\n\tboth\r\n");
+}
+
+TEST_F(ConfigFileTest, RewriteNeverLosesTheFile) {
+    const std::string original = "# keep\r\nname\r\n\tvalue\r\n";
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        // A stale ".tmp" from an earlier run is simply replaced.
+        put(original);
+        ASSERT_TRUE(write_file_text("settings.tmp", "garbage\r\n\tgarbage\r\n"));
+        CONFIG_FILE config(nullptr, cached);
+        EXPECT_TRUE(config.set_string(&folder, "name", "new"));
+        EXPECT_EQ(text(), cached ? "name\r\n\tnew\r\n" : "# keep\r\nname\r\n\tnew\r\n");
+        EXPECT_FALSE(folder.file_exists("settings.tmp"));
+
+        // A ".tmp" that cannot be written: the file stays as it was.
+        put(original);
+        ASSERT_EQ(mkdir(dir.file("settings.tmp").c_str(), 0755), 0);
+        CONFIG_FILE blocked(nullptr, cached);
+        EXPECT_FALSE(blocked.set_string(&folder, "name", "lost?"));
+        EXPECT_EQ(last_error_code, ERROR_CONFIG_OPEN);
+        EXPECT_EQ(text(), original);
+        ASSERT_EQ(rmdir(dir.file("settings.tmp").c_str()), 0);
+    }
+
+    // A rename that fails (the target is a directory) leaves no ".tmp" behind.
+    ASSERT_EQ(remove(dir.file("settings").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.file("settings").c_str(), 0755), 0);
+    ASSERT_TRUE(write_file_text("settings/inside", "x"));
+    CONFIG_FILE config(nullptr, true);
+    EXPECT_FALSE(config.set_string(&folder, "name", "v"));
+    EXPECT_EQ(last_error_code, ERROR_CONFIG_OPEN);
+    EXPECT_FALSE(folder.file_exists("settings.tmp"));
+    EXPECT_EQ(read_file_text(dir.file("settings/inside")), "x");
+}
+
+TEST_F(ConfigFileTest, OwnFolderAndFileName) {
+    CONFIG_FILE config("prefs.cfg", false);
+    config.folder = folder;
+    EXPECT_TRUE(config.set("k", "v"));
+    char value[CONFIG_VALUE_SIZE];
+    EXPECT_TRUE(config.get("k", value));
+    EXPECT_STREQ(value, "v");
+    EXPECT_EQ(read_file_text(dir.file("prefs.cfg")), "k\r\n\tv\r\n");
+}
+
+} // namespace
