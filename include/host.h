@@ -23,7 +23,22 @@ struct HOST_BACKEND {
     // Milliseconds since an arbitrary start.
     INT_U64 (*ticks_ms)();
     void (*sleep_ms)(INT_S32 ms);
+    // Takes every pending input event off the queue and hands it on; a
+    // request to quit sets quit_requested.
+    void (*pump_events)();
+    // Waits at most ms milliseconds for input; HOST_WAIT_INPUT when input
+    // arrived (it stays queued), HOST_WAIT_TIMEOUT when the time ran out.
+    INT_S32 (*wait_events)(INT_S32 ms);
 };
+
+enum HOST_WAIT_RESULT { HOST_WAIT_INPUT = 0, HOST_WAIT_TIMEOUT = 258 };
+
+// Set when the user or the session asks the program to end; the frame loop
+// stops at its next test.
+extern INT_U8 quit_requested;
+// Set when a frame was presented or data moved; the next idle wait is
+// skipped and the flag cleared.
+extern INT_U8 activity_flag;
 
 // The back end in use (chosen on first call).
 const HOST_BACKEND* host_backend();
@@ -37,6 +52,9 @@ void host_set_before_fatal_exit(HOST_EXIT_HOOK hook);
 // Ends the process at once: flushes standard output, runs the before-exit
 // hook, shows the text (when given) and exits non-zero; without text exits 0.
 [[noreturn]] void fatal_exit(const char* text);
+// Ends the process at once in the same way, without a box, with the given
+// exit status (an error already written to the console).
+[[noreturn]] void fatal_exit_with_status(INT_S32 status);
 
 // Headless back end controls for tests. Answers queued here are given to
 // message boxes in order; with none queued a Yes/No box answers No. The
@@ -51,5 +69,8 @@ void headless_clear_boxes();
 void headless_set_ticks(INT_U64 ms);
 void headless_advance_ticks(INT_U64 ms);
 void headless_use_real_ticks();
+// Queues a quit request, as a window's close button would: the next event
+// pump sets quit_requested, and a wait returns at once while it is queued.
+void headless_post_quit();
 
 #endif

@@ -19,6 +19,7 @@ struct HEADLESS_STATE {
     bool clipboard_set = false;
     bool driven_ticks = false;
     INT_U64 ticks = 0;
+    bool quit_pending = false;
 };
 
 HEADLESS_STATE& state() {
@@ -89,11 +90,26 @@ void headless_sleep(INT_S32 ms) {
     posix_sleep_ms(ms);
 }
 
+// Nothing arrives without a display except the quit requests tests post.
+void headless_pump_events() {
+    if (state().quit_pending) {
+        state().quit_pending = false;
+        quit_requested = 1;
+    }
+}
+
+INT_S32 headless_wait_events(INT_S32 ms) {
+    if (state().quit_pending) return HOST_WAIT_INPUT;
+    headless_sleep(ms);
+    return HOST_WAIT_TIMEOUT;
+}
+
 } // namespace
 
 const HOST_BACKEND headless_host_backend = {
-    "headless",         headless_available,     posix_console_write, headless_message_box,
+    "headless",           headless_available,     posix_console_write, headless_message_box,
     headless_clipboard_set, headless_clipboard_get, headless_ticks,   headless_sleep,
+    headless_pump_events, headless_wait_events,
 };
 
 void headless_queue_answer(INT_S32 answer) {
@@ -119,3 +135,4 @@ void headless_advance_ticks(INT_U64 ms) {
     state().ticks += ms;
 }
 void headless_use_real_ticks() { state().driven_ticks = false; }
+void headless_post_quit() { state().quit_pending = true; }

@@ -19,6 +19,9 @@ bool headless_forced() {
 
 } // namespace
 
+INT_U8 quit_requested = 0;
+INT_U8 activity_flag = 0;
+
 const HOST_BACKEND* host_backend() {
     if (!chosen) {
         // Bootstrap order: the first back end that is available wins; the
@@ -36,17 +39,31 @@ bool host_is_headless() { return host_backend() == &headless_host_backend; }
 
 void host_set_before_fatal_exit(HOST_EXIT_HOOK hook) { before_fatal_exit = hook; }
 
-void fatal_exit(const char* text) {
+namespace {
+
+void run_before_fatal_exit() {
     fflush(nullptr);
     if (before_fatal_exit) {
         HOST_EXIT_HOOK hook = before_fatal_exit;
         before_fatal_exit = nullptr;
         hook();
     }
+}
+
+} // namespace
+
+void fatal_exit(const char* text) {
+    run_before_fatal_exit();
     if (text) {
         host_backend()->message_box("Fatal Application Exit", text, HOST_BOX_OK);
     }
     fflush(nullptr);
     // At once: no shutdown step and no global destructor runs.
     _exit(text ? 1 : 0);
+}
+
+void fatal_exit_with_status(INT_S32 status) {
+    run_before_fatal_exit();
+    fflush(nullptr);
+    _exit(status);
 }

@@ -56,9 +56,22 @@ char* sdl_clipboard_get() {
     return copy;
 }
 
+void sdl_pump_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) quit_requested = 1;
+    }
+}
+
+INT_S32 sdl_wait_events(INT_S32 ms) {
+    // A null event leaves what arrived on the queue for the next pump.
+    return SDL_WaitEventTimeout(nullptr, ms) ? HOST_WAIT_INPUT : HOST_WAIT_TIMEOUT;
+}
+
 } // namespace
 
 const HOST_BACKEND sdl_host_backend = {
-    "sdl",         sdl_available,     posix_console_write, sdl_message_box,
+    "sdl",           sdl_available,     posix_console_write, sdl_message_box,
     sdl_clipboard_set, sdl_clipboard_get, posix_monotonic_ms, posix_sleep_ms,
+    sdl_pump_events, sdl_wait_events,
 };
