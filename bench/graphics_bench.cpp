@@ -1,0 +1,148 @@
+// Fills, blits and scaling on screen-sized images. Each benchmark reports
+// megapixels per second and its time against a memcpy of the same number
+// of bytes, measured in the same run.
+#include "image.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+typedef std::chrono::steady_clock CLOCK;
+
+const INT_S16 SCREEN_W = 1024, SCREEN_H = 768;
+const INT_S16 LARGE_W = 1600, LARGE_H = 1200;
+
+double seconds_since(CLOCK::time_point start) {
+    return std::chrono::duration<double>(CLOCK::now() - start).count();
+}
+
+// Seconds for one memcpy of bytes, averaged over a few warm copies.
+double memcpy_seconds(size_t bytes) {
+    std::vector<unsigned char> from(bytes, 1), to(bytes, 0);
+    memcpy(to.data(), from.data(), bytes);
+    const int reps = 20;
+    CLOCK::time_point start = CLOCK::now();
+    for (int i = 0; i < reps; i++) {
+        memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(to.data());
+    return seconds_since(start) / reps;
+}
+
+void report(benchmark::State& state, double op_seconds, double pixels_per_op, size_t bytes_per_op) {
+    double iterations = static_cast<double>(state.iterations());
+    state.counters["Mpix/s"] = pixels_per_op * iterations / op_seconds / 1e6;
+    state.counters["x_memcpy"] = (op_seconds / iterations) / memcpy_seconds(bytes_per_op);
+}
+
+// A picture with varied colours; alpha as asked (0 = a mix of transparent,
+// translucent and opaque pixels).
+void make_picture(IMAGE& image, INT_S16 w, INT_S16 h, INT_U32 alpha) {
+    image.set_size(w, h);
+    for (INT_S32 r = 0; r < h; r++)
+        for (INT_S32 c = 0; c < w; c++) {
+            INT_U32 a = alpha ? alpha : ((c / 64) % 3 == 0 ? 0 : (c / 64) % 3 == 1 ? 128 : 255);
+            image.pixels[r * image.stride + c] =
+                (a << 24) | (static_cast<INT_U32>(c * 7) & 0xFF) << 16 | (static_cast<INT_U32>(r * 3) & 0xFF) << 8 | 0x40;
+        }
+}
+
+void run_timed(benchmark::State& state, double pixels, size_t bytes, void (*op)(IMAGE&, IMAGE&), IMAGE& target,
+               IMAGE& source) {
+    double total = 0;
+    for (auto _ : state) {
+        CLOCK::time_point start = CLOCK::now();
+        op(target, source);
+        double s = seconds_since(start);
+        total += s;
+        state.SetIterationTime(s);
+        benchmark::DoNotOptimize(target.pixels);
+    }
+    report(state, total, pixels, bytes);
+}
+
+const double SCREEN_PIXELS = static_cast<double>(SCREEN_W) * SCREEN_H;
+const size_t SCREEN_BYTES = static_cast<size_t>(SCREEN_W) * SCREEN_H * 4;
+
+void BM_FillOpaque(benchmark::State& state) {
+    IMAGE target, unused;
+    make_picture(target, SCREEN_W, SCREEN_H, 255);
+    run_timed(state, SCREEN_PIXELS, SCREEN_BYTES,
+              [](IMAGE& t, IMAGE&) {
+                  COLOUR c = 0xFF336699;
+                  t.fill_rect(0, 0, SCREEN_W - 1, SCREEN_H - 1, &c, false);
+              },
+              target, unused);
+}
+
+void BM_FillBlended(benchmark::State& state) {
+    IMAGE target, unused;
+    make_picture(target, SCREEN_W, SCREEN_H, 255);
+    run_timed(state, SCREEN_PIXELS, SCREEN_BYTES,
+              [](IMAGE& t, IMAGE&) {
+                  COLOUR c = 0x80336699;
+                  t.fill_rect(0, 0, SCREEN_W - 1, SCREEN_H - 1, &c, true);
+              },
+              target, unused);
+}
+
+// Arg 0: the blit mode; arg 1: the source alpha (0 = a mix).
+void BM_Blit(benchmark::State& state) {
+    IMAGE target, source;
+    make_picture(target, SCREEN_W, SCREEN_H, 255);
+    make_picture(source, SCREEN_W, SCREEN_H, static_cast<INT_U32>(state.range(1)));
+    static INT_U8 mode;
+    mode = static_cast<INT_U8>(state.range(0));
+    run_timed(state, SCREEN_PIXELS, SCREEN_BYTES,
+              [](IMAGE& t, IMAGE& s) { t.blit(&s, 0, 0, 0, 0, SCREEN_W, SCREEN_H, mode); }, target, source);
+}
+
+void BM_ScaleBilinear(benchmark::State& state) {
+    IMAGE source, target;
+    make_picture(source, SCREEN_W, SCREEN_H, 255);
+    target.set_size(LARGE_W, LARGE_H);
+    run_timed(state, static_cast<double>(LARGE_W) * LARGE_H, static_cast<size_t>(LARGE_W) * LARGE_H * 4,
+              [](IMAGE& t, IMAGE& s) {
+                  TWO_PASS_SCALER scaler;
+                  scaler.scale(s.pixels, s.width, s.stride, s.height, t.pixels, t.width, t.stride, t.height);
+              },
+              target, source);
+}
+
+void BM_ScaleNearest(benchmark::State& state) {
+    IMAGE source, target;
+    make_picture(source, SCREEN_W, SCREEN_H, 255);
+    double total = 0;
+    for (auto _ : state) {
+        target = source; // the untimed reset to the small picture
+        CLOCK::time_point start = CLOCK::now();
+        target.scale(LARGE_W, LARGE_H, false);
+        double s = seconds_since(start);
+        total += s;
+        state.SetIterationTime(s);
+        benchmark::DoNotOptimize(target.pixels);
+    }
+    report(state, total, static_cast<double>(LARGE_W) * LARGE_H, static_cast<size_t>(LARGE_W) * LARGE_H * 4);
+}
+
+} // namespace
+
+BENCHMARK(BM_FillOpaque)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillBlended)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blit)
+    ->ArgNames({"mode", "alpha"})
+    ->Args({0, 255})
+    ->Args({0, 0})
+    ->Args({0, 128})
+    ->Args({1, 255})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleBilinear)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleNearest)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,210 @@
+#include "image.h"
+#include "pixel_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+COLOUR grey(INT_U32 a, INT_U32 v) { return argb(a, v, v, v); }
+
+void set_row(IMAGE& image, const std::vector<COLOUR>& values) {
+    image.set_size(static_cast<INT_S16>(values.size()), 1);
+    for (size_t i = 0; i < values.size(); i++) image.pixels[i] = values[i];
+}
+
+TEST(Bilinear, RowsTruncateEachTerm) {
+    struct CASE {
+        std::vector<COLOUR> source;
+        INT_S16 width;
+        std::vector<COLOUR> expected;
+    } cases[] = {
+        // The half-weighted terms each lose their fraction: 127 + 127 = 254, alpha too.
+        {{colour_white, colour_white}, 4, {colour_white, 0xFEFEFEFE, colour_white, colour_white}},
+        {{grey(255, 255), grey(255, 0)}, 4, {grey(255, 255), grey(254, 127), grey(255, 0), grey(255, 0)}},
+        {{grey(0, 10), grey(0, 20), grey(0, 30), grey(0, 40)}, 2, {grey(0, 12), grey(0, 30)}},
+        {{grey(0, 10), grey(0, 20), grey(0, 30)}, 3, {grey(0, 10), grey(0, 20), grey(0, 30)}},
+    };
+    for (const CASE& c : cases) {
+        IMAGE image;
+        set_row(image, c.source);
+        image.scale(c.width, 1, true);
+        EXPECT_TRUE(same_pixels(image, c.expected));
+    }
+}
+
+TEST(Bilinear, BothPassesWithStrides) {
+    IMAGE image;
+    image.row_alignment = 4;
+    image.set_size(2, 2);
+    image.pixels[0] = grey(255, 0);
+    image.pixels[1] = grey(255, 255);
+    image.pixels[image.stride] = grey(255, 255);
+    image.pixels[image.stride + 1] = grey(255, 0);
+    image.row_alignment = 8;
+    image.scale(4, 4, true);
+    EXPECT_EQ(image.stride, 8);
+    // Rows first: [0, 255] -> 0 127 255 255 and [255, 0] -> 255 127 0 0 (alpha 254
+    // where two halves met), then the same down each column.
+    EXPECT_TRUE(same_pixels(image, {grey(255, 0), grey(254, 127), grey(255, 255), grey(255, 255),   //
+                                    grey(254, 127), grey(254, 126), grey(254, 127), grey(254, 127), //
+                                    grey(255, 255), grey(254, 127), grey(255, 0), grey(255, 0),     //
+                                    grey(255, 255), grey(254, 127), grey(255, 0), grey(255, 0)}));
+}
+
+TEST(Bilinear, ContributionWindows) {
+    // Shrinking 10 to 3: filter width 10/3, window 2 * 4 + 2 = 10.
+    SCALE_CONTRIBUTIONS table = TWO_PASS_SCALER::contributions(3, 10, 0.3);
+    EXPECT_EQ(table.window_size, 10);
+    EXPECT_EQ(table.line_length, 3);
+    EXPECT_EQ(table.rows[0].left, 0);
+    EXPECT_EQ(table.rows[0].right, 4);
+    EXPECT_EQ(table.rows[2].left, 3);
+    EXPECT_EQ(table.rows[2].right, 9);
+    for (int i = 0; i < 3; i++) {
+        double sum = 0;
+        for (int j = 0; j <= table.rows[i].right - table.rows[i].left; j++) sum += table.rows[i].weights[j];
+        EXPECT_NEAR(sum, 1, 1e-12);
+    }
+    TWO_PASS_SCALER::free_contributions(table);
+
+    table = TWO_PASS_SCALER::contributions(4, 2, 2);
+    EXPECT_EQ(table.window_size, 4);
+    EXPECT_DOUBLE_EQ(table.rows[1].weights[0], 0.5);
+    EXPECT_DOUBLE_EQ(table.rows[1].weights[1], 0.5);
+    TWO_PASS_SCALER::free_contributions(table);
+}
+
+std::vector<INT_U8> progress_seen;
+int cancel_at = -1;
+bool record_progress(INT_U8 percent) {
+    if (static_cast<int>(progress_seen.size()) == cancel_at) return false;
+    progress_seen.push_back(percent);
+    return true;
+}
+
+TEST(Bilinear, ProgressAndCancel) {
+    std::vector<INT_U32> source(6 * 4);
+    for (size_t i = 0; i < source.size(); i++) source[i] = static_cast<INT_U32>(i * 0x01030507u);
+    std::vector<INT_U32> with_callback(5 * 7, 0), without(5 * 7, 0);
+
+    progress_seen.clear();
+    cancel_at = -1;
+    TWO_PASS_SCALER scaler(record_progress);
+    EXPECT_EQ(scaler.scale(source.data(), 6, 6, 4, with_callback.data(), 5, 5, 7), with_callback.data());
+    EXPECT_EQ(progress_seen, (std::vector<INT_U8>{0, 12, 25, 37, 50, 60, 70, 80, 90}));
+
+    // The banded path without a callback gives the same pixels.
+    TWO_PASS_SCALER plain;
+    plain.scale(source.data(), 6, 6, 4, without.data(), 5, 5, 7);
+    EXPECT_EQ(with_callback, without);
+
+    for (int at : {2, 6}) {
+        progress_seen.clear();
+        cancel_at = at;
+        std::vector<INT_U32> target(5 * 7, 0x77);
+        TWO_PASS_SCALER cancelling(record_progress);
+        EXPECT_EQ(cancelling.scale(source.data(), 6, 6, 4, target.data(), 5, 5, 7), nullptr);
+        EXPECT_EQ(cancelling.cancelled, 1);
+        if (at == 2) { // cancelled before the second pass
+            EXPECT_EQ(target, std::vector<INT_U32>(5 * 7, 0x77));
+        }
+    }
+    cancel_at = -1;
+}
+
+TEST(NearestNeighbour, PicksColumnsAndRows) {
+    struct CASE {
+        INT_S16 from_w, from_h, to_w, to_h;
+        std::vector<int> columns, rows;
+    } cases[] = {
+        {4, 1, 8, 1, {0, 0, 1, 1, 2, 2, 3, 3}, {0}},
+        {8, 1, 3, 1, {0, 2, 5}, {0}},
+        {3, 3, 2, 5, {0, 1}, {0, 0, 1, 1, 2}},
+        {5, 4, 5, 2, {0, 1, 2, 3, 4}, {0, 2}},
+    };
+    for (const CASE& c : cases) {
+        IMAGE image;
+        make_position_image(image, c.from_w, c.from_h);
+        image.scale(c.to_w, c.to_h, false);
+        std::vector<COLOUR> expected;
+        for (int r : c.rows)
+            for (int col : c.columns) expected.push_back(position_colour(col, r));
+        EXPECT_TRUE(same_pixels(image, expected)) << c.from_w << "x" << c.from_h << " to " << c.to_w << "x" << c.to_h;
+    }
+}
+
+struct SIZE_CASE {
+    INT_S16 w, h;              // current size
+    INT_U8 keep_aspect;
+    INT_S16 max_w, max_h;
+    INT_S16 request_w, request_h;
+    INT_S16 expected_w, expected_h;
+};
+
+TEST(Scale, RequestedSizes) {
+    const SIZE_CASE cases[] = {
+        {100, 50, 1, 0, 0, 200, -1, 200, 100},
+        {100, 50, 1, 0, 0, -1, 10, 20, 10},
+        {100, 50, 1, 0, 0, 80, 80, 80, 40},
+        {50, 100, 1, 0, 0, 80, 80, 40, 80},
+        {100, 50, 1, 80, 0, 200, -1, 80, 40},
+        {50, 100, 1, 0, 80, 70, -1, 40, 80},
+        {100, 50, 1, 60, 20, 200, -1, 40, 20},   // both limits: the height is the tighter one
+        {100, 50, 1, 60, 20, -1, 400, 40, 20},
+        {100, 50, 1, 0, 0, -1, -1, 100, 50},
+        {100, 50, 1, 0, 0, 0, 80, 0, 0},
+        {100, 50, 1, 0, 0, -5, 10, 100, 50},     // negative: nothing
+        {100, 50, 0, 0, 0, -1, 20, 100, 20},
+        {100, 50, 0, 30, 0, 200, -1, 30, 50},
+        {100, 50, 0, 0, 0, 7, -3, 100, 50},
+        {100, 50, 0, 0, 0, 0, 10, 0, 0},
+        {0, 0, 1, 10, 10, 200, -1, 0, 0},        // keep-aspect on an empty image: nothing
+        {0, 0, 1, 0, 0, 20, 30, 0, 0},
+        {0, 0, 0, 0, 0, 3, 2, 3, 2},
+    };
+    for (const SIZE_CASE& c : cases) {
+        IMAGE image;
+        make_image(image, c.w, c.h, colour_white);
+        image.keep_aspect = c.keep_aspect;
+        image.max_width = c.max_w;
+        image.max_height = c.max_h;
+        image.scale(c.request_w, c.request_h, false);
+        EXPECT_EQ(image.width, c.expected_w) << c.w << "x" << c.h << " -> " << c.request_w << "," << c.request_h;
+        EXPECT_EQ(image.height, c.expected_h) << c.w << "x" << c.h << " -> " << c.request_w << "," << c.request_h;
+        EXPECT_EQ(image.max_width, c.max_w);
+        EXPECT_EQ(image.max_height, c.max_h);
+        EXPECT_EQ(image.pixels == nullptr, c.expected_w == 0 || c.expected_h == 0);
+    }
+}
+
+TEST(Scale, SameSizeOnlyMarksDirtyAndFixedBufferRefuses) {
+    IMAGE image;
+    make_position_image(image, 4, 3);
+    clean(image);
+    INT_U32* block = image.pixels;
+    image.scale(-1, -1, true);
+    EXPECT_EQ(image.pixels, block);
+    EXPECT_EQ(dirty_of(image), (RECT16{0, 0, 3, 2}));
+
+    image.fixed_buffer = 1;
+    image.scale(8, 8, false);
+    EXPECT_EQ(image.width, 4);
+    EXPECT_EQ(image.pixels, block);
+}
+
+TEST(Scale, ResizeMarksOldExtentAndResetsClip) {
+    IMAGE image;
+    make_image(image, 4, 3, colour_white);
+    image.set_clip(1, 1, 2, 2);
+    image.clip_enabled = 0;
+    clean(image);
+    image.scale(8, 6, false);
+    EXPECT_EQ(dirty_of(image), (RECT16{0, 0, 3, 2}));
+    EXPECT_EQ(clip_of(image), (RECT16{0, 0, 7, 5}));
+    EXPECT_EQ(image.clip_enabled, 1);
+    EXPECT_EQ(all_pixels(image), std::vector<COLOUR>(48, colour_white));
+}
+
+} // namespace
