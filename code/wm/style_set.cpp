@@ -1,0 +1,372 @@
+#include "style_set.h"
+
+#include "folder.h"
+#include "raw_image.h"
+
+#include <cstring>
+#include <new>
+
+INT_U8 style_set_image_flags = 1;
+INT_U8 style_set_auto_load_images = 1;
+
+namespace {
+
+char* copy_text(const char* text) {
+    if (!text || !text[0]) return nullptr;
+    size_t n = strlen(text);
+    char* copy = new (std::nothrow) char[n + 1];
+    if (copy) memcpy(copy, text, n + 1);
+    return copy;
+}
+
+void write_text(DATA_DEVICE& device, const char* text, bool& ok) {
+    if (!ok) return;
+    INT_U32 n = text ? static_cast<INT_U32>(strlen(text)) : 0;
+    ok = device.write_uint32(n);
+    if (ok && n) {
+        ok = device.write(text, static_cast<INT_S32>(n)) == static_cast<INT_S32>(n);
+        device.error = !ok;
+    }
+}
+
+// Reads a length and that many characters into a new text (none for 0).
+// The length must fit in what the device still holds.
+bool read_text(DATA_DEVICE& device, char** text) {
+    INT_U32 n = 0;
+    if (!device.read_uint32(n)) return false;
+    if (n == 0) return true;
+    INT_S64 left = data_device_bytes_left(device);
+    if (n >= 0x80000000u || (left >= 0 && n > static_cast<INT_U64>(left))) {
+        device.error = 1;
+        return false;
+    }
+    char* buffer = new (std::nothrow) char[static_cast<size_t>(n) + 1];
+    if (!buffer) {
+        device.error = 1;
+        return false;
+    }
+    if (device.read(buffer, static_cast<INT_S32>(n)) != static_cast<INT_S32>(n)) {
+        delete[] buffer;
+        device.error = 1;
+        return false;
+    }
+    buffer[n] = 0;
+    *text = buffer;
+    return true;
+}
+
+INT_S16 to_s16(double value) { return static_cast<INT_S16>(static_cast<INT_S32>(value)); }
+
+// One axis of rescale: the gaps a (left or top) and b (right or bottom) of a
+// screen extent that changes from old_size to new_size.
+void rescale_axis(INT_S16& a, INT_S16& b, INT_S32 old_size, INT_S32 new_size, bool keep_inner, bool keep_a,
+                  bool keep_b) {
+    const INT_S32 A = a, B = b;
+    const INT_S32 inner = old_size - A - B;
+    const double ratio = static_cast<double>(new_size) / old_size;
+    if (!keep_inner) {
+        if (!keep_a && !keep_b) {
+            a = to_s16(A * ratio);
+            b = to_s16(B * ratio);
+        } else if (!keep_a) {
+            if (old_size != B) a = static_cast<INT_S16>(A * (new_size - B) / (old_size - B));
+        } else if (!keep_b) {
+            if (old_size != A) b = static_cast<INT_S16>(B * (new_size - A) / (old_size - A));
+        }
+        return;
+    }
+    if (!keep_a && !keep_b) {
+        // Two zero gaps have nothing to share out; they stay as they are.
+        if (A + B != 0) {
+            a = static_cast<INT_S16>(A * (new_size - inner) / (A + B));
+            b = static_cast<INT_S16>(B * (new_size - inner) / (A + B));
+        }
+    } else if (!keep_a) {
+        if (A != 0) a = static_cast<INT_S16>(new_size - B - inner);
+    } else if (!keep_b) {
+        if (B != 0) b = static_cast<INT_S16>(new_size - A - inner);
+    }
+}
+
+} // namespace
+
+WM_STYLE_SET::WM_STYLE_SET() {
+    image_filename = nullptr;
+    name = nullptr;
+    for (SKIN_FRAME*& f : frames) f = nullptr;
+    images_loaded = 0;
+    set_defaults();
+}
+
+WM_STYLE_SET::~WM_STYLE_SET() {
+    delete[] image_filename;
+    delete[] name;
+    image_filename = nullptr;
+    name = nullptr;
+    free_images();
+}
+
+void WM_STYLE_SET::set_defaults() {
+    memset(image_path, 0, sizeof image_path);
+    shading_type = 1;
+    fg_colour = 0xFFFFFFFF;
+    bg_colour = 0xFF000000;
+    fading_colour = highlight_colour = highlight_text_colour = active_colour = active_text_colour =
+        shading_base_colour = mouse_over_colour = mouse_over_text_colour = flashing_colour = flashing_text_colour =
+            disabled_colour = disabled_text_colour = underline_colour = COLOUR_INVISIBLE;
+    visible = 1;
+    drawing_flags = ssf_draw_border | ssf_outstanding_border;
+    extended_flags = 0;
+    scale_flags = 0xEE;
+    shading_flags = 255;
+    font_id = 255;
+    font_x_sz = font_y_sz = -1;
+    border_left_gap = border_right_gap = border_top_gap = border_bottom_gap = -1;
+    cell_left_gap = cell_right_gap = cell_top_gap = cell_bottom_gap = -1;
+    x_spacing = y_spacing = 1;
+    scrollbar_button_width = 15;
+    scrollbar_slider_width = 10;
+    grid_scrollbar_width = 15;
+    grid_two_tone_value = 20;
+    free_images();
+}
+
+void WM_STYLE_SET::set_name(const char* text) {
+    delete[] name;
+    name = copy_text(text);
+}
+
+void WM_STYLE_SET::set_image_filename(const char* text) {
+    delete[] image_filename;
+    image_filename = copy_text(text);
+}
+
+void WM_STYLE_SET::copy(const WM_STYLE_SET& source) {
+    if (&source == this) return;
+    memcpy(image_path, source.image_path, sizeof image_path);
+    shading_type = source.shading_type;
+    fg_colour = source.fg_colour;
+    bg_colour = source.bg_colour;
+    fading_colour = source.fading_colour;
+    highlight_colour = source.highlight_colour;
+    highlight_text_colour = source.highlight_text_colour;
+    active_colour = source.active_colour;
+    active_text_colour = source.active_text_colour;
+    shading_base_colour = source.shading_base_colour;
+    mouse_over_colour = source.mouse_over_colour;
+    mouse_over_text_colour = source.mouse_over_text_colour;
+    flashing_colour = source.flashing_colour;
+    flashing_text_colour = source.flashing_text_colour;
+    disabled_colour = source.disabled_colour;
+    disabled_text_colour = source.disabled_text_colour;
+    underline_colour = source.underline_colour;
+    visible = source.visible;
+    drawing_flags = source.drawing_flags;
+    extended_flags = source.extended_flags;
+    scale_flags = source.scale_flags;
+    shading_flags = source.shading_flags;
+    font_id = source.font_id;
+    font_x_sz = source.font_x_sz;
+    font_y_sz = source.font_y_sz;
+    border_left_gap = source.border_left_gap;
+    border_right_gap = source.border_right_gap;
+    border_top_gap = source.border_top_gap;
+    border_bottom_gap = source.border_bottom_gap;
+    cell_left_gap = source.cell_left_gap;
+    cell_right_gap = source.cell_right_gap;
+    cell_top_gap = source.cell_top_gap;
+    cell_bottom_gap = source.cell_bottom_gap;
+    x_spacing = source.x_spacing;
+    y_spacing = source.y_spacing;
+    scrollbar_button_width = source.scrollbar_button_width;
+    scrollbar_slider_width = source.scrollbar_slider_width;
+    grid_scrollbar_width = source.grid_scrollbar_width;
+    grid_two_tone_value = source.grid_two_tone_value;
+    set_image_filename(source.image_filename);
+    set_name(source.name);
+    free_images();
+    // Shared frames arrive with skin frames; until then no slot is ever filled.
+    images_loaded = source.images_loaded;
+}
+
+void WM_STYLE_SET::load_images() {
+    free_images();
+    // The frames themselves are loaded through skin frames, which do not
+    // exist yet; the style set still counts as loaded, as it does when none
+    // of its names gives a picture.
+    images_loaded = 1;
+}
+
+void WM_STYLE_SET::free_images() {
+    // No frame can be held before skin frames exist, so there is nothing to
+    // release; the slots are cleared all the same.
+    for (SKIN_FRAME*& f : frames) f = nullptr;
+    images_loaded = 0;
+}
+
+INT_U8 WM_STYLE_SET::text_flags() const {
+    INT_U8 flags = 0;
+    if (drawing_flags & ssf_shadow_text) flags |= 0x01;
+    if (drawing_flags & ssf_inset_text) flags |= 0x02;
+    if (drawing_flags & ssf_chiseled_text) flags |= 0x04;
+    if (drawing_flags & ssf_top_align_text) flags |= 0x08;
+    if (drawing_flags & ssf_bottom_align_text) flags |= 0x10;
+    if (drawing_flags & ssf_left_justify_text) flags |= 0x20;
+    if (drawing_flags & ssf_right_justify_text) flags |= 0x40;
+    if (drawing_flags & ssf_reflect_text) flags |= 0x80;
+    return flags;
+}
+
+void WM_STYLE_SET::rescale(INT_S16 old_width, INT_S16 old_height, INT_S16 new_width, INT_S16 new_height) {
+    if (old_width == 0 || old_height == 0) return;
+    rescale_axis(border_left_gap, border_right_gap, old_width, new_width, scale_flags & sssf_retain_width,
+                 scale_flags & sssf_retain_left_border, scale_flags & sssf_retain_right_border);
+    rescale_axis(border_top_gap, border_bottom_gap, old_height, new_height, scale_flags & sssf_retain_height,
+                 scale_flags & sssf_retain_top_border, scale_flags & sssf_retain_bottom_border);
+    if (!(scale_flags & sssf_retain_x_font_size))
+        font_x_sz = to_s16(font_x_sz * (static_cast<double>(new_width) / old_width));
+    if (!(scale_flags & sssf_retain_y_font_size))
+        font_y_sz = to_s16(font_y_sz * (static_cast<double>(new_height) / old_height));
+}
+
+bool WM_STYLE_SET::put_to_data_device(DATA_DEVICE& device) {
+    bool ok = device.write_int32(STYLE_SET_VERSION);
+    write_text(device, image_filename, ok);
+    write_text(device, name, ok);
+    if (ok) {
+        ok = device.write(image_path, STYLE_SET_PATH_SIZE) == STYLE_SET_PATH_SIZE;
+        device.error = !ok;
+    }
+    if (ok) ok = device.write_int32(shading_type);
+    const COLOUR colours[15] = {fg_colour,          bg_colour,           fading_colour,
+                                highlight_colour,   highlight_text_colour, active_colour,
+                                active_text_colour, shading_base_colour, mouse_over_colour,
+                                mouse_over_text_colour, flashing_colour, flashing_text_colour,
+                                disabled_colour,    disabled_text_colour, underline_colour};
+    for (COLOUR c : colours)
+        if (ok) ok = device.write_uint32(c);
+    if (ok) ok = device.write_uint8(visible);
+    if (ok) ok = device.write_uint32(drawing_flags);
+    if (ok) ok = device.write_uint32(extended_flags);
+    if (ok) ok = device.write_uint8(scale_flags);
+    if (ok) ok = device.write_uint16(shading_flags);
+    if (ok) ok = device.write_uint8(font_id);
+    const INT_S16 values[16] = {font_x_sz,        font_y_sz,          border_left_gap,        border_right_gap,
+                                border_top_gap,   border_bottom_gap,  cell_left_gap,          cell_right_gap,
+                                cell_top_gap,     cell_bottom_gap,    x_spacing,              y_spacing,
+                                scrollbar_button_width, scrollbar_slider_width, grid_scrollbar_width,
+                                grid_two_tone_value};
+    for (INT_S16 v : values)
+        if (ok) ok = device.write_int16(v);
+    return ok;
+}
+
+bool WM_STYLE_SET::get_from_data_device(DATA_DEVICE& device) {
+    INT_S32 version = 0;
+    if (!device.read_int32(version)) return false;
+    if (version > STYLE_SET_VERSION) version = STYLE_SET_VERSION;
+    if (version < 1) version = 1;
+
+    delete[] image_filename;
+    delete[] name;
+    image_filename = nullptr;
+    name = nullptr;
+    if (!read_text(device, &image_filename)) return false;
+    if (!read_text(device, &name)) return false;
+
+    if (version <= 5) {
+        FOLDER folder;
+        if (!folder.get_from_data_device(device)) return false;
+        char text[FOLDER_PATH_SIZE];
+        folder.get_portable_path(text);
+        memset(image_path, 0, sizeof image_path);
+        strncpy(image_path, text, sizeof image_path - 1);
+    } else {
+        char buffer[STYLE_SET_PATH_SIZE];
+        if (device.read(buffer, STYLE_SET_PATH_SIZE) != STYLE_SET_PATH_SIZE) {
+            device.error = 1;
+            return false;
+        }
+        memcpy(image_path, buffer, sizeof image_path);
+        image_path[STYLE_SET_PATH_SIZE - 1] = 0;
+    }
+    if (!device.read_int32(shading_type)) return false;
+
+    // Each colour with the first version that stores it.
+    struct COLOUR_FIELD {
+        COLOUR* field;
+        INT_S32 from_version;
+    };
+    const COLOUR_FIELD colours[15] = {
+        {&fg_colour, 1},          {&bg_colour, 1},           {&fading_colour, 1},
+        {&highlight_colour, 1},   {&highlight_text_colour, 1}, {&active_colour, 1},
+        {&active_text_colour, 5}, {&shading_base_colour, 1}, {&mouse_over_colour, 2},
+        {&mouse_over_text_colour, 2}, {&flashing_colour, 4}, {&flashing_text_colour, 3},
+        {&disabled_colour, 9},    {&disabled_text_colour, 9}, {&underline_colour, 8},
+    };
+    for (const COLOUR_FIELD& c : colours) {
+        if (version < c.from_version) {
+            *c.field = COLOUR_INVISIBLE;
+        } else if (!device.read_uint32(*c.field)) {
+            return false;
+        }
+    }
+    if (!device.read_uint8(visible)) return false;
+    if (!device.read_uint32(drawing_flags)) return false;
+    if (!device.read_uint32(extended_flags)) return false;
+    if (version >= 7) {
+        if (!device.read_uint8(scale_flags)) return false;
+    } else {
+        scale_flags = 0xEE;
+    }
+    if (!device.read_uint16(shading_flags)) return false;
+    if (!device.read_uint8(font_id)) return false;
+    INT_S16* values[16] = {&font_x_sz,        &font_y_sz,          &border_left_gap,        &border_right_gap,
+                           &border_top_gap,   &border_bottom_gap,  &cell_left_gap,          &cell_right_gap,
+                           &cell_top_gap,     &cell_bottom_gap,    &x_spacing,              &y_spacing,
+                           &scrollbar_button_width, &scrollbar_slider_width, &grid_scrollbar_width,
+                           &grid_two_tone_value};
+    for (INT_S16* v : values)
+        if (!device.read_int16(*v)) return false;
+
+    if (image_filename && style_set_auto_load_images) load_images();
+    return true;
+}
+
+// --- Dialog defaults ---
+
+DIALOG_EFFECT dialog_effect_defaults = {0x047C, 300, 1000, 0xC0};
+
+WM_STYLE_SET dialog_background_style;
+WM_STYLE_SET dialog_title_style;
+WM_STYLE_SET dialog_button_style;
+INT_U8 dialog_style_sets_ready = 0;
+
+void init_dialog_style_sets() {
+    if (dialog_style_sets_ready) return;
+    dialog_style_sets_ready = 1;
+
+    dialog_background_style.fg_colour = 0xFF0000FF;
+    dialog_background_style.bg_colour = 0xFFC0C0C0;
+    dialog_background_style.shading_type = 4;
+    dialog_background_style.shading_flags &= static_cast<INT_U16>(~0xF0u);
+
+    dialog_title_style.fg_colour = 0xFF000000;
+    dialog_title_style.bg_colour = 0xFFFF0000;
+    dialog_title_style.shading_type = 4;
+
+    dialog_button_style.fg_colour = 0xFF000000;
+    dialog_button_style.bg_colour = 0xFFC0C0C0;
+    dialog_button_style.highlight_colour = 0xFFFF0000;
+    dialog_button_style.highlight_text_colour = 0xFF000000;
+    dialog_button_style.drawing_flags = ssf_draw_border;
+    dialog_button_style.shading_flags |= 0xF0;
+    dialog_button_style.border_left_gap += 5;
+    dialog_button_style.border_right_gap += 5;
+    dialog_button_style.border_top_gap += 5;
+    dialog_button_style.border_bottom_gap += 5;
+    dialog_button_style.shading_type = 4;
+}
+
+WM_STYLE_SET button_hint_style;
+INT_U8 button_hint_style_ready = 0;

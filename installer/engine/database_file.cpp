@@ -1,0 +1,527 @@
+// "database.bin": the stored form of the database, version 18 written,
+// versions 1 to 18 read. Items that a version lacks keep their reset values.
+#include "database.h"
+
+#include "image_cache.h"
+#include "page_flow.h"
+#include "platform_filter.h"
+#include "raw_image.h"
+
+#include <climits>
+#include <initializer_list>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Smallest stored sizes of the records, used to refuse counts that the rest
+// of the file cannot hold before anything is allocated.
+INT_S64 platform_size(INT_S32 v) { return v >= 16 ? 4 : 1; }
+INT_S64 min_file_size(INT_S32 v) {
+    return 3 * 4 + platform_size(v) + 2 * 4 + 1 + (v >= 18 ? 1 : 0) + (v >= 8 ? 1 : 0) + 4;
+}
+INT_S64 min_shortcut_size(INT_S32 v) { return 1 + 3 * 4 + platform_size(v) + 6 * 4; }
+INT_S64 min_installation_size(INT_S32 v) { return 4 + 1 + (v >= 7 ? 4 : 0) + 2 + 2 + (v >= 9 ? 16 : 0); }
+INT_S64 min_language_size(INT_S32 v, INT_S32 installations) {
+    INT_S64 texts = 1 + (v >= 6 ? 1 : 0) + 5 + (v >= 17 ? 3 : 0) + 23 + (v >= 15 ? 1 : 0) + 9 + (v >= 3 ? 2 : 0) +
+                    14 + (v >= 9 ? 2 : 0) + (v >= 14 ? 1 : 0);
+    return texts * 4 + static_cast<INT_S64>(installations) * 4 + 4 * 4 + 2 + (v >= 15 ? 2 * 4 + 2 : 0);
+}
+INT_S64 min_client_size(INT_S32 v) { return platform_size(v) + 1 + FOLDER_PATH_SIZE + 2 * 4 + 1; }
+
+class READER {
+public:
+    DATA_DEVICE& device;
+    INT_S32 version = 0;
+
+    explicit READER(DATA_DEVICE& d) : device(d) {
+        INT_S64 left = data_device_bytes_left(d);
+        INT_S32 at = d.tell();
+        end = (left >= 0 && at >= 0) ? at + left : -1;
+    }
+
+    // What the device still holds; unlimited when it cannot tell.
+    INT_S64 left() {
+        if (end < 0) return LLONG_MAX;
+        INT_S32 at = device.tell();
+        return at < 0 ? 0 : end - at;
+    }
+    bool fits(INT_S64 bytes) {
+        if (bytes <= left()) return true;
+        device.error = 1;
+        return false;
+    }
+    // A count: not negative, and count records of at least record_size bytes
+    // must fit in what is left.
+    bool count(INT_S16& n, INT_S64 record_size) {
+        if (!device.read_int16(n)) return false;
+        if (n < 0) {
+            device.error = 1;
+            return false;
+        }
+        return fits(n * record_size);
+    }
+
+    bool u8(INT_U8& v) { return device.read_uint8(v); }
+    bool i16(INT_S16& v) { return device.read_int16(v); }
+    bool i32(INT_S32& v) { return device.read_int32(v); }
+    bool u16(INT_U16& v) { return device.read_uint16(v); }
+
+    // A stored string into a fixed field: at most size - 1 characters are
+    // kept, the rest is skipped.
+    bool text(char* field, INT_S32 size) {
+        INT_U32 length = 0;
+        if (!device.read_uint32(length) || !fits(length)) return false;
+        INT_U32 keep = length < static_cast<INT_U32>(size - 1) ? length : static_cast<INT_U32>(size - 1);
+        if (!exact(field, keep)) return false;
+        field[keep] = 0;
+        char skip[1024];
+        for (INT_U32 rest = length - keep; rest > 0;) {
+            INT_U32 chunk = rest < sizeof skip ? rest : static_cast<INT_U32>(sizeof skip);
+            if (!exact(skip, chunk)) return false;
+            rest -= chunk;
+        }
+        return true;
+    }
+    bool text(char (&field)[DATABASE_TEXT_SIZE]) { return text(field, DATABASE_TEXT_SIZE); }
+
+    bool string(VEXO_STRING& s) {
+        INT_U32 length = 0;
+        if (!device.read_uint32(length) || !fits(length)) return false;
+        char* buffer = static_cast<char*>(malloc(static_cast<size_t>(length) + 1));
+        if (!buffer) {
+            device.error = 1;
+            return false;
+        }
+        bool ok = exact(buffer, length);
+        buffer[ok ? length : 0] = 0;
+        if (ok) s.set(buffer);
+        free(buffer);
+        return ok;
+    }
+
+    // Platform text from version 16, a platform code before.
+    bool platform(VEXO_STRING& s) {
+        if (version >= 16) return string(s);
+        INT_U8 code = 0;
+        if (!u8(code)) return false;
+        s.set(platform_code_name(code));
+        return true;
+    }
+
+    bool style_set(WM_STYLE_SET& s) { return s.get_from_data_device(device); }
+    bool image(IMAGE& i) { return i.get_from_data_device(device); }
+
+private:
+    INT_S64 end;
+
+    bool exact(void* buffer, INT_U32 n) {
+        if (n == 0) return true;
+        device.error = device.read(buffer, static_cast<INT_S32>(n)) != static_cast<INT_S32>(n);
+        return !device.error;
+    }
+};
+
+class WRITER {
+public:
+    DATA_DEVICE& device;
+    bool ok = true;
+
+    explicit WRITER(DATA_DEVICE& d) : device(d) {}
+
+    void u8(INT_U8 v) { ok = ok && device.write_uint8(v); }
+    void i16(INT_S16 v) { ok = ok && device.write_int16(v); }
+    void u16(INT_U16 v) { ok = ok && device.write_uint16(v); }
+    void i32(INT_S32 v) { ok = ok && device.write_int32(v); }
+    void u32(INT_U32 v) { ok = ok && device.write_uint32(v); }
+    void text(const char* t) { ok = ok && device.write_string(t); }
+    void string(const VEXO_STRING& s) { ok = ok && device.write_string(s.c_str()); }
+    void style_set(WM_STYLE_SET& s) { ok = ok && s.put_to_data_device(device); }
+    void image(IMAGE& i) { ok = ok && i.put_to_data_device(device); }
+    void client(DATA_DEVICE_CLIENT& c) { ok = ok && c.put_to_data_device(device); }
+};
+
+// The database's style sets in stored order.
+WM_STYLE_SET* stored_style_set(DATABASE* db, INT_S32 i) {
+    WM_STYLE_SET* sets[DATABASE_STYLE_SET_COUNT] = {
+        &db->check_box_style,      &db->progress_bar_style,   &db->progress_bar_script_style,
+        &db->menu_dropdown_style,  &db->menu_button_style,    &db->menu_item_style,
+        &db->menu_alt_item_style,  &db->dialog_text_style,    &db->scrollbar_style,
+        &db->text_win_title_style, &db->text_win_text_style,  &db->title_style,
+        &db->options_style,        &db->list_row_style,
+    };
+    return sets[i];
+}
+
+WM_STYLE_SET* framework_style_set(INT_S32 i) {
+    WM_STYLE_SET* sets[4] = {&dialog_background_style, &dialog_title_style, &dialog_button_style, &button_hint_style};
+    return sets[i];
+}
+
+// Language slots in stored order with the version that brought them.
+struct SLOT_RANGE {
+    INT_S32 first, last, from_version;
+};
+const SLOT_RANGE slot_ranges[] = {
+    {LANGUAGE_TITLE, LANGUAGE_TITLE, 1},
+    {LANGUAGE_NAME, LANGUAGE_NAME, 6},
+    {INSTALLER_TITLE, QUIT_NO, 1},
+    {PATH_ERROR_TITLE, PATH_ERROR_BUTTON, 17},
+    {COPY_ERROR_TITLE, README_TITLE, 1},
+    {RELEASE_NOTES_TITLE, RELEASE_NOTES_TITLE, 15},
+    {INSTALL_TYPE_TITLE, INSTALLING_TITLE, 1},
+    {INSTALLING_STRING, INITIALIZING_STRING, 3},
+    {INSTALLING_DESKTOP_SHORTCUT, NEW_FOLDER_MSG, 1},
+    {CHECK_DESKTOP_FAILED_TITLE, CHECK_DESKTOP_FAILED, 9},
+    {PATCH_MSG, PATCH_MSG, 14},
+};
+
+bool read_file(READER& r, INSTALL_FILE& f) {
+    const INT_S32 v = r.version;
+    return r.text(f.src_name) && r.text(f.src_path_from_xml) && r.text(f.dest_path_from_inst_loc) &&
+           r.platform(f.platform) && r.text(f.dest_name) && r.text(f.system_dest_path_from_inst_loc) &&
+           r.u8(f.stamp) && (v < 18 || r.u8(f.switch_user)) && (v < 8 || r.u8(f.overwrite)) &&
+           r.text(f.packed_name);
+}
+
+bool read_shortcut(READER& r, INSTALL_SHORTCUT& s) {
+    return r.u8(s.type) && r.text(s.target_name) && r.text(s.link_name) && r.text(s.menu_folder) &&
+           r.platform(s.platform) && r.text(s.arguments) && r.text(s.path) && r.text(s.system_path) &&
+           r.text(s.extra_text) && r.text(s.target_folder) && r.text(s.system_target_folder);
+}
+
+bool read_installation(READER& r, INSTALLATION& in) {
+    const INT_S32 v = r.version;
+    if (!r.text(in.name) || !r.u8(in.allow_system_paths)) return false;
+    if (v >= 7 && !r.text(in.default_path)) return false;
+
+    INT_S16 n = 0;
+    if (!r.count(n, min_file_size(v))) return false;
+    in.files = new (std::nothrow) INSTALL_FILE[n];
+    if (!in.files) return false;
+    for (INT_S16 i = 0; i < n; ++i) {
+        if (!read_file(r, in.files[i])) return false;
+        in.file_count = static_cast<INT_S16>(i + 1);
+    }
+    if (!r.count(n, min_shortcut_size(v))) return false;
+    in.shortcuts = new (std::nothrow) INSTALL_SHORTCUT[n];
+    if (!in.shortcuts) return false;
+    for (INT_S16 i = 0; i < n; ++i) {
+        if (!read_shortcut(r, in.shortcuts[i])) return false;
+        in.shortcut_count = static_cast<INT_S16>(i + 1);
+    }
+    if (v >= 9) {
+        return r.text(in.uninstaller_name) && r.text(in.uninstaller_filename) && r.text(in.uninstaller_path) &&
+               r.text(in.uninstaller_syspath);
+    }
+    return true;
+}
+
+bool read_language(READER& r, INSTALL_LANGUAGE& l, INT_S16 installations) {
+    const INT_S32 v = r.version;
+    for (const SLOT_RANGE& range : slot_ranges) {
+        if (v < range.from_version) continue;
+        for (INT_S32 s = range.first; s <= range.last; ++s)
+            if (!r.text(l.text[s])) return false;
+    }
+    if (v < 6) memcpy(l.text[LANGUAGE_NAME], l.text[LANGUAGE_TITLE], DATABASE_TEXT_SIZE);
+    if (installations > 0) {
+        if (!r.fits(installations * 4)) return false;
+        l.installation_names = new (std::nothrow) char[installations][DATABASE_TEXT_SIZE];
+        if (!l.installation_names) return false;
+        memset(l.installation_names, 0, static_cast<size_t>(installations) * DATABASE_TEXT_SIZE);
+        for (INT_S16 i = 0; i < installations; ++i)
+            if (!r.text(l.installation_names[i])) return false;
+    }
+    if (!r.text(l.licence.path) || !r.text(l.licence.filename) || !r.text(l.readme.path) ||
+        !r.text(l.readme.filename) || !r.i16(l.readme.lines))
+        return false;
+    if (v >= 15) {
+        return r.text(l.release_notes.path) && r.text(l.release_notes.filename) && r.i16(l.release_notes.lines);
+    }
+    return true;
+}
+
+bool read_client(READER& r, INSTALLER_CLIENT& c) {
+    return r.platform(c.platform) && c.path.get_from_data_device(r.device) && r.string(c.filename) &&
+           r.string(c.destname) && r.u8(c.compress_data);
+}
+
+bool read_database(READER& r, DATABASE* db, WM_STYLE_SET& local) {
+    INT_U8 version = 0;
+    if (!r.u8(version)) return false;
+    // Nothing was ever written below 1; a newer layout cannot be guessed.
+    if (version < 1 || version > DATABASE_VERSION) {
+        r.device.error = 1;
+        return false;
+    }
+    const INT_S32 v = r.version = version;
+
+    if (!global_image_cache.get_from_data_device(r.device)) return false;
+    if (!r.image(db->background_image)) return false;
+    if (v >= 10 && !r.i32(db->database_number)) return false;
+    if (!r.u8(db->show_frame_rate)) return false;
+    if (v >= 2 && !r.u8(db->show_filenames)) return false;
+    if (v >= 3 && !r.u8(db->show_filepaths)) return false;
+    if (!r.i32(db->file_cache_sz) || !r.text(db->default_language_name)) return false;
+    if (!r.i16(db->window.width) || !r.i16(db->window.height) || !r.u8(db->window.fullscreen) ||
+        !r.u8(db->window.show_bg_title))
+        return false;
+    if (!r.i16(db->dialog.x) || !r.i16(db->dialog.y) || !r.i16(db->dialog.width) || !r.i16(db->dialog.height) ||
+        !r.i16(db->dialog.button_gap))
+        return false;
+    if (v >= 4) {
+        DATABASE_BOX* boxes[2] = {&db->exit, &db->error};
+        if (!r.u8(db->dialog.can_drag)) return false;
+        for (DATABASE_BOX* b : boxes)
+            if (!r.i16(b->x) || !r.i16(b->y) || !r.i16(b->width) || !r.i16(b->height) || !r.u8(b->can_drag))
+                return false;
+        DATABASE_FILE_SELECT& f = db->file_select;
+        if (!r.i16(f.x) || !r.i16(f.y) || !r.i16(f.width) || !r.i16(f.height) || !r.u8(f.new_folder_too) ||
+            !r.u8(f.can_drag))
+            return false;
+        DATABASE_BOX& a = db->about;
+        if (!r.i16(a.x) || !r.i16(a.y) || !r.i16(a.width) || !r.i16(a.height) || !r.u8(a.can_drag)) return false;
+    } else if (!r.i16(db->exit.width) || !r.i16(db->exit.height) || !r.i16(db->error.width) ||
+               !r.i16(db->error.height)) {
+        return false;
+    }
+    if (!r.text(db->background.path) || !r.text(db->background.filename) || !r.i32(db->background.speed) ||
+        !r.i16(db->background.width) || !r.i16(db->background.height) || !r.i16(db->background.start_offset_ms))
+        return false;
+    if (!r.text(db->log.dest_path_from_inst_loc) || !r.text(db->log.system_dest_path_from_inst_loc)) return false;
+    if (v >= 13 && (!r.text(db->patch.dest_path_from_inst_loc) || !r.text(db->patch.system_dest_path_from_inst_loc) ||
+                    !r.u8(db->patch.do_check)))
+        return false;
+
+    for (INT_S32 i = 0; i < DATABASE_STYLE_SET_COUNT; ++i)
+        if (!r.style_set(*stored_style_set(db, i))) return false;
+    for (IMAGE& icon : db->icons)
+        if (!r.image(icon)) return false;
+    for (INT_S32 i = 0; i < 4; ++i) {
+        if (!r.style_set(local)) return false;
+        // The one-time defaults must run before the copy, never after it.
+        if (i < 3) init_dialog_style_sets();
+        framework_style_set(i)->copy(local);
+    }
+    button_hint_style_ready = 1;
+
+    if (v >= 4) {
+        DIALOG_EFFECT e = dialog_effect_defaults;
+        if (!r.u16(e.flags) || !r.i32(e.open_delay) || !r.i32(e.display_delay) || !r.u8(e.dragging_alpha))
+            return false;
+        dialog_effect_defaults = e;
+    }
+    if (v >= 5 && (!r.i16(db->progress_bar_animation_x_rate) || !r.i16(db->progress_bar_animation_y_rate) ||
+                   !r.i16(db->progress_bar_animation_update_rate)))
+        return false;
+    if (!r.text(db->application.version) || !r.i32(db->application.build_number) ||
+        !r.text(db->application.app_string))
+        return false;
+    if (v >= 8 && !r.i32(db->build_stamp)) return false;
+    if (v >= 9 && (!r.i16(db->check_desktop_size.width) || !r.i16(db->check_desktop_size.height))) return false;
+
+    INT_S16 n = 0;
+    if (!r.count(n, min_installation_size(v))) return false;
+    if (n > 0) {
+        db->installations = new (std::nothrow) INSTALLATION[n];
+        if (!db->installations) return false;
+        for (INT_S16 i = 0; i < n; ++i) {
+            if (!read_installation(r, db->installations[i])) return false;
+            db->installation_count = static_cast<INT_S16>(i + 1);
+        }
+    }
+
+    INT_S16 m = 0;
+    if (!r.count(m, min_language_size(v, db->installation_count))) return false;
+    if (m > 0) {
+        db->languages = new (std::nothrow) INSTALL_LANGUAGE[m];
+        if (!db->languages) return false;
+        for (INT_S16 i = 0; i < m; ++i) {
+            if (!read_language(r, db->languages[i], db->installation_count)) return false;
+            db->language_count = static_cast<INT_S16>(i + 1);
+            if (strcmp(db->languages[i].text[LANGUAGE_NAME], db->default_language_name) == 0)
+                db->settings.language = i;
+        }
+    }
+
+    if (v >= 11 && !r.text(db->skin.path, DATABASE_PATH_SIZE)) return false;
+    if (v >= 12) {
+        INT_S16 k = 0;
+        if (!r.count(k, min_client_size(v))) return false;
+        db->installer_clients = new (std::nothrow) INSTALLER_CLIENT*[k > 0 ? k : 1]();
+        if (!db->installer_clients) return false;
+        for (INT_S16 i = 0; i < k; ++i) {
+            INSTALLER_CLIENT* c = new (std::nothrow) INSTALLER_CLIENT;
+            if (!c) return false;
+            if (!read_client(r, *c)) {
+                delete c;
+                return false;
+            }
+            db->installer_clients[i] = c;
+            db->installer_client_count = static_cast<INT_S16>(i + 1);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DATABASE::get_from_data_device(DATA_DEVICE& device) {
+    WM_STYLE_SET local;
+    reset_database(this);
+    READER reader(device);
+    if (!read_database(reader, this, local)) {
+        if (!device.error) device.error = 1;
+        return false;
+    }
+    settings.page = next_page(this);
+    style_set_image_flags = IMAGE_CACHE_LOOK_UP_ONLY;
+    return true;
+}
+
+bool DATABASE::put_to_data_device(DATA_DEVICE& device) {
+    WRITER w(device);
+    w.u8(DATABASE_VERSION);
+    w.client(global_image_cache);
+    w.image(background_image);
+    w.i32(database_number);
+    w.u8(show_frame_rate);
+    w.u8(show_filenames);
+    w.u8(show_filepaths);
+    w.i32(file_cache_sz);
+    w.text(default_language_name);
+    w.i16(window.width);
+    w.i16(window.height);
+    w.u8(window.fullscreen);
+    w.u8(window.show_bg_title);
+    w.i16(dialog.x);
+    w.i16(dialog.y);
+    w.i16(dialog.width);
+    w.i16(dialog.height);
+    w.i16(dialog.button_gap);
+    w.u8(dialog.can_drag);
+    for (DATABASE_BOX* b : {&exit, &error}) {
+        w.i16(b->x);
+        w.i16(b->y);
+        w.i16(b->width);
+        w.i16(b->height);
+        w.u8(b->can_drag);
+    }
+    w.i16(file_select.x);
+    w.i16(file_select.y);
+    w.i16(file_select.width);
+    w.i16(file_select.height);
+    w.u8(file_select.new_folder_too);
+    w.u8(file_select.can_drag);
+    w.i16(about.x);
+    w.i16(about.y);
+    w.i16(about.width);
+    w.i16(about.height);
+    w.u8(about.can_drag);
+    w.text(background.path);
+    w.text(background.filename);
+    w.i32(background.speed);
+    w.i16(background.width);
+    w.i16(background.height);
+    w.i16(background.start_offset_ms);
+    w.text(log.dest_path_from_inst_loc);
+    w.text(log.system_dest_path_from_inst_loc);
+    w.text(patch.dest_path_from_inst_loc);
+    w.text(patch.system_dest_path_from_inst_loc);
+    w.u8(patch.do_check);
+    for (INT_S32 i = 0; i < DATABASE_STYLE_SET_COUNT; ++i) w.style_set(*stored_style_set(this, i));
+    for (IMAGE& icon : icons) w.image(icon);
+    for (INT_S32 i = 0; i < 4 && w.ok; ++i) {
+        if (i < 3) init_dialog_style_sets();
+        WM_STYLE_SET local;
+        local.copy(*framework_style_set(i));
+        w.style_set(local);
+    }
+    w.u16(dialog_effect_defaults.flags);
+    w.u32(static_cast<INT_U32>(dialog_effect_defaults.open_delay));
+    w.u32(static_cast<INT_U32>(dialog_effect_defaults.display_delay));
+    w.u8(dialog_effect_defaults.dragging_alpha);
+    w.i16(progress_bar_animation_x_rate);
+    w.i16(progress_bar_animation_y_rate);
+    w.i16(progress_bar_animation_update_rate);
+    w.text(application.version);
+    w.i32(application.build_number);
+    w.text(application.app_string);
+    w.i32(build_stamp);
+    w.i16(check_desktop_size.width);
+    w.i16(check_desktop_size.height);
+
+    w.i16(installation_count);
+    for (INT_S32 i = 0; i < installation_count && w.ok; ++i) {
+        INSTALLATION& in = installations[i];
+        w.text(in.name);
+        w.u8(in.allow_system_paths);
+        w.text(in.default_path);
+        w.i16(in.file_count);
+        for (INT_S32 j = 0; j < in.file_count && w.ok; ++j) {
+            INSTALL_FILE& f = in.files[j];
+            w.text(f.src_name);
+            w.text(f.src_path_from_xml);
+            w.text(f.dest_path_from_inst_loc);
+            w.string(f.platform);
+            w.text(f.dest_name);
+            w.text(f.system_dest_path_from_inst_loc);
+            w.u8(f.stamp);
+            w.u8(f.switch_user);
+            w.u8(f.overwrite);
+            w.text(f.packed_name);
+        }
+        w.i16(in.shortcut_count);
+        for (INT_S32 j = 0; j < in.shortcut_count && w.ok; ++j) {
+            INSTALL_SHORTCUT& s = in.shortcuts[j];
+            w.u8(s.type);
+            w.text(s.target_name);
+            w.text(s.link_name);
+            w.text(s.menu_folder);
+            w.string(s.platform);
+            w.text(s.arguments);
+            w.text(s.path);
+            w.text(s.system_path);
+            w.text(s.extra_text);
+            w.text(s.target_folder);
+            w.text(s.system_target_folder);
+        }
+        w.text(in.uninstaller_name);
+        w.text(in.uninstaller_filename);
+        w.text(in.uninstaller_path);
+        w.text(in.uninstaller_syspath);
+    }
+
+    w.i16(language_count);
+    for (INT_S32 i = 0; i < language_count && w.ok; ++i) {
+        INSTALL_LANGUAGE& l = languages[i];
+        for (const SLOT_RANGE& range : slot_ranges)
+            for (INT_S32 s = range.first; s <= range.last; ++s) w.text(l.text[s]);
+        for (INT_S32 j = 0; j < installation_count; ++j)
+            w.text(l.installation_names ? l.installation_names[j] : "");
+        w.text(l.licence.path);
+        w.text(l.licence.filename);
+        w.text(l.readme.path);
+        w.text(l.readme.filename);
+        w.i16(l.readme.lines);
+        w.text(l.release_notes.path);
+        w.text(l.release_notes.filename);
+        w.i16(l.release_notes.lines);
+    }
+
+    w.text(skin.path);
+    w.i16(installer_client_count);
+    for (INT_S32 i = 0; i < installer_client_count && w.ok; ++i) {
+        INSTALLER_CLIENT* c = installer_clients[i];
+        INSTALLER_CLIENT empty;
+        if (!c) c = &empty;
+        w.string(c->platform);
+        w.client(c->path);
+        w.string(c->filename);
+        w.string(c->destname);
+        w.u8(c->compress_data);
+    }
+    return w.ok;
+}

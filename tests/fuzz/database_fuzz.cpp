@@ -1,0 +1,83 @@
+// Fuzz target: the input is a "database.bin" entry (byte-order byte first).
+// It is packed into a package in a private temporary folder and read the way
+// package loading reads it; a database that reads is written back and read
+// again.
+#include "data_file.h"
+#include "database.h"
+#include "folder.h"
+#include "image_cache.h"
+#include "package.h"
+#include "package_data_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BYTES_DEVICE : public DATA_DEVICE {
+public:
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+
+    INT_S32 tell() override { return static_cast<INT_S32>(position); }
+    void seek(INT_U32 offset, bool from_end) override {
+        position = from_end ? static_cast<size_t>(static_cast<INT_U32>(bytes.size()) + offset) : offset;
+    }
+    INT_S32 read(void* buffer, INT_S32 length) override {
+        if (length <= 0 || position >= bytes.size()) return 0;
+        size_t n = bytes.size() - position;
+        if (n > static_cast<size_t>(length)) n = static_cast<size_t>(length);
+        memcpy(buffer, bytes.data() + position, n);
+        position += n;
+        return static_cast<INT_S32>(n);
+    }
+    INT_S32 write(const void* buffer, INT_S32 length) override {
+        if (length <= 0) return 0;
+        if (position + static_cast<size_t>(length) > bytes.size()) bytes.resize(position + static_cast<size_t>(length));
+        memcpy(bytes.data() + position, buffer, static_cast<size_t>(length));
+        position += static_cast<size_t>(length);
+        return length;
+    }
+};
+
+bool write_bytes(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+void read_entry(FOLDER& folder) {
+    PACKAGE package(&folder, "installer.pkg", true, 4096, true, false);
+    if (!package.file || !package.pack(&folder, "database.bin", nullptr, false, nullptr, 0)) return;
+    PACKAGE_DATA_FILE* file = package.open_data_file("database.bin", 0, 255);
+    if (!file) return;
+    DATABASE db;
+    bool ok = db.get_from_data_device(*file);
+    package.close_data_file(&file);
+    if (!ok) return;
+
+    BYTES_DEVICE out;
+    if (!db.put_to_data_device(out)) return;
+    out.position = 0;
+    DATABASE again;
+    again.get_from_data_device(out);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 22)) return 0;
+    std::error_code error;
+    std::string base = (std::filesystem::temp_directory_path(error) / "database_fuzz_XXXXXX").string();
+    if (error || !mkdtemp(base.data())) return 0;
+    FOLDER folder;
+    if (folder.set_native(base.c_str()) && write_bytes(base + "/database.bin", data, size)) read_entry(folder);
+    global_image_cache.clear();
+    std::filesystem::remove_all(base, error);
+    return 0;
+}
