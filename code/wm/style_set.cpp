@@ -280,7 +280,8 @@ bool WM_STYLE_SET::get_from_data_device(DATA_DEVICE& device) {
         char text[FOLDER_PATH_SIZE];
         folder.get_portable_path(text);
         memset(image_path, 0, sizeof image_path);
-        strncpy(image_path, text, sizeof image_path - 1);
+        size_t n = strnlen(text, sizeof image_path - 1);
+        memcpy(image_path, text, n);
     } else {
         char buffer[STYLE_SET_PATH_SIZE];
         if (device.read(buffer, STYLE_SET_PATH_SIZE) != STYLE_SET_PATH_SIZE) {
