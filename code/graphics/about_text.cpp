@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app_description.h"
 #include "builtin_logos.inc"
 
 const char* about_app_name = nullptr;
@@ -67,7 +68,8 @@ const char* about_text(bool with_maker_credit) {
              with_maker_credit ? MAKER_CREDIT : "", CREDIT, WEB_SITE, RIGHTS);
     // A long name is cut so the rest always fits.
     size_t room = ABOUT_TEXT_SIZE - 1 - strlen(rest);
-    const char* name = about_app_name ? about_app_name : "";
+    // The application's own name unless a caller set another.
+    const char* name = about_app_name ? about_app_name : (APP_DESCRIPTION.app_name ? APP_DESCRIPTION.app_name : "");
     size_t n = strlen(name);
     if (n > room) n = room;
     memcpy(about_buffer, name, n);

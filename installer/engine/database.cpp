@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "about_text.h"
+
 #include "package.h"
 
 #include <cstring>
@@ -54,7 +56,7 @@ void set_box(DATABASE_BOX& box, INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 hei
 } // namespace
 
 IMAGE installer_logo;
-bool (*installer_logo_loader)(IMAGE& image) = nullptr;
+bool (*installer_logo_loader)(IMAGE& image) = load_wide_logo;
 
 WM_STYLE_SET* DATABASE::style_set(INT_S32 index) {
     WM_STYLE_SET* sets[DATABASE_STYLE_SET_COUNT] = {

@@ -1,3 +1,4 @@
+#include "about_text.h"
 #include "database.h"
 
 #include "test_support.h"
@@ -141,7 +142,9 @@ bool fake_logo(IMAGE& image) {
 } // namespace
 
 TEST(Database, FirstResetScalesTheLogoLaterResetsLeaveIt) {
-    ASSERT_EQ(installer_logo.width, 0);
+    // The global database has loaded the built-in logo already; start over.
+    EXPECT_EQ(installer_logo.height, 60);
+    installer_logo.init(-1, -1);
     installer_logo_loader = fake_logo;
     DATABASE db;
     EXPECT_EQ(installer_logo.height, 60);
@@ -150,6 +153,6 @@ TEST(Database, FirstResetScalesTheLogoLaterResetsLeaveIt) {
     installer_logo.init(10, 10);
     reset_database(&db);
     EXPECT_EQ(installer_logo.width, 10);
-    installer_logo_loader = nullptr;
+    installer_logo_loader = load_wide_logo;
     installer_logo.init(-1, -1);
 }
