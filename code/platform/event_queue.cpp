@@ -42,9 +42,24 @@ PTRLLIST& event_clients() {
     return clients;
 }
 
+namespace {
+// Events still queued when the process ends are released with the queue.
+struct EVENT_QUEUE_HOLDER {
+    PTRLLIST list;
+    ~EVENT_QUEUE_HOLDER() {
+        while (list.first) {
+            EVENT_QUEUE_ENTRY* entry = static_cast<EVENT_QUEUE_ENTRY*>(stored_pointer(list.first));
+            list.remove_node(list.first);
+            if (entry && entry->owned) release_event(entry->event);
+            delete entry;
+        }
+    }
+};
+} // namespace
+
 PTRLLIST& event_queue() {
-    static PTRLLIST queue;
-    return queue;
+    static EVENT_QUEUE_HOLDER queue;
+    return queue.list;
 }
 
 VEXO_EVENT_CLIENT::VEXO_EVENT_CLIENT() {
