@@ -32,4 +32,12 @@ INT_S32 set_platform_code(INT_U8* platform_code, const char* name);
 // The name written for a code; "" for codes outside the table.
 const char* platform_code_name(INT_U8 code);
 
+// The same against the installation database's own system information and
+// platform code, as the install worker and the database reader call them.
+class DATABASE;
+bool platform_matches(DATABASE* database, VEXO_STRING* platform);
+bool platform_matches_target(DATABASE* database, VEXO_STRING* platform, INT_U8* target_code);
+INT_S32 set_platform_code(DATABASE* database, const char* name);
+const char* platform_code_name(DATABASE* database, INT_U8 code);
+
 #endif

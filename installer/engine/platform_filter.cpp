@@ -1,5 +1,7 @@
 #include "platform_filter.h"
 
+#include "database.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -133,3 +135,18 @@ const char* platform_code_name(INT_U8 code) {
     default: return "";
     }
 }
+
+bool platform_matches(DATABASE* database, VEXO_STRING* platform) {
+    return database && platform_matches(&database->sys_info, platform);
+}
+
+bool platform_matches_target(DATABASE* database, VEXO_STRING* platform, INT_U8* target_code) {
+    return database && platform_matches_target(&database->sys_info, platform, target_code);
+}
+
+INT_S32 set_platform_code(DATABASE* database, const char* name) {
+    if (!database) return -1;
+    return set_platform_code(&database->platform_code, name);
+}
+
+const char* platform_code_name(DATABASE*, INT_U8 code) { return platform_code_name(code); }

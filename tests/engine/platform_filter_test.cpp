@@ -1,5 +1,7 @@
 #include "platform_filter.h"
 
+#include "database.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -105,6 +107,25 @@ TEST(PlatformFilter, CodesAndNames) {
     EXPECT_STREQ(platform_code_name(33), "windows");
     EXPECT_STREQ(platform_code_name(130), "winmob_arm");
     EXPECT_STREQ(platform_code_name(133), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlatformFilter, ThroughTheDatabase) {
+    DATABASE db;
+    db.sys_info.os_type = 0x21;
+    db.sys_info.os_version = 0;
+    VEXO_STRING windows("windows"), linux_text("linux");
+    EXPECT_TRUE(platform_matches(&db, &windows));
+    EXPECT_FALSE(platform_matches(&db, &linux_text));
+    EXPECT_FALSE(platform_matches(nullptr, &windows));
+    EXPECT_EQ(set_platform_code(&db, "linux"), 0);
+    EXPECT_EQ(db.platform_code, 0x01);
+    EXPECT_NE(set_platform_code(&db, "amiga"), 0);
+    EXPECT_EQ(db.platform_code, 0x01);
+    EXPECT_STREQ(platform_code_name(&db, 0x21), platform_code_name(0x21));
 }
 
 } // namespace
