@@ -1,0 +1,812 @@
+// Block packages: a directory of named entries whose bytes are chains of
+// fixed-size blocks inside one data file.
+#include "package.h"
+
+#include "data_file.h"
+#include "last_error.h"
+#include "package_data_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+const char* const SOURCE = "code/package";
+
+// Lines reported with each error to the "VEXO Platform" channel.
+enum REPORT_LINE : INT_S32 {
+    LINE_REOPEN_EXISTING = 172,
+    LINE_READ_MAGIC = 185,
+    LINE_BAD_MAGIC = 198,
+    LINE_READ_VERSION = 211,
+    LINE_BAD_VERSION = 224,
+    LINE_READ_HEADER = 237,
+    LINE_READ_ROOT = 251,
+    LINE_OPEN_WRITE = 272,
+    LINE_WRITE_MAGIC = 281,
+    LINE_WRITE_VERSION = 294,
+    LINE_WRITE_HEADER = 311,
+    LINE_REWRITE_HEADER = 323,
+    LINE_ROOT_NAME_MEMORY = 338,
+    LINE_WRITE_ROOT = 352,
+    LINE_REOPEN_NEW = 367,
+    LINE_MISSING = 375,
+    LINE_PACK_NOT_OPEN = 434,
+    LINE_PACK_SOURCE = 444,
+    LINE_EXTRACT_NOT_OPEN = 537,
+    LINE_EXTRACT_NOT_FOUND = 550,
+    LINE_EXTRACT_CREATE = 560,
+    LINE_EXTRACT_WRITE = 584,
+    LINE_ENTRY_NAME_MEMORY = 747,
+    LINE_BLOCK_MEMORY = 984,
+};
+
+// Logical size of the root record with its 4-character name.
+const INT_U32 ROOT_FIXED_SIZE = 24;
+
+char* copy_name(const char* name) {
+    if (!name) return nullptr;
+    size_t n = strlen(name);
+    char* copy = new (std::nothrow) char[n + 1];
+    if (copy) memcpy(copy, name, n + 1);
+    return copy;
+}
+
+bool names_equal(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
+
+// A destination name must name something inside the destination folder.
+bool name_stays_inside(const char* name) {
+    if (!name || !*name || name[0] == '/' || name[0] == '\\') return false;
+    const char* p = name;
+    while (*p) {
+        const char* start = p;
+        while (*p && *p != '/' && *p != '\\') ++p;
+        if (p - start == 2 && start[0] == '.' && start[1] == '.') return false;
+        if (*p) ++p;
+    }
+    return true;
+}
+
+// Copies every field but the links; the copy owns its own name.
+bool copy_entry(PACKAGE_ENTRY* to, const PACKAGE_ENTRY* from) {
+    to->reset();
+    to->position = from->position;
+    to->first_block = from->first_block;
+    to->last_block = from->last_block;
+    to->next_entry = from->next_entry;
+    to->size = from->size;
+    if (from->name) {
+        to->name = copy_name(from->name);
+        if (!to->name) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void PACKAGE_ENTRY::reset() {
+    delete[] name;
+    name = nullptr;
+    position = first_block = last_block = next_entry = size = 0;
+    next = nullptr;
+    cached = nullptr;
+}
+
+void PACKAGE_BLOCK::reset() {
+    delete[] data;
+    data = nullptr;
+    position = next_block = bytes_used = 0;
+}
+
+// --- construction and destruction ---
+
+PACKAGE::PACKAGE(const FOLDER* folder, const char* name, bool create_if_missing, INT_S32 requested_block_size,
+                 bool cache, bool ro)
+    : file(nullptr), header_position(0), block_size(0), root_offset(0), free_head(0), free_tail(0),
+      cache_directory(cache ? 1 : 0), read_only(ro ? 1 : 0) {
+    file_name.set(name);
+
+    file = data_file_open(const_cast<FOLDER*>(folder), name, 0, 255, false);
+    if (file) {
+        if (!open_existing(folder)) data_file_close(&file);
+    } else if (!create_if_missing) {
+        fail(ERROR_FILE_NOT_FOUND, file_name.c_str(), LINE_MISSING);
+    } else if (!create_new(folder, requested_block_size)) {
+        data_file_close(&file);
+    }
+    if (!file) free_directory();
+}
+
+bool PACKAGE::open_existing(const FOLDER* folder) {
+    if (!read_only) {
+        data_file_close(&file);
+        file = data_file_open(const_cast<FOLDER*>(folder), file_name.c_str(), 2, 255, false);
+        if (!file) {
+            fail(ERROR_PACKAGE_OPEN_APPEND, file_name.c_str(), LINE_REOPEN_EXISTING);
+            return false;
+        }
+    }
+
+    file->seek(0, false);
+    char magic[8] = {0};
+    if (file->read(magic, 8) < 1) {
+        fail(ERROR_READ_FILE, file_name.c_str(), LINE_READ_MAGIC);
+        return false;
+    }
+    if (memcmp(magic, PACKAGE_MAGIC, 7) != 0) {
+        fail(ERROR_NOT_A_PACKAGE, file_name.c_str(), LINE_BAD_MAGIC);
+        return false;
+    }
+    INT_S16 version = 0;
+    if (!file->read_int16(version)) {
+        fail(ERROR_READ_FILE, file_name.c_str(), LINE_READ_VERSION);
+        return false;
+    }
+    if (version > static_cast<INT_S16>(PACKAGE_VERSION)) {
+        fail(ERROR_PACKAGE_VERSION, file_name.c_str(), LINE_BAD_VERSION);
+        return false;
+    }
+
+    header_position = static_cast<INT_U32>(file->tell());
+    if (!file->read_uint32(block_size) || !file->read_uint32(root_offset) || !file->read_uint32(free_head) ||
+        !file->read_uint32(free_tail)) {
+        fail(ERROR_READ_FILE, file_name.c_str(), LINE_READ_HEADER);
+        return false;
+    }
+    // A damaged header must not make later operations allocate absurd blocks
+    // or follow links out of the file.
+    if (block_size == 0 || block_size > PACKAGE_MAX_BLOCK_SIZE) {
+        fail(ERROR_NOT_A_PACKAGE, file_name.c_str(), LINE_READ_HEADER);
+        return false;
+    }
+    if (!header_is_sane()) {
+        fail(ERROR_READ_FILE, file_name.c_str(), LINE_READ_HEADER);
+        return false;
+    }
+
+    if (!read_root()) {
+        fail(ERROR_READ_FILE, file_name.c_str(), LINE_READ_ROOT);
+        return false;
+    }
+    if (cache_directory && !read_directory()) {
+        fail(ERROR_READ_FILE, file_name.c_str(), LINE_READ_ROOT);
+        return false;
+    }
+    clear_last_error();
+    return true;
+}
+
+bool PACKAGE::create_new(const FOLDER* folder, INT_S32 requested_block_size) {
+    read_only = 0;
+    file = data_file_open(const_cast<FOLDER*>(folder), file_name.c_str(), 1, 255, false);
+    if (!file) {
+        fail(ERROR_PACKAGE_OPEN_WRITE, file_name.c_str(), LINE_OPEN_WRITE);
+        return false;
+    }
+    if (file->write(PACKAGE_MAGIC, 8) < 1) {
+        fail(ERROR_WRITE_FILE, file_name.c_str(), LINE_WRITE_MAGIC);
+        return false;
+    }
+    if (!file->write_uint16(PACKAGE_VERSION)) {
+        fail(ERROR_WRITE_FILE, file_name.c_str(), LINE_WRITE_VERSION);
+        return false;
+    }
+
+    header_position = static_cast<INT_U32>(file->tell());
+    INT_S32 size = requested_block_size < 1 ? data_file_default_buffer_size : requested_block_size;
+    if (size < 1) size = 1;
+    block_size = static_cast<INT_U32>(size);
+    if (block_size > PACKAGE_MAX_BLOCK_SIZE) block_size = PACKAGE_MAX_BLOCK_SIZE;
+    root_offset = free_head = free_tail = 0;
+    file->seek(header_position, false);
+    if (!write_header_fields()) {
+        fail(ERROR_WRITE_FILE, file_name.c_str(), LINE_WRITE_HEADER);
+        return false;
+    }
+    root_offset = static_cast<INT_U32>(file->tell());
+    file->seek(header_position, false);
+    if (!write_header_fields()) {
+        fail(ERROR_WRITE_FILE, file_name.c_str(), LINE_REWRITE_HEADER);
+        return false;
+    }
+
+    root.position = root_offset;
+    root.name = copy_name("root");
+    if (!root.name) {
+        fail(ERROR_PACKAGE_NO_MEMORY, nullptr, LINE_ROOT_NAME_MEMORY);
+        return false;
+    }
+    root.first_entry = root.last_entry = 0;
+    root.reserved[0] = root.reserved[1] = root.reserved[2] = 0;
+    if (!write_root()) {
+        fail(ERROR_WRITE_FILE, file_name.c_str(), LINE_WRITE_ROOT);
+        return false;
+    }
+
+    data_file_close(&file);
+    file = data_file_open(const_cast<FOLDER*>(folder), file_name.c_str(), 2, 255, false);
+    if (!file) {
+        fail(ERROR_PACKAGE_OPEN_APPEND, file_name.c_str(), LINE_REOPEN_NEW);
+        return false;
+    }
+    if (cache_directory) read_directory();
+    clear_last_error();
+    return true;
+}
+
+PACKAGE::~PACKAGE() {
+    if (file && cache_directory && !read_only) write_directory();
+    free_directory();
+    data_file_close(&file);
+    delete[] root.name;
+    root.name = nullptr;
+}
+
+void PACKAGE::write_directory() {
+    if (!file || read_only) return;
+    file->seek(header_position, false);
+    write_header_fields();
+    write_root();
+    for (PACKAGE_ENTRY* e = root.head; e; e = e->next) write_entry_record(e);
+    flush_file();
+}
+
+void PACKAGE::flush_file() {
+    file->flush();
+    if (file->file && file->mode != 0) fflush(file->file);
+}
+
+void PACKAGE::fail(INT_S16 code, const char* text, INT_S32 line) {
+    set_last_error(code, text);
+    report_last_error(SOURCE, line);
+}
+
+// --- records ---
+
+bool PACKAGE::record_fits(INT_U32 offset, INT_U64 record_size) {
+    if (!file || offset < PACKAGE_HEADER_SIZE) return false;
+    INT_S32 length = file->length();
+    return length > 0 && static_cast<INT_U64>(offset) + record_size <= static_cast<INT_U64>(length);
+}
+
+bool PACKAGE::block_fits(INT_U32 offset) {
+    return record_fits(offset, static_cast<INT_U64>(block_size) + PACKAGE_BLOCK_FIXED_SIZE);
+}
+
+// Upper bounds on the length of a chain that does not revisit a record.
+INT_U64 PACKAGE::max_entry_records() {
+    return static_cast<INT_U64>(file->length()) / PACKAGE_ENTRY_FIXED_SIZE + 1;
+}
+
+INT_U64 PACKAGE::max_block_records() {
+    return static_cast<INT_U64>(file->length()) / (static_cast<INT_U64>(block_size) + PACKAGE_BLOCK_FIXED_SIZE) + 1;
+}
+
+bool PACKAGE::header_is_sane() {
+    if (root_offset < PACKAGE_HEADER_SIZE) return false;
+    if ((free_head == 0) != (free_tail == 0)) return false;
+    if (free_head && (!block_fits(free_head) || !block_fits(free_tail))) return false;
+    if (read_only || !free_head) return true;
+    // The free list is walked only by writers; it must run from head to tail
+    // without leaving the file or coming back on itself.
+    INT_U64 limit = max_block_records();
+    INT_U32 current = free_head;
+    for (INT_U64 steps = 0; steps < limit; ++steps) {
+        if (!block_fits(current)) return false;
+        file->seek(current, false);
+        INT_U32 next = 0;
+        if (!file->read_uint32(next)) return false;
+        if (next == 0) return current == free_tail;
+        current = next;
+    }
+    return false;
+}
+
+bool PACKAGE::write_header_fields() {
+    bool ok = file->write_uint32(block_size);
+    ok = file->write_uint32(root_offset) && ok;
+    ok = file->write_uint32(free_head) && ok;
+    ok = file->write_uint32(free_tail) && ok;
+    file->error = ok ? 0 : 1;
+    return ok;
+}
+
+bool PACKAGE::read_root() {
+    if (!record_fits(root_offset, ROOT_FIXED_SIZE)) return false;
+    file->seek(root_offset, false);
+    root.position = static_cast<INT_U32>(file->tell());
+    INT_U32 name_length = 0;
+    if (!file->read_uint32(name_length)) return false;
+    if (!record_fits(root_offset, static_cast<INT_U64>(ROOT_FIXED_SIZE) + name_length)) return false;
+    delete[] root.name;
+    root.name = nullptr;
+    if (name_length > 0) {
+        root.name = new (std::nothrow) char[name_length + 1];
+        if (!root.name) return false;
+        if (file->read(root.name, static_cast<INT_S32>(name_length)) != static_cast<INT_S32>(name_length)) return false;
+        root.name[name_length] = 0;
+        // Written back with strlen, so a name with a NUL would change length.
+        if (strlen(root.name) != name_length) return false;
+    }
+    return file->read_uint32(root.first_entry) && file->read_uint32(root.last_entry) &&
+           file->read_uint32(root.reserved[0]) && file->read_uint32(root.reserved[1]) &&
+           file->read_uint32(root.reserved[2]) &&
+           ((root.first_entry == 0 && root.last_entry == 0) ||
+            (record_fits(root.first_entry, PACKAGE_ENTRY_FIXED_SIZE) &&
+             record_fits(root.last_entry, PACKAGE_ENTRY_FIXED_SIZE)));
+}
+
+bool PACKAGE::write_root() {
+    file->seek(root.position, false);
+    bool ok = file->write_string(root.name);
+    ok = file->write_uint32(root.first_entry) && ok;
+    ok = file->write_uint32(root.last_entry) && ok;
+    for (INT_U32 word : root.reserved) ok = file->write_uint32(word) && ok;
+    file->error = ok ? 0 : 1;
+    return ok;
+}
+
+bool PACKAGE::read_entry_record(INT_U32 offset, PACKAGE_ENTRY* entry) {
+    entry->reset();
+    if (!record_fits(offset, PACKAGE_ENTRY_FIXED_SIZE)) return false;
+    file->seek(offset, false);
+    entry->position = static_cast<INT_U32>(file->tell());
+    INT_U32 name_length = 0;
+    if (!file->read_uint32(name_length)) return false;
+    if (!record_fits(offset, static_cast<INT_U64>(PACKAGE_ENTRY_FIXED_SIZE) + name_length)) return false;
+    if (name_length > 0) {
+        entry->name = new (std::nothrow) char[name_length + 1];
+        if (!entry->name) return false;
+        if (file->read(entry->name, static_cast<INT_S32>(name_length)) != static_cast<INT_S32>(name_length))
+            return false;
+        entry->name[name_length] = 0;
+        if (strlen(entry->name) != name_length) return false;
+    }
+    return file->read_uint32(entry->first_block) && file->read_uint32(entry->last_block) &&
+           file->read_uint32(entry->next_entry) && file->read_uint32(entry->size);
+}
+
+bool PACKAGE::write_entry_record(const PACKAGE_ENTRY* entry) {
+    file->seek(entry->position, false);
+    bool ok = file->write_string(entry->name);
+    ok = file->write_uint32(entry->first_block) && ok;
+    ok = file->write_uint32(entry->last_block) && ok;
+    ok = file->write_uint32(entry->next_entry) && ok;
+    ok = file->write_uint32(entry->size) && ok;
+    file->error = ok ? 0 : 1;
+    return ok;
+}
+
+// The entry's record as it now stands: in the cache, or on disk.
+void PACKAGE::update_entry(const PACKAGE_ENTRY* entry) {
+    if (cache_directory) {
+        PACKAGE_ENTRY* cached = entry->cached;
+        if (!cached) return;
+        cached->first_block = entry->first_block;
+        cached->last_block = entry->last_block;
+        cached->next_entry = entry->next_entry;
+        cached->size = entry->size;
+    } else {
+        write_entry_record(entry);
+    }
+}
+
+bool PACKAGE::read_block(PACKAGE_BLOCK* block) {
+    block->position = static_cast<INT_U32>(file->tell());
+    if (!block->data) {
+        block->data = new (std::nothrow) INT_U8[block_size];
+        if (!block->data) return false;
+    }
+    if (block_size >= static_cast<INT_U32>(file->buffer_size) && file->file && !file->gzip)
+        return read_large_block(block);
+    if (!file->read_uint32(block->next_block)) return false;
+    if (file->read(block->data, static_cast<INT_S32>(block_size)) != static_cast<INT_S32>(block_size)) {
+        file->error = 1;
+        return false;
+    }
+    return file->read_uint32(block->bytes_used);
+}
+
+// A block at least as large as the data file's buffer would only pass
+// through that buffer to be copied out again, so it is read from the data
+// file's stream directly: flushed first, as for handing the stream out, and
+// the data file is moved behind the block afterwards.
+bool PACKAGE::read_large_block(PACKAGE_BLOCK* block) {
+    file->flush();
+    FILE* stream = file->file;
+    INT_U8 link[4], used[4];
+    bool ok = fseek(stream, static_cast<long>(block->position) + file->has_order_byte, SEEK_SET) == 0 &&
+              fread(link, 1, 4, stream) == 4 && fread(block->data, 1, block_size, stream) == block_size &&
+              fread(used, 1, 4, stream) == 4;
+    file->seek(block->position + block_size + PACKAGE_BLOCK_FIXED_SIZE, false);
+    if (!ok) {
+        file->error = 1;
+        return false;
+    }
+    memcpy(&block->next_block, link, 4);
+    memcpy(&block->bytes_used, used, 4);
+    if (file->swap_bytes) {
+        block->next_block = __builtin_bswap32(block->next_block);
+        block->bytes_used = __builtin_bswap32(block->bytes_used);
+    }
+    file->error = 0;
+    return true;
+}
+
+bool PACKAGE::write_block(PACKAGE_BLOCK* block) {
+    file->seek(block->position, false);
+    bool ok = file->write_uint32(block->next_block);
+    ok = file->write(block->data, static_cast<INT_S32>(block_size)) == static_cast<INT_S32>(block_size) && ok;
+    ok = file->write_uint32(block->bytes_used) && ok;
+    file->error = ok ? 0 : 1;
+    return ok;
+}
+
+// --- directory ---
+
+PACKAGE::LOOKUP PACKAGE::lookup(const char* name, PACKAGE_ENTRY* out) {
+    out->reset();
+    if (!file || root.first_entry == 0) return LOOKUP_MISSING;
+    if (cache_directory) {
+        for (PACKAGE_ENTRY* e = root.head; e; e = e->next) {
+            if (!names_equal(e->name, name)) continue;
+            if (!copy_entry(out, e)) return LOOKUP_MISSING;
+            out->cached = e;
+            return LOOKUP_FOUND;
+        }
+        return LOOKUP_MISSING;
+    }
+    INT_U64 limit = max_entry_records();
+    INT_U32 offset = root.first_entry;
+    for (INT_U64 steps = 0; steps < limit; ++steps) {
+        if (!read_entry_record(offset, out)) break;
+        if (names_equal(out->name, name)) return LOOKUP_FOUND;
+        if (out->next_entry == 0) {
+            out->reset();
+            return LOOKUP_MISSING;
+        }
+        offset = out->next_entry;
+    }
+    out->reset();
+    fail(ERROR_READ_FILE, file_name.c_str(), LINE_READ_ROOT);
+    return LOOKUP_DAMAGED;
+}
+
+bool PACKAGE::find_entry(const char* name, PACKAGE_ENTRY* out) { return lookup(name, out) == LOOKUP_FOUND; }
+
+bool PACKAGE::read_directory() {
+    free_directory();
+    if (!file || root.first_entry == 0) return true;
+    INT_U64 limit = max_entry_records();
+    INT_U32 offset = root.first_entry;
+    PACKAGE_ENTRY record;
+    for (INT_U64 steps = 0; steps < limit; ++steps) {
+        if (!read_entry_record(offset, &record)) break;
+        PACKAGE_ENTRY* copy = new (std::nothrow) PACKAGE_ENTRY;
+        if (!copy) break;
+        if (!copy_entry(copy, &record) || !entries.append(copy)) {
+            delete copy;
+            break;
+        }
+        copy->cached = copy;
+        if (root.tail) root.tail->next = copy;
+        else root.head = copy;
+        root.tail = copy;
+        if (record.next_entry == 0) return true;
+        offset = record.next_entry;
+    }
+    free_directory();
+    return false;
+}
+
+void PACKAGE::free_directory() {
+    for (INT_S32 i = 0; i < entries.count; ++i) delete static_cast<PACKAGE_ENTRY*>(entries.items[i]);
+    entries.clear();
+    root.head = root.tail = nullptr;
+}
+
+bool PACKAGE::add_entry(const char* name, PACKAGE_ENTRY* out) {
+    if (read_only || !file) return false;
+    out->reset();
+    out->position = static_cast<INT_U32>(file->length());
+    if (name && *name) {
+        out->name = copy_name(name);
+        if (!out->name) {
+            fail(ERROR_PACKAGE_NO_MEMORY, nullptr, LINE_ENTRY_NAME_MEMORY);
+            return false;
+        }
+    }
+    write_entry_record(out);
+
+    if (cache_directory) {
+        PACKAGE_ENTRY* copy = new (std::nothrow) PACKAGE_ENTRY;
+        if (!copy || !copy_entry(copy, out) || !entries.append(copy)) {
+            delete copy;
+            fail(ERROR_PACKAGE_NO_MEMORY, nullptr, LINE_ENTRY_NAME_MEMORY);
+            return false;
+        }
+        copy->cached = copy;
+        out->cached = copy;
+        if (root.tail) {
+            root.tail->next_entry = out->position;
+            root.tail->next = copy;
+        }
+        root.last_entry = out->position;
+        root.tail = copy;
+        if (root.first_entry == 0) {
+            root.first_entry = out->position;
+            root.head = copy;
+        }
+        return true;
+    }
+
+    if (root.last_entry != 0) {
+        PACKAGE_ENTRY last;
+        if (read_entry_record(root.last_entry, &last)) {
+            last.next_entry = out->position;
+            write_entry_record(&last);
+        }
+    }
+    root.last_entry = out->position;
+    if (root.first_entry == 0) root.first_entry = out->position;
+    write_root();
+    return true;
+}
+
+// --- blocks ---
+
+bool PACKAGE::allocate_block(PACKAGE_ENTRY* entry, PACKAGE_BLOCK* block) {
+    // A free list that leads out of the file is dropped; its blocks stay unused.
+    if (free_head && (!block_fits(free_head) || free_head == entry->last_block)) free_head = free_tail = 0;
+    if (free_head) {
+        file->seek(free_head, false);
+        if (!read_block(block)) {
+            if (!block->data) {
+                fail(ERROR_PACKAGE_NO_MEMORY, nullptr, LINE_BLOCK_MEMORY);
+                return false;
+            }
+            block->position = free_head;
+            block->next_block = 0;
+        }
+        free_head = block->next_block;
+        if (free_head == 0 || free_head == block->position) free_head = free_tail = 0;
+        if (!cache_directory) {
+            file->seek(header_position, false);
+            write_header_fields();
+        }
+    } else {
+        block->position = static_cast<INT_U32>(file->length());
+        if (!block->data) {
+            block->data = new (std::nothrow) INT_U8[block_size];
+            if (!block->data) {
+                fail(ERROR_PACKAGE_NO_MEMORY, nullptr, LINE_BLOCK_MEMORY);
+                return false;
+            }
+            memset(block->data, 0, block_size);
+        }
+    }
+
+    block->next_block = 0;
+    block->bytes_used = 0;
+    write_block(block);
+
+    INT_U32 previous = entry->last_block;
+    entry->last_block = block->position;
+    if (entry->first_block == 0) entry->first_block = block->position;
+    update_entry(entry);
+
+    // Only the link field of the previous block changes; its data and
+    // bytes_used stay as they are on disk.
+    if (previous != 0 && block_fits(previous)) {
+        file->seek(previous, false);
+        file->write_uint32(block->position);
+    }
+    return true;
+}
+
+void PACKAGE::free_blocks(PACKAGE_ENTRY* entry) {
+    if (read_only || !file || entry->first_block == 0) return;
+
+    // Only a chain that runs from first to last block inside the file may
+    // join the free list; a damaged one is left where it is.
+    bool sound = false;
+    INT_U64 limit = max_block_records();
+    INT_U32 current = entry->first_block;
+    for (INT_U64 steps = 0; steps < limit && block_fits(current); ++steps) {
+        file->seek(current, false);
+        INT_U32 next = 0;
+        if (!file->read_uint32(next)) break;
+        if (next == 0) {
+            sound = current == entry->last_block;
+            break;
+        }
+        current = next;
+    }
+
+    if (sound) {
+        if (free_tail != 0) {
+            file->seek(free_tail, false);
+            file->write_uint32(entry->first_block);
+            free_tail = entry->last_block;
+        } else {
+            free_head = entry->first_block;
+            free_tail = entry->last_block;
+        }
+        if (!cache_directory) {
+            file->seek(header_position, false);
+            write_header_fields();
+        }
+    }
+    entry->first_block = entry->last_block = 0;
+    update_entry(entry);
+}
+
+// --- pack and extract ---
+
+bool PACKAGE::pack(const FOLDER* folder, const char* source_name, const char* entry_name, bool replace,
+                   PACKAGE_PROGRESS_FN fn, PTR_INT_CAST user) {
+    if (read_only) return false;
+    if (!file) {
+        fail(ERROR_PACKAGE_NOT_OPEN, nullptr, LINE_PACK_NOT_OPEN);
+        return false;
+    }
+    DATA_FILE* source = data_file_open(const_cast<FOLDER*>(folder), source_name, 0, 0, false);
+    if (!source) {
+        fail(ERROR_PACK_OPEN, source_name, LINE_PACK_SOURCE);
+        return false;
+    }
+
+    const char* name = entry_name ? entry_name : source_name;
+    PACKAGE_ENTRY entry;
+    LOOKUP found = lookup(name, &entry);
+    if (found == LOOKUP_DAMAGED) {
+        data_file_close(&source);
+        return false;
+    }
+    if (found == LOOKUP_FOUND) {
+        if (!replace) {
+            data_file_close(&source);
+            return false;
+        }
+        free_blocks(&entry);
+    } else if (!add_entry(name, &entry)) {
+        data_file_close(&source);
+        return false;
+    }
+
+    entry.size = static_cast<INT_U32>(source->length());
+    update_entry(&entry);
+
+    PACKAGE_BLOCK block;
+    INT_S32 bytes_done = 0;
+    bool ok = true;
+    // The source's end shows only once a read has run into it, so a source
+    // that fills its data-file buffer exactly ends with an empty block.
+    while (!source->eof()) {
+        if (!allocate_block(&entry, &block)) {
+            ok = false;
+            break;
+        }
+        INT_S32 n = source->read(block.data, static_cast<INT_S32>(block_size));
+        if (n < 1) {
+            if (source->eof()) continue;
+            fail(ERROR_READ_FILE, source_name, LINE_PACK_SOURCE);
+            ok = false;
+            break;
+        }
+        bytes_done += n;
+        if (fn) fn(this, bytes_done, static_cast<INT_S32>(entry.size), user);
+        memset(block.data + n, 0, block_size - static_cast<INT_U32>(n));
+        block.bytes_used = static_cast<INT_U32>(n);
+        write_block(&block);
+    }
+    data_file_close(&source);
+    // What the operation changed is in the file when it returns, not only in
+    // the data file's buffer.
+    flush_file();
+    if (ok) clear_last_error();
+    return ok;
+}
+
+bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const char* entry_name,
+                      PACKAGE_PROGRESS_FN fn, PTR_INT_CAST user) {
+    if (!file) {
+        fail(ERROR_PACKAGE_NOT_OPEN, nullptr, LINE_EXTRACT_NOT_OPEN);
+        return false;
+    }
+    const char* name = entry_name ? entry_name : dest_name;
+    PACKAGE_ENTRY entry;
+    LOOKUP found = lookup(name, &entry);
+    if (found == LOOKUP_DAMAGED) return false;
+    if (found == LOOKUP_MISSING) {
+        fail(ERROR_NOT_IN_PACKAGE, dest_name, LINE_EXTRACT_NOT_FOUND);
+        return false;
+    }
+    // Every byte of an entry is stored in the file, so a larger size is damage.
+    if (entry.size > static_cast<INT_U32>(file->length())) {
+        fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_NOT_FOUND);
+        return false;
+    }
+    DATA_FILE* dest =
+        name_stays_inside(dest_name) ? data_file_open(const_cast<FOLDER*>(dest_folder), dest_name, 1, 0, false) : nullptr;
+    if (!dest) {
+        fail(ERROR_CREATE_FILE, dest_name, LINE_EXTRACT_CREATE);
+        return false;
+    }
+
+    PACKAGE_BLOCK block;
+    INT_S32 bytes_done = 0;
+    INT_U64 limit = max_block_records();
+    INT_U64 steps = 0;
+    INT_U32 current = entry.first_block;
+    while (current != 0) {
+        // A chain that leaves the file or comes back on itself is damage.
+        if (++steps > limit || !block_fits(current)) {
+            data_file_close(&dest);
+            fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_WRITE);
+            return false;
+        }
+        file->seek(current, false);
+        if (!read_block(&block)) {
+            data_file_close(&dest);
+            fail(block.data ? ERROR_READ_FILE : ERROR_PACKAGE_NO_MEMORY, file_name.c_str(), LINE_EXTRACT_WRITE);
+            return false;
+        }
+        INT_U32 used = block.bytes_used > block_size ? block_size : block.bytes_used;
+        if (used > 0) {
+            bytes_done += static_cast<INT_S32>(used);
+            if (fn) fn(this, bytes_done, static_cast<INT_S32>(entry.size), user);
+            if (dest->write(block.data, static_cast<INT_S32>(used)) <= 0) {
+                fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
+                data_file_close(&dest);
+                return false;
+            }
+        }
+        current = block.next_block;
+    }
+    data_file_close(&dest);
+    clear_last_error();
+    return true;
+}
+
+// --- entries as text files ---
+
+PACKAGE_TEXT_FILE* PACKAGE::open_text_file(const char* entry_name, INT_S32 mode, bool utf16) {
+    // As with data files: writes to a read-only package would be lost.
+    if (read_only && mode != 0) {
+        fail(ERROR_PACKAGE_OPEN_APPEND, file_name.c_str(), LINE_REOPEN_EXISTING);
+        return nullptr;
+    }
+    PACKAGE_TEXT_FILE* text = new (std::nothrow) PACKAGE_TEXT_FILE;
+    if (!text) return nullptr;
+    text->owner = this;
+    text->temp_folder.set("$TEMP");
+    if (entry_name) strncpy(text->entry_name, entry_name, sizeof text->entry_name - 1);
+    text->read_only = mode == 0 ? 1 : 0;
+
+    bool ok = text->temp_folder.make_unique_name(text->temp_name, sizeof text->temp_name, ".tmp");
+    if (ok) {
+        PACKAGE_ENTRY entry;
+        bool extracted = file && find_entry(text->entry_name, &entry) &&
+                         extract(&text->temp_folder, text->temp_name, text->entry_name, nullptr, 0);
+        // The unique name is reserved by an empty file, so a missing entry
+        // must not read as an empty one.
+        ok = (extracted || mode != 0) && text->open(&text->temp_folder, text->temp_name, mode, utf16);
+    }
+    if (ok) return text;
+
+    if (text->temp_name[0]) text->temp_folder.delete_file(text->temp_name);
+    close_text_file(&text);
+    return nullptr;
+}
+
+void PACKAGE::close_text_file(PACKAGE_TEXT_FILE** text) {
+    if (!text || !*text) return;
+    PACKAGE_TEXT_FILE* t = *text;
+    t->close();
+    if (t->owner && !t->read_only) t->owner->pack(&t->temp_folder, t->temp_name, t->entry_name, true, nullptr, 0);
+    if (t->temp_name[0]) t->temp_folder.delete_file(t->temp_name);
+    delete t;
+    *text = nullptr;
+}
