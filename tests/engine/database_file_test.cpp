@@ -660,7 +660,7 @@ TEST_F(DatabaseFile, OneLanguageOneInstallationOpensOnTheOptionsPage) {
 // The fuzz seeds: a minimal and a full "database.bin" entry, byte-order byte
 // first. VEXO_WRITE_DATABASE_SEEDS=1 writes them again.
 TEST_F(DatabaseFile, FuzzSeedsReadBack) {
-    const std::string dir = std::string(VEXO_TEST_FIXTURES) + "/../fuzz/corpus/database/";
+    const std::string dir = std::string(VEXO_FUZZ_CORPUS) + "/database/";
     DATABASE minimal, full;
     fill(full);
     const std::pair<const char*, DATABASE*> seeds[] = {{"minimal.bin", &minimal}, {"full.bin", &full}};

@@ -536,7 +536,7 @@ TEST_F(PackageTest, FuzzSeedsMatchWhatThePackageWrites) {
         {"empty.pkg", file("empty.pkg")},
         {"truncated.pkg", BYTES(two.begin(), two.begin() + two.size() - 30)},
     };
-    std::string corpus = std::string(VEXO_TEST_FIXTURES) + "/../fuzz/corpus/package/";
+    std::string corpus = std::string(VEXO_FUZZ_CORPUS) + "/package/";
     bool update = getenv("VEXO_UPDATE_FUZZ_SEEDS") != nullptr;
     for (const auto& [name, bytes] : seeds) {
         if (update) {

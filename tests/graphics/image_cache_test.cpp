@@ -483,7 +483,7 @@ TEST_F(ImageCache, CommittedSeedsMatchTheWriter) {
         {"empty.bin", 0, empty},
         {"cut_short.bin", 0, cut},
     };
-    std::string dir = std::string(VEXO_TEST_FIXTURES) + "/../fuzz/corpus/image_cache/";
+    std::string dir = std::string(VEXO_FUZZ_CORPUS) + "/image_cache/";
     bool update = getenv("VEXO_UPDATE_SEEDS") != nullptr;
     for (SEED& s : seeds) {
         s.bytes.insert(s.bytes.begin(), s.order);

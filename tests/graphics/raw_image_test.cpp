@@ -453,7 +453,7 @@ TEST(RawImageSeeds, CommittedSeedsMatchTheWriter) {
     };
     seeds[1].bytes.insert(seeds[1].bytes.begin(), 1);
     for (int i : {0, 2, 3}) seeds[i].bytes.insert(seeds[i].bytes.begin(), 0);
-    std::string dir = std::string(VEXO_TEST_FIXTURES) + "/../fuzz/corpus/raw_image/";
+    std::string dir = std::string(VEXO_FUZZ_CORPUS) + "/raw_image/";
     bool update = getenv("VEXO_UPDATE_SEEDS") != nullptr;
     for (const SEED& s : seeds) {
         if (update) {
