@@ -415,7 +415,9 @@ bool TEXT_FILE::write_string(const char* text) {
         if (*p == WIDE_CHAR_ESCAPE) {
             run = !run;
             p++;
-            if (*p == ',') p++;
+            // Only an opening marker is followed by the groups' comma; after a
+            // closing one a comma is ordinary text.
+            if (run && *p == ',') p++;
             continue;
         }
         if (!run) {

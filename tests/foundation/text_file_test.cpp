@@ -147,6 +147,8 @@ TEST_F(TextFileTest, WritesEncodingsByteForByte) {
     // Lower-case digits, a missing comma and junk inside a run.
     EXPECT_EQ(written("\x01,20ac20AC,zz\x01!"), (BYTES{0xE2, 0x82, 0xAC, 0xE2, 0x82, 0xAC, '!'}));
     EXPECT_EQ(written("A\x01,20AC\x01\n", true), (BYTES{0xFF, 0xFE, 0x41, 0x00, 0xAC, 0x20, 0x0D, 0x00, 0x0A, 0x00}));
+    // A comma right after a closing marker is text.
+    EXPECT_EQ(written("\x01,20AC\x01,x"), (BYTES{0xE2, 0x82, 0xAC, ',', 'x'}));
 
     TEXT_FILE* file = text_file_open(&folder, "out.txt", TEXT_FILE_WRITE, false);
     ASSERT_NE(file, nullptr);
