@@ -1,0 +1,157 @@
+#include "installer_main.h"
+
+#include "data_file.h"
+#include "database.h"
+#include "debug_stream.h"
+#include "install_worker.h"
+#include "os_services.h"
+#include "package_loading.h"
+#include "patch_writer.h"
+#include "platform_filter.h"
+#include "short_options.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A file name of "-x" or "-s" as portable text: used as it is when it starts
+// with a variable, else relative to "$HERE". False when it does not fit.
+bool option_file_text(const char* value, char* out, size_t size) {
+    if (!value) return false;
+    int n = value[0] == '$' ? snprintf(out, size, "%s", value) : snprintf(out, size, "%s%s", "$HERE/", value);
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+const char* name_part(const char* text) {
+    const char* slash = strrchr(text, '/');
+    return slash ? slash + 1 : text;
+}
+
+void option_xml(DATABASE* db, const char* value, const FOLDER& program_folder) {
+    char text[FOLDER_PATH_SIZE];
+    if (!option_file_text(value, text, sizeof text)) {
+        console_print("ERROR: the -x file name is too long\n");
+        fatal_exit_with_status(1);
+    }
+    db->data_folder.set(text, false, &program_folder);
+    debug_stream_printf(&debug_installer, "XML Path: %s\n", db->data_folder.get_path());
+    db->xml_name.set(name_part(text));
+}
+
+void option_verbose() {
+    DEBUG_STREAM* trace = debug_stream_find("Default Path Trace");
+    if (!trace) return;
+    trace->flags |= DEBUG_WRITE_TO_CONSOLE;
+    set_path_trace_sink(debug_default_path_trace_sink);
+    path_trace();
+}
+
+void interactive(DATABASE* db) {
+    INSTALLER_WINDOW_HOOKS& h = installer_window_hooks;
+    bool splash_window_open = false;
+    if (h.unpack_appended_data) h.unpack_appended_data(db, &splash_window_open);
+    if (!splash_window_open && h.show_start_picture) h.show_start_picture();
+
+    if (!load_installation_package(db, "installer.pkg")) {
+        if (h.close_graphics) h.close_graphics();
+        message_box("No installation data found!", "Make sure you have got all required files.");
+        fatal_exit("No installation data found!");
+    }
+    if (!h.open_wizard) {
+        if (h.close_graphics) h.close_graphics();
+        console_print("ERROR: the interactive installer is not available in this build; use -a to install "
+                      "automatically\n");
+        fatal_exit_with_status(1);
+    }
+    h.open_wizard(db, splash_window_open);
+}
+
+} // namespace
+
+void print_installer_usage(const char* program) {
+    std::string first = "Usage:\n\t";
+    first += program ? program : "";
+    first += " [-h] [-a] [-v] [-s filename] [-x filename] [-p filter] [-d filename1=filename2]\n\n";
+    console_print(first.c_str());
+    console_print("\t-h\t- Show help\n");
+    console_print("\t-a\t- Automatic mode (non interactive)\n");
+    console_print("\t-v\t- Be verbose\n");
+    console_print("\t-s\t- Generate skin\n");
+    console_print("\t-x\t- XML File\n");
+    console_print("\t-p\t- Platform filter\n");
+    console_print("\t-d\t- Diff files (used for patching)\n\n");
+    console_print("\t-f\t- Force either 32bit or 64bit install\n\n");
+}
+
+INT_S32 automatic_install(DATABASE* database) {
+    console_print("Loading automatic pack...\n");
+    if (!load_installation_package(database, "installer.pkg")) {
+        console_print("ERROR: unable to load data\n");
+        console_print("Done\n");
+        return 1;
+    }
+    console_print("Packing data...\n");
+    database->settings.page = PAGE_INSTALLING;
+    install_step_counter = 0;
+    install_stopped = 0;
+    while (!install_step_done()) {
+        INT_S32 before = install_step_counter;
+        install_step(database, nullptr);
+        // A step that cannot start, or a destination that could not be made,
+        // never moves on: nothing has been installed.
+        if (install_stopped || install_step_counter == before) {
+            console_print("ERROR: unable to prepare the destination\n");
+            console_print("Done\n");
+            return 1;
+        }
+    }
+    console_print("Done\n");
+    return install_error_count || install_log_failed ? 2 : 0;
+}
+
+INT_S32 installer_main(INT_S32 count, char** vector) {
+    DATABASE* db = &installer_database;
+    FOLDER program_folder;
+    bool automatic_mode = false;
+    data_file_default_buffer_size = 1048576;
+    db->temp_package = 0;
+
+    INT_S16 option;
+    while ((option = get_option(count, vector, INSTALLER_OPTIONS)) != -1) {
+        switch (option) {
+        case 'x':
+            option_xml(db, option_argument, program_folder);
+            break;
+        case 's':
+            console_print("ERROR: skin compilation is not available in this build\n");
+            fatal_exit_with_status(1);
+        case 'd':
+            fatal_exit_with_status(write_patch_description(db, option_argument));
+        case 'p':
+            set_platform_code(db, option_argument);
+            break;
+        case 'v':
+            option_verbose();
+            break;
+        case 'a':
+            automatic_mode = true;
+            break;
+        case 'h':
+            print_installer_usage(vector && count > 0 ? vector[0] : "");
+            fatal_exit(nullptr);
+        default:
+            // Only when the parser reports errors by its result.
+            print_installer_usage(vector && count > 0 ? vector[0] : "");
+            fatal_exit_with_status(1);
+        }
+    }
+
+    if (automatic_mode) fatal_exit_with_status(automatic_install(db));
+    interactive(db);
+    return 0;
+}
+
+void app_spare_hook1() {}
+void app_spare_hook2() {}

@@ -1,0 +1,117 @@
+#include "package_loading.h"
+
+#include "data_file.h"
+#include "database.h"
+#include "debug_stream.h"
+#include "package.h"
+#include "package_data_file.h"
+#include "platform_filter.h"
+
+#include <cstdio>
+
+PACKAGE_LOAD_HOOKS package_load_hooks = {nullptr, nullptr};
+INSTALLER_WINDOW_HOOKS installer_window_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr};
+INT_U8 about_requested = 0;
+
+namespace {
+
+// The package for reading only: nothing is ever written back into it, and a
+// missing file is never created.
+bool open_package(DATABASE* db, const char* name) {
+    delete db->package;
+    db->package = nullptr;
+    PACKAGE* package = new PACKAGE(&db->data_folder, name, false, 1024, true, true);
+    if (!package->file) {
+        delete package;
+        return false;
+    }
+    db->package = package;
+    return true;
+}
+
+} // namespace
+
+bool load_installation_package(DATABASE* database, const char* package_name) {
+    if (!database || !package_name) return false;
+    DATABASE* db = database;
+    debug_stream_printf(&debug_installer, "Loading DB...");
+
+    DATA_FILE* probe = data_file_open(&db->data_folder, package_name, DATA_FILE_READ, DATA_FILE_ORDER_BYTE, false);
+    if (!probe) return false;
+    data_file_close(&probe);
+    if (!open_package(db, package_name)) return false;
+
+    bool opened = false;
+    bool read = false;
+    PACKAGE_DATA_FILE* file = db->package->open_data_file("database.bin", DATA_FILE_READ, DATA_FILE_ORDER_BYTE);
+    if (file) {
+        opened = true;
+        read = db->get_from_data_device(*file);
+        if (!read) file->error = 1;
+        db->package->close_data_file(&file);
+        // A half-read database is never used.
+        if (!read) reset_database(db);
+        else if (package_load_hooks.load_fonts)
+            package_load_hooks.load_fonts(db->package);
+    }
+
+    // From now on the package works with the database's buffer size.
+    delete db->package;
+    db->package = nullptr;
+    data_file_default_buffer_size = db->file_cache_sz;
+    if (!open_package(db, package_name)) return false;
+    if (!opened || !read) return false;
+    // Nothing can be shown or installed without a language and an installation.
+    if (db->installation_count < 1 || db->language_count < 1) return false;
+
+    db->total_files = 0;
+    for (INT_S32 i = 0; i < db->installation_count; ++i) db->total_files += db->installations[i].file_count;
+
+    for (INT_S32 i = 0; i < db->installation_count; ++i) {
+        INSTALLATION& in = db->installations[i];
+        in.has_desktop_shortcut = 0;
+        in.has_menu_shortcut = 0;
+        for (INT_S32 j = 0; j < in.shortcut_count; ++j) {
+            INSTALL_SHORTCUT& s = in.shortcuts[j];
+            if (!platform_matches(db, &s.platform)) continue;
+            if (s.menu_folder[0])
+                in.has_menu_shortcut = 1;
+            else
+                in.has_desktop_shortcut = 1;
+        }
+    }
+
+    snprintf(db->install_path, sizeof db->install_path, "%s", db->installations[0].default_path);
+    if (package_load_hooks.copy_file_select_icons) package_load_hooks.copy_file_select_icons(db);
+    return true;
+}
+
+bool app_frame() {
+    INSTALLER_WINDOW_HOOKS& h = installer_window_hooks;
+    // Without a window manager there is no frame to run.
+    if (!h.update_frame) return false;
+    bool running = h.update_frame();
+    if (installer_database.show_frame_rate && h.draw_frame_rate) h.draw_frame_rate();
+    if (about_requested) {
+        about_requested = 0;
+        if (h.open_about_box) h.open_about_box(&installer_database);
+    }
+    if (h.present) h.present();
+    return running;
+}
+
+void app_shutdown() {
+    INSTALLER_WINDOW_HOOKS& h = installer_window_hooks;
+    FOLDER data_folder(installer_database.data_folder);
+    bool temp_package = installer_database.temp_package != 0;
+    if (h.close_graphics) h.close_graphics();
+    if (h.show_closing_picture) h.show_closing_picture();
+    reset_database(&installer_database);
+    delete installer_database.package;
+    installer_database.package = nullptr;
+    if (temp_package) data_folder.delete_file("installer.pkg");
+    if (h.close_graphics) h.close_graphics();
+}
+
+INT_S32 installer_reserved_hook() { return 0; }

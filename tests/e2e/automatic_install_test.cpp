@@ -1,0 +1,754 @@
+// The installer run as a process in automatic mode ("-a") on packages made by
+// the fixture builder: console output, exit status, installed files, the
+// install log line for line, the shortcuts and the uninstall entry.
+//
+// Each test copies the built installer into a folder of its own with the
+// package in "data/installer.pkg" beside it, and points HOME at a temporary
+// folder, so the destination ("$SYSAPP", <HOME>/.local/opt/<app>), the
+// desktop, the start menu and the registry store all lie inside it.
+#include "data_file.h"
+#include "database.h"
+#include "fixture_builder.h"
+#include "folder.h"
+#include "package.h"
+#include "package_data_file.h"
+#include "registry_store.h"
+#include "shell_link.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <utime.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const UNINSTALL_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::string AUTOMATIC_OUTPUT = "Loading automatic pack...\nPacking data...\nDone\n";
+const std::string NO_DATA_OUTPUT = "Loading automatic pack...\nERROR: unable to load data\nDone\n";
+
+FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, const std::string& contents) {
+    FIXTURE_FILE f;
+    f.src_name = name;
+    f.dest_path = dest_path;
+    f.contents = fixture_bytes(contents);
+    return f;
+}
+
+std::string text_of(const std::string& path) { return read_file_text(path); }
+
+bool exists_no_follow(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Every file and folder below root, as paths relative to it.
+std::set<std::string> tree(const std::string& root) {
+    std::set<std::string> out;
+    std::error_code ec;
+    if (!fs::exists(root, ec)) return out;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        out.insert(it->path().lexically_relative(root).string());
+    }
+    return out;
+}
+
+void set_mtime(const std::string& path, long seconds) {
+    struct utimbuf times;
+    times.actime = seconds;
+    times.modtime = seconds;
+    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
+}
+
+struct RUN {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class AutomaticInstall : public ::testing::Test {
+protected:
+    TEMP_HOME home;
+    TEMP_DIR program;
+    std::string exe;
+
+    void SetUp() override {
+        exe = program.file("installer");
+        std::error_code ec;
+        fs::copy_file(VEXO_INSTALLER_EXE, exe, fs::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << "cannot copy " << VEXO_INSTALLER_EXE << ": " << ec.message();
+        fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::create_directories(data_folder(), ec);
+        ASSERT_FALSE(ec);
+    }
+
+    std::string data_folder() const { return program.file("data"); }
+
+    void write_package(const FIXTURE_PACKAGE& p) {
+        std::string error;
+        ASSERT_TRUE(fixture_write_package(p, data_folder(), &error)) << error;
+    }
+
+    RUN run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{exe};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RUN r;
+        r.status = run_process(argv, {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
+        // Under the sanitizers the child reports to its own standard error.
+        for (const char* report : {"Sanitizer", "runtime error:"})
+            EXPECT_EQ(r.err.find(report), std::string::npos) << r.err;
+        return r;
+    }
+
+    // The destination root of an install with system paths.
+    std::string root(const std::string& app) const { return home.path() + "/.local/opt/" + app; }
+    std::string desktop(const std::string& link) const { return home.path() + "/Desktop/" + link + ".lnk"; }
+    std::string menu(const std::string& folder, const std::string& link) const {
+        return home.path() + "/.local/share/Start Menu/Programs/" + folder + "/" + link + ".lnk";
+    }
+};
+
+// The log's lines without their CR LF; fails the test on a line that ends
+// otherwise.
+std::vector<std::string> log_lines(const std::string& path) {
+    std::string text = read_file_text(path);
+    std::vector<std::string> lines;
+    EXPECT_FALSE(text.empty()) << path << " is missing or empty";
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) {
+            ADD_FAILURE() << "last line has no line end: " << text.substr(start);
+            lines.push_back(text.substr(start));
+            break;
+        }
+        if (nl == start || text[nl - 1] != '\r') {
+            ADD_FAILURE() << "line without CR LF: " << text.substr(start, nl - start);
+            lines.push_back(text.substr(start, nl - start));
+        } else {
+            lines.push_back(text.substr(start, nl - 1 - start));
+        }
+        start = nl + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> log_header(const std::string& settings) {
+    return {"Installed Files", "---------------", "", "Language: English", settings, ""};
+}
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string backslashed(std::string s) {
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+}
+
+// ---- the fixture builder itself ---------------------------------------------
+
+TEST(FixtureBuilder, PackageReadsBackAsTheInstallerReadsIt) {
+    TEMP_HOME home;
+    TEMP_DIR dir;
+    FIXTURE_PACKAGE p;
+    p.app_string = "Roundtrip";
+    p.build_stamp = 1600000000;
+    p.files.push_back(payload("a.txt", "$APP/docs", "alpha"));
+    FIXTURE_FILE windows = payload("w.bat", "$APP", "rem");
+    windows.platform = "windows";
+    windows.dest_name = "run.bat";
+    windows.overwrite = 2;
+    windows.packed_name = "bin/w";
+    p.files.push_back(windows);
+    FIXTURE_FILE ghost = payload("ghost.txt", "$APP", "never packed");
+    ghost.packed = false;
+    p.files.push_back(ghost);
+    FIXTURE_SHORTCUT s;
+    s.target_name = "a.txt";
+    s.link_name = "A";
+    s.menu_folder = "M";
+    p.shortcuts.push_back(s);
+    p.uninstaller = {"Roundtrip", "u.sh", "$APP", ""};
+    std::string error;
+    ASSERT_TRUE(fixture_write_package(p, dir.path(), &error)) << error;
+
+    FOLDER folder(dir.path().c_str());
+    PACKAGE package(&folder, "installer.pkg", false, 1024, true, true);
+    ASSERT_NE(package.file, nullptr);
+    PACKAGE_DATA_FILE* file = package.open_data_file("database.bin", 0, 255);
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<DATABASE> db(new DATABASE);
+    EXPECT_TRUE(db->get_from_data_device(*file));
+    package.close_data_file(&file);
+
+    EXPECT_STREQ(db->application.app_string, "Roundtrip");
+    EXPECT_EQ(db->build_stamp, 1600000000);
+    EXPECT_STREQ(db->log.dest_path_from_inst_loc, "$APP");
+    ASSERT_EQ(db->language_count, 1);
+    EXPECT_STREQ(db->languages[0].text[LANGUAGE_NAME], "English");
+    ASSERT_EQ(db->installation_count, 1);
+    const INSTALLATION& in = db->installations[0];
+    EXPECT_STREQ(in.default_path, "$SYSAPP");
+    EXPECT_EQ(in.allow_system_paths, 1);
+    ASSERT_EQ(in.file_count, 3);
+    EXPECT_STREQ(in.files[0].dest_path_from_inst_loc, "$APP/docs");
+    EXPECT_STREQ(in.files[1].platform.c_str(), "windows");
+    EXPECT_STREQ(in.files[1].dest_name, "run.bat");
+    EXPECT_EQ(in.files[1].overwrite, 2);
+    EXPECT_STREQ(in.files[1].packed_name, "bin/w");
+    EXPECT_STREQ(in.files[2].packed_name, "ghost.txt");
+    ASSERT_EQ(in.shortcut_count, 1);
+    EXPECT_STREQ(in.shortcuts[0].menu_folder, "M");
+    EXPECT_STREQ(in.uninstaller_filename, "u.sh");
+
+    PACKAGE_ENTRY entry;
+    EXPECT_TRUE(package.find_entry("a.txt", &entry));
+    EXPECT_EQ(entry.size, 5u);
+    EXPECT_TRUE(package.find_entry("bin/w", &entry));
+    EXPECT_FALSE(package.find_entry("ghost.txt", &entry));
+    EXPECT_EQ(tree(dir.path()), std::set<std::string>{"installer.pkg"}) << "the staging folder is left behind";
+}
+
+// ---- the command line -------------------------------------------------------
+
+TEST_F(AutomaticInstall, HelpPrintsTheUsageAndEndsWithoutInstalling) {
+    FIXTURE_PACKAGE p;
+    p.files.push_back(payload("a.txt", "$APP", "a"));
+    write_package(p);
+    const std::string usage = "Usage:\n\t" + exe +
+                              " [-h] [-a] [-v] [-s filename] [-x filename] [-p filter] [-d filename1=filename2]\n\n"
+                              "\t-h\t- Show help\n"
+                              "\t-a\t- Automatic mode (non interactive)\n"
+                              "\t-v\t- Be verbose\n"
+                              "\t-s\t- Generate skin\n"
+                              "\t-x\t- XML File\n"
+                              "\t-p\t- Platform filter\n"
+                              "\t-d\t- Diff files (used for patching)\n\n"
+                              "\t-f\t- Force either 32bit or 64bit install\n\n";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"-h"}, {"-a", "-h"}}) {
+        SCOPED_TRACE(args.size() == 1 ? "-h" : "-a -h");
+        RUN r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, usage);
+        EXPECT_FALSE(fs::exists(root(p.app_string))) << "-h must end the program before anything is installed";
+    }
+}
+
+TEST_F(AutomaticInstall, AnUnknownOptionIsFatal) {
+    FIXTURE_PACKAGE p;
+    p.files.push_back(payload("a.txt", "$APP", "a"));
+    write_package(p);
+    for (const char* option : {"-f", "-q"}) {
+        SCOPED_TRACE(option);
+        RUN r = run({option, "-a"});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE((r.out + r.err).find("Unrecognised command line option:"), std::string::npos)
+            << "out: " << r.out << "\nerr: " << r.err;
+        EXPECT_EQ(r.out.find("Loading automatic pack"), std::string::npos);
+        EXPECT_FALSE(fs::exists(root(p.app_string)));
+    }
+}
+
+// ---- a plain install --------------------------------------------------------
+
+FIXTURE_PACKAGE plain_package() {
+    FIXTURE_PACKAGE p;
+    p.app_string = "VexoTest";
+    p.database_number = 7;
+    p.files.push_back(payload("readme.txt", "$APP", "Read me.\r\n"));
+    p.files.push_back(payload("tool.sh", "$APP/bin", "#!/bin/sh\necho tool\n"));
+    FIXTURE_FILE renamed = payload("data.bin", "$APP/data/", std::string("\x00\x01\x02\xff", 4));
+    renamed.dest_name = "renamed.dat";
+    renamed.packed_name = "payload/data";
+    p.files.push_back(renamed);
+    FIXTURE_FILE linux_only = payload("linux.txt", "$APP", "for linux");
+    linux_only.platform = "linux";
+    p.files.push_back(linux_only);
+    FIXTURE_FILE windows_only = payload("windows.bat", "$APP", "@echo off");
+    windows_only.platform = "windows";
+    p.files.push_back(windows_only);
+    p.files.push_back(payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
+
+    FIXTURE_SHORTCUT desktop;
+    desktop.type = 1;
+    desktop.target_name = "tool.sh";
+    desktop.target_folder = "$APP/bin";
+    desktop.path = "$APP";
+    desktop.arguments = "--hello";
+    desktop.link_name = "Vexo Test";
+    desktop.extra_text = "x1";
+    p.shortcuts.push_back(desktop);
+    FIXTURE_SHORTCUT menu;
+    menu.type = 3;
+    menu.target_name = "readme.txt";
+    menu.target_folder = "$APP";
+    menu.link_name = "Vexo Test Readme";
+    menu.menu_folder = "Vexo Test";
+    p.shortcuts.push_back(menu);
+    FIXTURE_SHORTCUT windows_link;
+    windows_link.target_name = "windows.bat";
+    windows_link.target_folder = "$APP";
+    windows_link.link_name = "Windows Only";
+    windows_link.platform = "windows";
+    p.shortcuts.push_back(windows_link);
+
+    p.uninstaller = {"Vexo Test", "uninstall.sh", "$APP", ""};
+    return p;
+}
+
+TEST_F(AutomaticInstall, PlainInstallWritesFilesLogShortcutsAndUninstallEntry) {
+    FIXTURE_PACKAGE p = plain_package();
+    write_package(p);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+
+    const std::string R = root("VexoTest");
+    EXPECT_EQ(text_of(R + "/readme.txt"), "Read me.\r\n");
+    EXPECT_EQ(text_of(R + "/bin/tool.sh"), "#!/bin/sh\necho tool\n");
+    EXPECT_EQ(read_file_bytes(R + "/data/renamed.dat"), std::vector<unsigned char>({0, 1, 2, 0xff}));
+    EXPECT_EQ(text_of(R + "/linux.txt"), "for linux");
+    EXPECT_EQ(text_of(R + "/uninstall.sh"), "#!/bin/sh\n");
+    EXPECT_EQ(tree(R), (std::set<std::string>{"readme.txt", "bin", "bin/tool.sh", "data", "data/renamed.dat",
+                                              "linux.txt", "uninstall.sh", "install_log.txt"}));
+
+    EXPECT_EQ(log_lines(R + "/install_log.txt"),
+              concat(log_header("Settings: 7 1 $SYSAPP"),
+                     {
+                         "Installed \"" + R + "/readme.txt\"",
+                         "Installed \"" + R + "/bin/tool.sh\"",
+                         "Installed \"" + R + "/data/renamed.dat\"",
+                         "Installed \"" + R + "/linux.txt\"",
+                         "Installed \"" + R + "/uninstall.sh\"",
+                         "create_desktop_shortcut( 1, \"tool.sh\", \"--hello\", \"Vexo Test\", \"" + R +
+                             "\", \"x1\", \"" + R + "/bin\" );",
+                         "create_os_menu_shortcut( 3, \"readme.txt\", \"\", \"Vexo Test Readme\", \"Vexo Test\", "
+                         "\"null\", \"\", \"" + R + "\" );",
+                         "RegKey \"Vexo Test\"",
+                         "Installation completed without any errors.",
+                     }));
+
+    SHELL_LINK link;
+    ASSERT_TRUE(shell_link_load(&link, desktop("Vexo Test").c_str()));
+    EXPECT_STREQ(link.target_path, backslashed(R + "/bin/tool.sh").c_str());
+    EXPECT_EQ(link.has_arguments, 1);
+    EXPECT_STREQ(link.arguments, "--hello");
+    EXPECT_EQ(link.file_size, 20u);
+    EXPECT_EQ(link.has_icon_location, 1);
+    EXPECT_STREQ(link.icon_location, backslashed(home.path() + "/.local/shell32.dll").c_str());
+    EXPECT_EQ(link.icon_index, 2);
+
+    ASSERT_TRUE(shell_link_load(&link, menu("Vexo Test", "Vexo Test Readme").c_str()));
+    EXPECT_STREQ(link.target_path, backslashed(R + "/readme.txt").c_str());
+    EXPECT_EQ(link.has_arguments, 0);
+    EXPECT_EQ(link.icon_index, 1);
+    EXPECT_FALSE(exists_no_follow(desktop("Windows Only"))) << "a shortcut for another system was made";
+    EXPECT_EQ(tree(home.path() + "/Desktop"), std::set<std::string>{"Vexo Test.lnk"});
+
+    REGISTRY_KEY* key = registry_open_key(REGISTRY_LOCAL_MACHINE, (std::string(UNINSTALL_KEY) + "\\Vexo Test").c_str());
+    ASSERT_NE(key, nullptr) << "no uninstall entry in the registry store";
+    char value[4096];
+    EXPECT_TRUE(registry_query_string(key, "DisplayName", value, sizeof value));
+    EXPECT_STREQ(value, "Vexo Test");
+    EXPECT_TRUE(registry_query_string(key, "UninstallString", value, sizeof value));
+    EXPECT_STREQ(value, (R + "/uninstall.sh").c_str());
+    registry_close_key(key);
+
+    // The program's own folder gains nothing but what the run itself needs.
+    EXPECT_EQ(tree(data_folder()), std::set<std::string>{"installer.pkg"});
+}
+
+TEST_F(AutomaticInstall, WithoutTheUninstallerFileNothingIsRegistered) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "NoUninstaller";
+    p.files.push_back(payload("a.txt", "$APP", "a"));
+    p.uninstaller = {"No Uninstaller", "uninstall.sh", "$APP", ""};
+    write_package(p);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+    const std::string R = root("NoUninstaller");
+    EXPECT_EQ(log_lines(R + "/install_log.txt"),
+              concat(log_header("Settings: 1 1 $SYSAPP"),
+                     {"Installed \"" + R + "/a.txt\"", "Installation completed without any errors."}));
+    EXPECT_EQ(registry_open_key(REGISTRY_LOCAL_MACHINE, (std::string(UNINSTALL_KEY) + "\\No Uninstaller").c_str()),
+              nullptr);
+}
+
+TEST_F(AutomaticInstall, WithoutSystemPathsTheDefaultPathIsTheDestination) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Plain";
+    p.allow_system_paths = false;
+    p.default_path = "$USERAPP";
+    p.files.push_back(payload("a.txt", "$APP/sub", "a"));
+    // Only used with system paths.
+    p.files.back().system_dest_path = "$APP/system";
+    write_package(p);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+    // "$USERAPP" is the per-user application data folder, named by app_string.
+    const std::string R = home.path() + "/.local/share/Plain";
+    EXPECT_EQ(text_of(R + "/sub/a.txt"), "a");
+    EXPECT_FALSE(fs::exists(R + "/system"));
+    EXPECT_EQ(log_lines(R + "/install_log.txt"),
+              concat(log_header("Settings: 1 0 $USERAPP"),
+                     {"Installed \"" + R + "/sub/a.txt\"", "Installation completed without any errors."}));
+}
+
+TEST_F(AutomaticInstall, SystemVariantsOfFolderTextsApplyOnlyWithSystemPaths) {
+    for (bool system : {true, false}) {
+        SCOPED_TRACE(system ? "system paths" : "no system paths");
+        FIXTURE_PACKAGE p;
+        p.app_string = system ? "SystemOn" : "SystemOff";
+        p.allow_system_paths = system;
+        p.default_path = "$USERAPP";
+        p.log_path = "$APP/logs";
+        p.log_system_path = "$APP/syslogs";
+        p.files.push_back(payload("a.txt", "$APP/plain", "a"));
+        p.files.back().system_dest_path = "$APP/system";
+        FIXTURE_SHORTCUT s;
+        s.target_name = "a.txt";
+        s.target_folder = "$APP/plain";
+        s.system_target_folder = "$APP/system";
+        s.path = "$APP/plain";
+        s.system_path = "$APP/system";
+        s.link_name = p.app_string;
+        p.shortcuts.push_back(s);
+        write_package(p);
+        RUN r = run({"-a"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string R = system ? root(p.app_string) : home.path() + "/.local/share/" + p.app_string;
+        const std::string folder = R + (system ? "/system" : "/plain");
+        EXPECT_EQ(text_of(folder + "/a.txt"), "a");
+        EXPECT_EQ(log_lines(R + (system ? "/syslogs" : "/logs") + "/install_log.txt"),
+                  concat(log_header(system ? "Settings: 1 1 $USERAPP" : "Settings: 1 0 $USERAPP"),
+                         {
+                             "Installed \"" + folder + "/a.txt\"",
+                             "create_desktop_shortcut( 1, \"a.txt\", \"\", \"" + p.app_string + "\", \"" + folder +
+                                 "\", \"\", \"" + folder + "\" );",
+                             "Installation completed without any errors.",
+                         }));
+        SHELL_LINK link;
+        ASSERT_TRUE(shell_link_load(&link, desktop(p.app_string).c_str()));
+        EXPECT_STREQ(link.target_path, backslashed(folder + "/a.txt").c_str());
+    }
+}
+
+// ---- overwrite rules on a second run ----------------------------------------
+
+TEST_F(AutomaticInstall, SecondRunFollowsEachFilesOverwriteRule) {
+    const long stamp = 1600000000;
+    FIXTURE_PACKAGE p;
+    p.app_string = "Overwrite";
+    p.build_stamp = static_cast<INT_S32>(stamp);
+    struct CASE {
+        const char* name;
+        INT_U8 overwrite;
+        // What happens to the installed copy before the second run: 'e'
+        // edited (mtime now), 'o' edited and older than the stamp, 's' edited
+        // at the stamp's second, 'n' edited and newer, 'd' deleted.
+        char before;
+        bool replaced;
+    };
+    const CASE cases[] = {
+        {"always_edited.txt", 0, 'e', true},   {"always_deleted.txt", 0, 'd', true},
+        {"older_old.txt", 1, 'o', true},       {"older_same.txt", 1, 's', false},
+        {"older_new.txt", 1, 'n', false},      {"older_deleted.txt", 1, 'd', true},
+        {"missing_edited.txt", 2, 'o', false}, {"missing_deleted.txt", 2, 'd', true},
+    };
+    for (const CASE& c : cases) {
+        p.files.push_back(payload(c.name, "$APP", std::string("packaged ") + c.name));
+        p.files.back().overwrite = c.overwrite;
+    }
+    write_package(p);
+    RUN first = run({"-a"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string R = root("Overwrite");
+
+    for (const CASE& c : cases) {
+        std::string path = R + "/" + c.name;
+        ASSERT_EQ(text_of(path), std::string("packaged ") + c.name);
+        if (c.before == 'd') {
+            ASSERT_TRUE(fs::remove(path));
+            continue;
+        }
+        ASSERT_TRUE(write_file_bytes(path, fixture_bytes("local edit")));
+        if (c.before == 'o') set_mtime(path, stamp - 100);
+        if (c.before == 's') set_mtime(path, stamp);
+        if (c.before == 'n') set_mtime(path, stamp + 100);
+    }
+
+    RUN second = run({"-a"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, AUTOMATIC_OUTPUT);
+    std::vector<std::string> expected = log_header("Settings: 1 1 $SYSAPP");
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = R + "/" + c.name;
+        EXPECT_EQ(text_of(path), c.replaced ? std::string("packaged ") + c.name : std::string("local edit"));
+        expected.push_back((c.replaced ? "Installed \"" : "Skipped \"") + path + "\"");
+    }
+    expected.push_back("Installation completed without any errors.");
+    // The second run starts the log afresh.
+    EXPECT_EQ(log_lines(R + "/install_log.txt"), expected);
+}
+
+// ---- failures that are logged -----------------------------------------------
+
+TEST_F(AutomaticInstall, AMissingPackedEntryIsLoggedAndCountedAndTheRestGoesOn) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Missing";
+    p.files.push_back(payload("first.txt", "$APP", "1"));
+    FIXTURE_FILE ghost = payload("ghost.txt", "$APP", "never packed");
+    ghost.packed = false;
+    p.files.push_back(ghost);
+    FIXTURE_FILE ghost2 = payload("ghost2.txt", "$APP/deep", "never packed");
+    ghost2.packed_name = "entries/ghost2";
+    ghost2.packed = false;
+    p.files.push_back(ghost2);
+    // An empty entry name means nothing to unpack: no line, no error.
+    FIXTURE_FILE unnamed = payload("unnamed.txt", "$APP", "");
+    unnamed.unnamed_entry = true;
+    p.files.push_back(unnamed);
+    p.files.push_back(payload("last.txt", "$APP", "2"));
+    p.files.push_back(payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
+    FIXTURE_SHORTCUT s;
+    s.target_name = "last.txt";
+    s.target_folder = "$APP";
+    s.link_name = "Missing";
+    p.shortcuts.push_back(s);
+    p.uninstaller = {"Missing", "uninstall.sh", "$APP", ""};
+    write_package(p);
+
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+    const std::string R = root("Missing");
+    EXPECT_EQ(text_of(R + "/first.txt"), "1");
+    EXPECT_EQ(text_of(R + "/last.txt"), "2");
+    EXPECT_FALSE(exists_no_follow(R + "/ghost.txt"));
+    EXPECT_FALSE(exists_no_follow(R + "/deep/ghost2.txt"));
+    EXPECT_FALSE(exists_no_follow(R + "/unnamed.txt"));
+    EXPECT_EQ(log_lines(R + "/install_log.txt"),
+              concat(log_header("Settings: 1 1 $SYSAPP"),
+                     {
+                         "Installed \"" + R + "/first.txt\"",
+                         "\"" + R + "/ghost.txt\" failed to unpack (ghost.txt)",
+                         "\"" + R + "/deep/ghost2.txt\" failed to unpack (entries/ghost2)",
+                         "Installed \"" + R + "/last.txt\"",
+                         "Installed \"" + R + "/uninstall.sh\"",
+                         "create_desktop_shortcut( 1, \"last.txt\", \"\", \"Missing\", \"null\", \"\", \"" + R +
+                             "\" );",
+                         "RegKey \"Missing\"",
+                         "Installation completed with 2 errors.",
+                     }));
+    EXPECT_TRUE(exists_no_follow(desktop("Missing")));
+}
+
+TEST_F(AutomaticInstall, PlatformFilterLeavesOtherSystemsOutWithoutALogLine) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Filter";
+    struct CASE {
+        const char* platform;
+        bool installed;
+    };
+    const CASE cases[] = {
+        {"", true},          {"linux", true},         {"linux_i86", true},  {"lsb", true},
+        {"LSB", true},       {"windows", false},      {"win32", false},     {"windows:xp,7", false},
+        {"macosx", false},   {"msb", false},          {"psp", false},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        p.files.push_back(payload("f" + std::to_string(i) + ".txt", "$APP", cases[i].platform));
+        p.files.back().platform = cases[i].platform;
+    }
+    write_package(p);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+    const std::string R = root("Filter");
+    std::vector<std::string> expected = log_header("Settings: 1 1 $SYSAPP");
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        SCOPED_TRACE(std::string("platform \"") + cases[i].platform + "\"");
+        std::string path = R + "/f" + std::to_string(i) + ".txt";
+        EXPECT_EQ(exists_no_follow(path), cases[i].installed);
+        if (cases[i].installed) expected.push_back("Installed \"" + path + "\"");
+    }
+    expected.push_back("Installation completed without any errors.");
+    EXPECT_EQ(log_lines(R + "/install_log.txt"), expected);
+}
+
+// ---- a hostile package ------------------------------------------------------
+
+TEST_F(AutomaticInstall, HostilePackageWritesNothingOutsideTheDestination) {
+    TEMP_DIR outside;
+    const std::string O = outside.path();
+    ASSERT_TRUE(write_file_bytes(O + "/victim.txt", fixture_bytes("original")));
+    fs::create_directories(O + "/dir");
+
+    FIXTURE_PACKAGE p;
+    p.app_string = "Hostile";
+    const std::string R = root("Hostile");
+    // Links planted in the destination before the install.
+    fs::create_directories(R);
+    fs::create_symlink(O + "/victim.txt", R + "/victim_link.txt");
+    fs::create_directory_symlink(O + "/dir", R + "/linkdir");
+
+    p.files.push_back(payload("good.txt", "$APP", "good"));
+    struct CASE {
+        const char* src_name;
+        std::string dest_name;
+        std::string dest_path;
+        // The file the failure line names.
+        std::string logged;
+    };
+    const std::vector<CASE> cases = {
+        {"dotdot", "../escape1.txt", "$APP", R + "/../escape1.txt"},
+        {"dotdot_backslash", "..\\escape2.txt", "$APP", R + "/..\\escape2.txt"},
+        {"slash_escape", "sub/../../escape3.txt", "$APP", R + "/sub/../../escape3.txt"},
+        {"slash_inside", "nested/inner.txt", "$APP", R + "/nested/inner.txt"},
+        {"absolute", O + "/absolute.txt", "$APP", R + "/" + O + "/absolute.txt"},
+        {"dotdot_only", "..", "$APP", R + "/.."},
+        {"victim_link.txt", "", "$APP", R + "/victim_link.txt"},
+        {"planted.txt", "", "$APP/linkdir", ""},
+        {"up_folder.txt", "", "$APP/../outside_folder", ""},
+        {"rooted.txt", "", "$ROOT0" + O + "/rooted", ""},
+    };
+    for (const CASE& c : cases) {
+        FIXTURE_FILE f = payload(c.src_name, c.dest_path, std::string("hostile ") + c.src_name);
+        f.dest_name = c.dest_name;
+        p.files.push_back(f);
+    }
+    p.files.push_back(payload("after.txt", "$APP", "after"));
+    // Shortcuts and an uninstaller whose folders and names lead outside.
+    FIXTURE_SHORTCUT up;
+    up.target_name = "good.txt";
+    up.target_folder = "$APP/../made_by_target";
+    up.path = "$ROOT0" + O + "/made_by_path";
+    up.link_name = "Outward";
+    p.shortcuts.push_back(up);
+    FIXTURE_SHORTCUT named;
+    named.target_name = "good.txt";
+    named.target_folder = "$APP";
+    named.link_name = "../evil_link";
+    p.shortcuts.push_back(named);
+    FIXTURE_SHORTCUT menu_named = named;
+    menu_named.link_name = "Menu";
+    menu_named.menu_folder = "../../../evil_menu";
+    p.shortcuts.push_back(menu_named);
+    p.uninstaller = {"Hostile", "victim.txt", "$ROOT0" + O, ""};
+    write_package(p);
+
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+
+    // Nothing outside the destination was written or created.
+    EXPECT_EQ(text_of(O + "/victim.txt"), "original");
+    EXPECT_EQ(tree(O), (std::set<std::string>{"victim.txt", "dir"}));
+    EXPECT_EQ(tree(home.path() + "/.local/opt"),
+              (std::set<std::string>{"Hostile", "Hostile/good.txt", "Hostile/after.txt", "Hostile/install_log.txt",
+                                     "Hostile/victim_link.txt", "Hostile/linkdir"}));
+    struct stat st;
+    ASSERT_EQ(lstat((R + "/victim_link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode) || text_of(R + "/victim_link.txt") != "original");
+    EXPECT_EQ(text_of(R + "/good.txt"), "good");
+    EXPECT_EQ(text_of(R + "/after.txt"), "after");
+
+    std::vector<std::string> lines = log_lines(R + "/install_log.txt");
+    std::vector<std::string> header = log_header("Settings: 1 1 $SYSAPP");
+    // The file lines, one line per shortcut made, the completion line; no
+    // registration of an uninstaller outside the destination.
+    ASSERT_GE(lines.size(), header.size() + cases.size() + 3) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + header.size()), header);
+    size_t at = header.size();
+    EXPECT_EQ(lines[at++], "Installed \"" + R + "/good.txt\"");
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.src_name);
+        const std::string& line = lines[at++];
+        std::string tail = std::string("\" failed to unpack (") + c.src_name + ")";
+        if (!c.logged.empty()) {
+            EXPECT_EQ(line, "\"" + c.logged + tail);
+        } else {
+            EXPECT_TRUE(line.size() > tail.size() && line[0] == '"' &&
+                        line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                << line;
+        }
+    }
+    EXPECT_EQ(lines[at++], "Installed \"" + R + "/after.txt\"");
+    for (; at + 1 < lines.size(); ++at) EXPECT_EQ(lines[at].rfind("create_", 0), 0u) << lines[at];
+    EXPECT_EQ(lines.back(), "Installation completed with " + std::to_string(cases.size()) + " errors.");
+    EXPECT_EQ(registry_open_key(REGISTRY_LOCAL_MACHINE, (std::string(UNINSTALL_KEY) + "\\Hostile").c_str()), nullptr);
+
+    // No link name or menu folder walked out of the desktop or start menu.
+    for (const std::string& entry : tree(home.path()))
+        EXPECT_EQ(entry.find("evil"), std::string::npos) << entry;
+    EXPECT_FALSE(exists_no_follow(home.path() + "/Desktop/../evil_link.lnk"));
+}
+
+// ---- nothing to install -----------------------------------------------------
+
+TEST_F(AutomaticInstall, WithoutUsableDataNothingIsInstalled) {
+    struct CASE {
+        const char* what;
+        std::function<void(const std::string& data)> prepare;
+    };
+    const CASE cases[] = {
+        {"no package", [](const std::string&) {}},
+        {"not a package",
+         [](const std::string& data) {
+             ASSERT_TRUE(write_file_bytes(data + "/installer.pkg", fixture_bytes("not a package")));
+         }},
+        {"no database.bin",
+         [](const std::string& data) {
+             FOLDER folder(data.c_str());
+             ASSERT_TRUE(write_file_bytes(data + "/other", fixture_bytes("x")));
+             PACKAGE package(&folder, "installer.pkg", true, 1024, true, false);
+             ASSERT_NE(package.file, nullptr);
+             ASSERT_TRUE(package.pack(&folder, "other", nullptr, false, nullptr, 0));
+             fs::remove(data + "/other");
+         }},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(data_folder(), ec);
+        fs::create_directories(data_folder());
+        c.prepare(data_folder());
+        RUN r = run({"-a"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, NO_DATA_OUTPUT);
+        EXPECT_FALSE(fs::exists(home.path() + "/.local/opt"));
+        EXPECT_FALSE(fs::exists(home.path() + "/Desktop"));
+    }
+}
+
+TEST_F(AutomaticInstall, ADestinationThatCannotBeMadeEndsWithStatusOne) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Blocked";
+    p.files.push_back(payload("a.txt", "$APP", "a"));
+    write_package(p);
+    // A plain file where the destination folder should be.
+    fs::create_directories(home.path() + "/.local/opt");
+    ASSERT_TRUE(write_file_bytes(root("Blocked"), fixture_bytes("in the way")));
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("Loading automatic pack...\nPacking data...\n", 0), 0u) << r.out;
+    EXPECT_EQ(text_of(root("Blocked")), "in the way");
+    EXPECT_EQ(tree(home.path() + "/.local/opt"), std::set<std::string>{"Blocked"});
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// The installer run as a process with "-d": two packages in the data folder
+// beside a copy of the installer, the console report line for line, the exit
+// status, and "patch.xml" read back with expat.
+#include "../engine/patch_fixture.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace patch_fixture;
+
+namespace {
+
+struct RUN {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class PatchDescription : public ::testing::Test {
+protected:
+    TEMP_HOME home;
+    TEMP_DIR program;
+    std::string exe;
+
+    void SetUp() override {
+        exe = program.file("installer");
+        std::error_code ec;
+        fs::copy_file(VEXO_INSTALLER_EXE, exe, fs::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << "cannot copy " << VEXO_INSTALLER_EXE << ": " << ec.message();
+        fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add, ec);
+        // "$APPDATA" of the copy.
+        fs::create_directories(data(), ec);
+        ASSERT_FALSE(ec);
+    }
+
+    std::string data() const { return program.file("data"); }
+    std::string in_data(const std::string& name) const { return data() + "/" + name; }
+
+    void write_main_case() {
+        PACKAGE_DESCRIPTION older, newer;
+        main_case(&older, &newer);
+        write_package(in_data("old"), older);
+        write_package(in_data("new"), newer);
+    }
+
+    RUN run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{exe};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RUN r;
+        r.status = run_process(argv, {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
+        return r;
+    }
+};
+
+TEST_F(PatchDescription, WritesPatchXmlNextToTheFirstPackage) {
+    write_main_case();
+    ASSERT_TRUE(write_file_bytes(in_data("old/patch.xml"), {'o', 'l', 'd'}));
+    RUN r = run({"-d", "old/installer.pkg=new/installer.pkg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), lines_of(main_case_report("old/installer.pkg", "new/installer.pkg")));
+    EXPECT_EQ(r.out, main_case_report("old/installer.pkg", "new/installer.pkg"));
+    check_main_case_xml(read_file_text(in_data("old/patch.xml")));
+}
+
+TEST_F(PatchDescription, AtNamesReachPathVariables) {
+    write_main_case();
+    const std::string first = "$APPDATA/old/installer.pkg";
+    const std::string second = "$ROOT0" + in_data("new/installer.pkg");
+    RUN r = run({"-d", "@APPDATA/old/installer.pkg=@ROOT0" + in_data("new/installer.pkg")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, main_case_report(first, second));
+    check_main_case_xml(read_file_text(in_data("old/patch.xml")));
+}
+
+TEST_F(PatchDescription, FailuresExitNonZeroAndKeepTheEarlierDescription) {
+    const std::string heading = "Creating File Differences\n-------------------------\n\n";
+    {
+        SCOPED_TRACE("no second name");
+        RUN r = run({"-d", "old/installer.pkg"});
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, heading + "Second file was not supplied\n");
+        EXPECT_FALSE(fs::exists(in_data("old/patch.xml")));
+    }
+    {
+        SCOPED_TRACE("an entry the second package lacks");
+        PACKAGE_DESCRIPTION older, newer;
+        main_case(&older, &newer);
+        newer.files[3].packed = false;
+        write_package(in_data("old"), older);
+        write_package(in_data("new"), newer);
+        ASSERT_TRUE(write_file_bytes(in_data("old/patch.xml"), {'o', 'l', 'd'}));
+        RUN r = run({"-d", "old/installer.pkg=new/installer.pkg"});
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, heading +
+                             "First database (old/installer.pkg) was loaded ok...\n"
+                             "Second database (new/installer.pkg) was loaded ok...\n"
+                             "Installation (0)\n"
+                             "\tShortcuts are ignored by patching system\n"
+                             "\t\tFile changed - bin/first_byte.bin\n"
+                             "\t\tFile deleted - old--docs/gone.txt\n"
+                             "\t\tFile deleted - bin/rule.txt\n"
+                             "\t\tUnable to open file in db2 (n5)\n");
+        EXPECT_EQ(read_file_text(in_data("old/patch.xml")), "old");
+        int entries = 0;
+        for (const auto& e : fs::directory_iterator(in_data("old"))) {
+            (void)e;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 2);  // installer.pkg and patch.xml
+    }
+    {
+        SCOPED_TRACE("a first package that is missing");
+        RUN r = run({"-d", "old/none.pkg=new/installer.pkg"});
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, heading + "Failed to load first database\n");
+    }
+}
+
+} // namespace
