@@ -176,27 +176,33 @@ bool folder_inside(const FOLDER& folder, const std::vector<std::string>& roots) 
     return real_path(folder, &real) && lies_inside(real, roots);
 }
 
+mode_t current_umask() {
+    static mode_t mask = [] {
+        mode_t m = umask(022);
+        umask(m);
+        return m;
+    }();
+    return mask;
+}
+
 // Writes the entry into folder/name without following anything planted
-// there: the bytes go into a private folder made inside the destination
-// folder, and the finished file is renamed over the name.
+// there: the bytes go into a fresh name reserved exclusively in the
+// destination folder, and the finished file is renamed over the name.
 bool unpack_file(PACKAGE* package, const FOLDER& folder, const char* name, const char* packed_name) {
     if (!package) return false;
     std::string target = native_path_of(folder, name);
     struct stat st;
     if (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
 
-    std::string pattern = native_path_of(folder, ".install-XXXXXX");
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back(0);
-    if (!mkdtemp(temp.data())) return false;
-    std::string temp_folder_path = temp.data();
-    FOLDER temp_folder(native_to_internal(temp_folder_path.c_str()).c_str());
-
-    bool ok = package->extract(&temp_folder, name, packed_name, nullptr, 0);
-    std::string temp_file = temp_folder_path + "/" + internal_to_native(name);
+    char temp_name[64];
+    if (!folder.make_unique_name(temp_name, static_cast<INT_S16>(sizeof temp_name), ".install")) return false;
+    std::string temp_file = native_path_of(folder, temp_name);
+    bool ok = package->extract(&folder, temp_name, packed_name, nullptr, 0);
+    // The reservation is private (0600); the installed file gets the usual
+    // mode for new files.
+    if (ok) ok = chmod(temp_file.c_str(), 0666 & ~current_umask()) == 0;
     if (ok) ok = rename(temp_file.c_str(), target.c_str()) == 0;
-    unlink(temp_file.c_str());
-    rmdir(temp_folder_path.c_str());
+    if (!ok) unlink(temp_file.c_str());
     return ok;
 }
 

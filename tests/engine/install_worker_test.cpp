@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <filesystem>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -204,6 +208,17 @@ TEST_F(INSTALL_FIXTURE, ThreeFilesAndOneDesktopShortcutTakeSixCallsAndWriteTheWh
     EXPECT_EQ(read_file_text(dest() + "/sub/b.dat"), "beta");
     EXPECT_EQ(read_file_text(dest() + "/sub/deeper/c.dat"), "gamma");
     EXPECT_TRUE(exists(home.path() + "/Desktop/Demo.lnk"));
+    // Installed files get the usual mode for new files, and no temporary
+    // name is left beside them.
+    struct stat st;
+    ASSERT_EQ(stat((dest() + "/a.dat").c_str(), &st), 0);
+    mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dest())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.dat", "install_log.txt", "sub"}));
 
     std::string expected = "Installed Files\n---------------\n\nLanguage: English\n"
                            "Settings: 7 0 $ROOT0" + dest() + "\n"
