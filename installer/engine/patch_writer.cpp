@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 
 #if defined(__GNUC__)
 #define PRINTF_LIKE(f, a) __attribute__((format(printf, f, a)))
@@ -256,6 +257,11 @@ public:
         if (!ok) return false;
         std::string from = internal_to_native(folder.get_path(temp_name));
         std::string to = internal_to_native(folder.get_path(PATCH_FILE_NAME));
+        // The reserved name is private (0600); the description gets the usual
+        // mode for new files.
+        mode_t mask = umask(022);
+        umask(mask);
+        if (chmod(from.c_str(), 0666 & ~mask) != 0) return false;
         if (std::rename(from.c_str(), to.c_str()) != 0) return false;
         temp_name[0] = 0;
         return true;
