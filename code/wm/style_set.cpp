@@ -289,7 +289,9 @@ bool WM_STYLE_SET::get_from_data_device(DATA_DEVICE& device) {
             return false;
         }
         memcpy(image_path, buffer, sizeof image_path);
-        image_path[STYLE_SET_PATH_SIZE - 1] = 0;
+        // The whole buffer is kept as stored (bytes after the text included);
+        // only a text with no terminator at all is cut.
+        if (!memchr(image_path, 0, sizeof image_path)) image_path[STYLE_SET_PATH_SIZE - 1] = 0;
     }
     if (!device.read_int32(shading_type)) return false;
 

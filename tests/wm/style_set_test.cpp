@@ -263,6 +263,24 @@ TEST(StyleSetRecord, RoundTripWithTextsAndSwap) {
     }
 }
 
+TEST(StyleSetRecord, PathBufferIsKeptWholeAfterItsText) {
+    WM_STYLE_SET a;
+    memset(a.image_path, 'A', sizeof a.image_path);
+    a.image_path[5] = 0;
+    std::vector<unsigned char> bytes = record_of(a, false);
+    MEMORY_DEVICE d(bytes);
+    WM_STYLE_SET b;
+    ASSERT_TRUE(b.get_from_data_device(d));
+    EXPECT_STREQ(b.image_path, "AAAAA");
+    EXPECT_EQ(record_of(b, false), bytes);
+
+    // A path with no terminator at all is cut to 2047 characters.
+    memset(a.image_path, 'B', sizeof a.image_path);
+    MEMORY_DEVICE e(record_of(a, false));
+    ASSERT_TRUE(b.get_from_data_device(e));
+    EXPECT_EQ(strlen(b.image_path), sizeof b.image_path - 1);
+}
+
 TEST(StyleSetRecord, OlderVersionsGiveInvisibleColoursAndDefaultScale) {
     for (INT_S32 version = 0; version <= 10; ++version) {
         OLD_RECORD r(version);
