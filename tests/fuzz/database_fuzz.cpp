@@ -6,6 +6,7 @@
 #include "database.h"
 #include "folder.h"
 #include "image_cache.h"
+#include "memory_device.h"
 #include "package.h"
 #include "package_data_file.h"
 
@@ -17,32 +18,6 @@
 #include <vector>
 
 namespace {
-
-class BYTES_DEVICE : public DATA_DEVICE {
-public:
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
-
-    INT_S32 tell() override { return static_cast<INT_S32>(position); }
-    void seek(INT_U32 offset, bool from_end) override {
-        position = from_end ? static_cast<size_t>(static_cast<INT_U32>(bytes.size()) + offset) : offset;
-    }
-    INT_S32 read(void* buffer, INT_S32 length) override {
-        if (length <= 0 || position >= bytes.size()) return 0;
-        size_t n = bytes.size() - position;
-        if (n > static_cast<size_t>(length)) n = static_cast<size_t>(length);
-        memcpy(buffer, bytes.data() + position, n);
-        position += n;
-        return static_cast<INT_S32>(n);
-    }
-    INT_S32 write(const void* buffer, INT_S32 length) override {
-        if (length <= 0) return 0;
-        if (position + static_cast<size_t>(length) > bytes.size()) bytes.resize(position + static_cast<size_t>(length));
-        memcpy(bytes.data() + position, buffer, static_cast<size_t>(length));
-        position += static_cast<size_t>(length);
-        return length;
-    }
-};
 
 bool write_bytes(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -61,7 +36,7 @@ void read_entry(FOLDER& folder) {
     package.close_data_file(&file);
     if (!ok) return;
 
-    BYTES_DEVICE out;
+    MEMORY_DATA_DEVICE out;
     if (!db.put_to_data_device(out)) return;
     out.position = 0;
     DATABASE again;

@@ -20,30 +20,14 @@ INT_S32 MEMORY_DEVICE::allowed(INT_S32 length) {
     return length < left ? length : static_cast<INT_S32>(left);
 }
 
-INT_S32 MEMORY_DEVICE::tell() { return static_cast<INT_S32>(position); }
-
-void MEMORY_DEVICE::seek(INT_U32 offset, bool from_end) {
-    if (from_end) position = static_cast<size_t>(static_cast<INT_U32>(bytes.size()) + offset);
-    else position = offset;
-}
-
 INT_S32 MEMORY_DEVICE::read(void* buffer, INT_S32 length) {
-    INT_S32 n = allowed(length);
-    if (position >= bytes.size()) return 0;
-    size_t avail = bytes.size() - position;
-    if (static_cast<size_t>(n) > avail) n = static_cast<INT_S32>(avail);
-    memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
-    position += static_cast<size_t>(n);
+    INT_S32 n = MEMORY_DATA_DEVICE::read(buffer, allowed(length));
     moved += n;
     return n;
 }
 
 INT_S32 MEMORY_DEVICE::write(const void* buffer, INT_S32 length) {
-    INT_S32 n = allowed(length);
-    if (n <= 0) return 0;
-    if (position + static_cast<size_t>(n) > bytes.size()) bytes.resize(position + static_cast<size_t>(n));
-    memcpy(bytes.data() + position, buffer, static_cast<size_t>(n));
-    position += static_cast<size_t>(n);
+    INT_S32 n = MEMORY_DATA_DEVICE::write(buffer, allowed(length));
     moved += n;
     return n;
 }

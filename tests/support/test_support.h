@@ -2,24 +2,21 @@
 #ifndef VEXO_TEST_SUPPORT_H
 #define VEXO_TEST_SUPPORT_H
 
-#include "data_device.h"
+#include "memory_device.h"
 
 #include <string>
 #include <vector>
 
-// A data device over bytes in memory.
-class MEMORY_DEVICE : public DATA_DEVICE {
+// A data device over bytes in memory whose reads and writes can be made to
+// fail after a number of bytes, for failure paths.
+class MEMORY_DEVICE : public MEMORY_DATA_DEVICE {
 public:
-    std::vector<unsigned char> bytes;
-    size_t position = 0;
     // Reads and writes fail once this many bytes have moved (-1: never).
     long limit = -1;
 
     MEMORY_DEVICE() = default;
-    explicit MEMORY_DEVICE(std::vector<unsigned char> b) : bytes(std::move(b)) {}
+    explicit MEMORY_DEVICE(std::vector<unsigned char> b) : MEMORY_DATA_DEVICE(std::move(b)) {}
 
-    INT_S32 tell() override;
-    void seek(INT_U32 offset, bool from_end) override;
     INT_S32 read(void* buffer, INT_S32 length) override;
     INT_S32 write(const void* buffer, INT_S32 length) override;
 
