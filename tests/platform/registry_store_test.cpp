@@ -19,15 +19,6 @@ bool is_dir(const std::string& p) {
     return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (struct dirent* e = d ? readdir(d) : nullptr)
-        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-    if (d) closedir(d);
-    return names;
-}
-
 class RegistryStoreTest : public ::testing::Test {
 protected:
     TEMP_HOME home;

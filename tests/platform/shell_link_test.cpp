@@ -49,15 +49,6 @@ bool read_back(const BYTES& bytes, SHELL_LINK* link) {
     return shell_link_read(link, device);
 }
 
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (struct dirent* e = d ? readdir(d) : nullptr)
-        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-    if (d) closedir(d);
-    return names;
-}
-
 TEST(ShellLink, SmallLinkByteForByte) {
     std::unique_ptr<SHELL_LINK> link(new_link());
     strcpy(link->target_path, "C:\\x");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
@@ -89,6 +90,15 @@ bool write_file_bytes(const std::string& path, const std::vector<unsigned char>&
 std::string read_file_text(const std::string& path) {
     std::vector<unsigned char> b = read_file_bytes(path);
     return std::string(b.begin(), b.end());
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (struct dirent* e = d ? readdir(d) : nullptr)
+        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
+    if (d) closedir(d);
+    return names;
 }
 
 namespace {

@@ -53,6 +53,8 @@ private:
 std::vector<unsigned char> read_file_bytes(const std::string& path);
 bool write_file_bytes(const std::string& path, const std::vector<unsigned char>& bytes);
 std::string read_file_text(const std::string& path);
+// The names in a folder, without "." and "..", in the folder's own order.
+std::vector<std::string> names_in(const std::string& dir);
 
 // Runs a program with arguments and the given extra environment; returns its
 // exit status (-1 when it could not run) and fills its output.
