@@ -406,10 +406,15 @@ INT_S32 DATA_FILE::read_slow(INT_U8* destination, INT_S32 count) {
         }
         INT_S32 rest = count - done;
         if (rest >= buffer_size) {
-            // A whole buffer or more: straight into the caller's memory.
-            INT_S32 n = read_file(destination + done, rest);
+            // Whole buffers go straight into the caller's memory; a part
+            // buffer still comes through a full fill, so the end of the file
+            // is seen exactly when the buffered reads would see it.
+            INT_S32 whole = rest - rest % buffer_size;
+            INT_S32 n = read_file(destination + done, whole);
             buffer_offset += static_cast<INT_U32>(n);
-            return done + n;
+            done += n;
+            if (n < whole || done == count) return done;
+            continue;
         }
         fill = read_file(buffer, buffer_size);
         position = 0;

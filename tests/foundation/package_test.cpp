@@ -299,6 +299,34 @@ TEST_F(PackageTest, EmptySourceAndExactBufferMultipleEndWithAnEmptyBlock) {
     EXPECT_EQ(file("x.pkg"), nine.b);
 }
 
+TEST_F(PackageTest, BlocksLargerThanTheBufferSeeTheEndAsBufferedReadsWould) {
+    // Blocks of 1500 through a 1024-byte buffer: the fill that completes a
+    // block reads ahead and meets the end of a 1500- or 3000-byte source, so
+    // no empty block follows. 2048 bytes in blocks of 2048 end exactly on a
+    // fill and do get one.
+    struct CASE {
+        uint32_t block;
+        size_t length;
+        size_t blocks;
+    };
+    const CASE cases[] = {{1500, 1500, 1}, {1500, 3000, 2}, {1500, 2000, 2}, {2048, 2048, 2}};
+    for (const CASE& c : cases) {
+        BYTES source = pattern(c.length, 3);
+        put("src.bin", source);
+        std::remove(dir.file("b.pkg").c_str());
+        {
+            BUFFER_SIZE buffer_size(1024);
+            PACKAGE p(&folder, "b.pkg", true, static_cast<INT_S32>(c.block), false, false);
+            ASSERT_TRUE(p.pack(&folder, "src.bin", "s", false, nullptr, 0));
+            ASSERT_TRUE(p.extract(&folder, "src.out", "s", nullptr, 0));
+        }
+        EXPECT_EQ(file("src.out"), source) << c.block << "/" << c.length;
+        // The byte-order byte, header and root, the entry record with its
+        // one-letter name, and the blocks.
+        EXPECT_EQ(file("b.pkg").size(), 1u + 54u + 21u + c.blocks * (c.block + 8)) << c.block << "/" << c.length;
+    }
+}
+
 TEST_F(PackageTest, ReadOnlyCachedPackageReadsNothingAfterOpeningAndWritesNothing) {
     put("a.txt", BYTES{'A'});
     put("b.txt", BYTES{'B', 'B'});
