@@ -171,7 +171,7 @@ private:
 
     void fail(INT_S16 code, const char* text, INT_S32 line);
     // Hands everything written so far to the operating system.
-    void flush_file();
+    bool flush_file();
     bool open_existing(const FOLDER* folder);
     bool create_new(const FOLDER* folder, INT_S32 requested_block_size);
     bool header_is_sane();

@@ -252,9 +252,10 @@ void PACKAGE::write_directory() {
     flush_file();
 }
 
-void PACKAGE::flush_file() {
-    file->flush();
-    if (file->file && file->mode != 0) fflush(file->file);
+bool PACKAGE::flush_file() {
+    bool ok = file->flush();
+    if (file->file && file->mode != 0 && fflush(file->file) != 0) ok = false;
+    return ok;
 }
 
 void PACKAGE::fail(INT_S16 code, const char* text, INT_S32 line) {
@@ -699,12 +700,19 @@ bool PACKAGE::pack(const FOLDER* folder, const char* source_name, const char* en
         if (fn) fn(this, bytes_done, static_cast<INT_S32>(entry.size), user);
         memset(block.data + n, 0, block_size - static_cast<INT_U32>(n));
         block.bytes_used = static_cast<INT_U32>(n);
-        write_block(&block);
+        if (!write_block(&block)) {
+            fail(ERROR_WRITE_FILE, file_name.c_str(), LINE_PACK_SOURCE);
+            ok = false;
+            break;
+        }
     }
     data_file_close(&source);
     // What the operation changed is in the file when it returns, not only in
-    // the data file's buffer.
-    flush_file();
+    // the data file's buffer; a write that did not get there is a failure.
+    if (!flush_file() && ok) {
+        fail(ERROR_WRITE_FILE, file_name.c_str(), LINE_PACK_SOURCE);
+        ok = false;
+    }
     if (ok) clear_last_error();
     return ok;
 }
@@ -765,7 +773,11 @@ bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const ch
         }
         current = block.next_block;
     }
-    data_file_close(&dest);
+    // The last bytes reach the file only as it closes.
+    if (!data_file_close(&dest)) {
+        fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
+        return false;
+    }
     clear_last_error();
     return true;
 }
@@ -788,11 +800,14 @@ PACKAGE_TEXT_FILE* PACKAGE::open_text_file(const char* entry_name, INT_S32 mode,
     bool ok = text->temp_folder.make_unique_name(text->temp_name, sizeof text->temp_name, ".tmp");
     if (ok) {
         PACKAGE_ENTRY entry;
-        bool extracted = file && find_entry(text->entry_name, &entry) &&
-                         extract(&text->temp_folder, text->temp_name, text->entry_name, nullptr, 0);
+        bool found = file && find_entry(text->entry_name, &entry);
+        bool extracted = found && extract(&text->temp_folder, text->temp_name, text->entry_name, nullptr, 0);
         // The unique name is reserved by an empty file, so a missing entry
-        // must not read as an empty one.
-        ok = (extracted || mode != 0) && text->open(&text->temp_folder, text->temp_name, mode, utf16);
+        // must not read as an empty one; an entry that exists but cannot be
+        // copied out is not updated from a partial copy.
+        bool usable = extracted || mode == 1 || (mode == 2 && !found);
+        if (found && !extracted) text->read_only = 1;
+        ok = usable && text->open(&text->temp_folder, text->temp_name, mode, utf16);
     }
     if (ok) return text;
 

@@ -39,13 +39,15 @@ PACKAGE_DATA_FILE* PACKAGE::open_data_file(const char* entry_name, INT_S32 mode,
     }
 
     PACKAGE_ENTRY entry;
-    bool extracted = file && root.first_entry != 0 && find_entry(data->entry_name, &entry) &&
-                     extract(&data->temp_folder, data->temp_name, data->entry_name, nullptr, 0);
+    bool found = file && root.first_entry != 0 && find_entry(data->entry_name, &entry);
+    bool extracted = found && extract(&data->temp_folder, data->temp_name, data->entry_name, nullptr, 0);
     // The unique name is reserved by an empty file; a missing entry must not
-    // open for reading as an empty one.
-    bool opened = (extracted || mode != 0) &&
-                  data_file_open_into(&data->temp_folder, data->temp_name, mode, order, data, false);
+    // open for reading as an empty one, and an entry that exists but cannot
+    // be copied out must not be updated from a partial copy.
+    bool usable = extracted || mode == 1 || (mode == 2 && !found);
+    bool opened = usable && data_file_open_into(&data->temp_folder, data->temp_name, mode, order, data, false);
     if (!opened) {
+        if (found && !extracted) data->owner = nullptr;
         data->temp_folder.delete_file(data->temp_name);
         delete data;
         return nullptr;

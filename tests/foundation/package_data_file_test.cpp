@@ -137,3 +137,36 @@ TEST_F(PackageDataFileTest, WritableEntryOfAReadOnlyPackageIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PackageDataFileTest, AnEntryThatCannotBeCopiedOutIsNotUpdatedFromAPartOfIt) {
+    BYTES forty(40);
+    for (size_t i = 0; i < forty.size(); ++i) forty[i] = static_cast<unsigned char>(i);
+    ASSERT_TRUE(write_file_bytes(dir.file("big.src"), forty));
+    {
+        PACKAGE p(&folder, "d.pkg", true, 16, false, false);
+        ASSERT_TRUE(p.pack(&folder, "big.src", "big", false, nullptr, 0));
+    }
+    // The first block's link (after the byte-order byte, header, root and the
+    // 23-byte entry record) now points past the end of the file.
+    BYTES damaged = read_file_bytes(dir.file("d.pkg"));
+    ASSERT_GT(damaged.size(), 82u);
+    damaged[78] = 0xF0;
+    damaged[79] = 0xFF;
+    damaged[80] = 0xFF;
+    damaged[81] = 0x7F;
+    ASSERT_TRUE(write_file_bytes(dir.file("d.pkg"), damaged));
+    {
+        PACKAGE p(&folder, "d.pkg", false, 0, false, false);
+        EXPECT_EQ(p.open_data_file("big", 2, 0), nullptr);
+        EXPECT_EQ(p.open_data_file("big", 0, 0), nullptr);
+        PACKAGE_TEXT_FILE* text = p.open_text_file("big", 2, false);
+        EXPECT_EQ(text, nullptr);
+        if (text) p.close_text_file(&text);
+    }
+    EXPECT_EQ(read_file_bytes(dir.file("d.pkg")), damaged);
+    EXPECT_TRUE(temp_files().empty());
+}
+
+} // namespace

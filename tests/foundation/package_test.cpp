@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -297,6 +303,36 @@ TEST_F(PackageTest, EmptySourceAndExactBufferMultipleEndWithAnEmptyBlock) {
     for (uint32_t i = 0; i < 8; ++i) nine.u32(75 + (i + 1) * 264).bytes(source, i * 256, 256, 256).u32(256);
     nine.u32(0).bytes(source, 7 * 256, 256, 256).u32(0);
     EXPECT_EQ(file("x.pkg"), nine.b);
+}
+
+// In a child process: packs 200000 bytes while files may not grow past
+// 20000; true when the pack fails with a write error.
+bool pack_beyond_file_size_limit(FOLDER* folder, const std::string& dir) {
+    signal(SIGXFSZ, SIG_IGN);
+    BYTES big = pattern(200000, 6);
+    if (!write_file_bytes(dir + "/big.bin", big)) return false;
+    PACKAGE p(folder, "small.pkg", true, 1024, false, false);
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 20000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool packed = p.pack(folder, "big.bin", "b", false, nullptr, 0);
+    return !packed && last_error_code == ERROR_WRITE_FILE;
+}
+
+TEST_F(PackageTest, WritesThatNeverReachTheFileAreFailures) {
+    BYTES source = pattern(3000, 4);
+    put("src.bin", source);
+    {
+        PACKAGE p(&folder, "w.pkg", true, 1024, false, false);
+        ASSERT_TRUE(p.pack(&folder, "src.bin", "s", false, nullptr, 0));
+        // The last bytes of an extraction are written as the file closes.
+        FOLDER dev;
+        ASSERT_TRUE(dev.set_native("/dev"));
+        EXPECT_FALSE(p.extract(&dev, "full", "s", nullptr, 0));
+        EXPECT_EQ(last_error_code, ERROR_WRITE_FILE);
+    }
+    // A package that cannot grow: packing reports the failed writes.
+    EXPECT_EXIT(_exit(pack_beyond_file_size_limit(&folder, dir.path()) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PackageTest, BlocksLargerThanTheBufferSeeTheEndAsBufferedReadsWould) {
