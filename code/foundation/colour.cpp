@@ -31,7 +31,9 @@ double clamp01(double v) {
 
 void colour_darken_range_error(const COLOUR* colour) {
     set_last_error(ERROR_COLOUR_DARKEN_RANGE, nullptr);
-    colour_report_error(colour, "code/colour", __LINE__);
+    // The report always names the header's fixed position, wherever the
+    // darkening was inlined.
+    colour_report_error(colour, "include/colour", 184);
 }
 
 void colour_report_error(const COLOUR* /*colour*/, const char* source_file, INT_S32 line) {

@@ -31,13 +31,16 @@ TEST(ColourBlend, AlphaRules) {
 struct REPORT_CAPTURE {
     static int count;
     static std::string file;
-    static void writer(const char* f, INT_S32, const char*) {
+    static INT_S32 line;
+    static void writer(const char* f, INT_S32 l, const char*) {
         count++;
         file = f;
+        line = l;
     }
 };
 int REPORT_CAPTURE::count = 0;
 std::string REPORT_CAPTURE::file;
+INT_S32 REPORT_CAPTURE::line = 0;
 
 TEST(ColourDarken, ScalesAndCaps) {
     struct CASE {
@@ -69,7 +72,8 @@ TEST(ColourDarken, OutOfRangeReportsAndLeavesColour) {
         EXPECT_EQ(v, argb(255, 10, 20, 30));
         EXPECT_EQ(last_error_code, ERROR_COLOUR_DARKEN_RANGE);
         EXPECT_EQ(REPORT_CAPTURE::count, 1);
-        EXPECT_EQ(REPORT_CAPTURE::file, "code/colour");
+        EXPECT_EQ(REPORT_CAPTURE::file, "include/colour");
+        EXPECT_EQ(REPORT_CAPTURE::line, 184);
     }
     set_last_error_writer(nullptr);
 }
