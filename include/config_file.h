@@ -55,7 +55,8 @@ public:
     // not parse ("%d", or "%X" with hex).
     bool get_int(const FOLDER* in_folder, const char* name, INT_S32* out, bool hex);
     bool get_double(const FOLDER* in_folder, const char* name, double* out);
-    // value null = empty.
+    // value null = empty; a value keeps only its first line. A name with a
+    // line end or a leading '#' is refused (4097).
     bool set_string(const FOLDER* in_folder, const char* name, const char* value);
     // "%d", or "%X" (upper case, no prefix) with hex.
     bool set_int(const FOLDER* in_folder, const char* name, INT_S32 value, bool hex);

@@ -235,13 +235,17 @@ bool CONFIG_FILE::save(const FOLDER* in_folder) {
 
 bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* value) {
     const FOLDER* where = in_folder ? in_folder : &folder;
-    if (!name || !*name) {
+    // A name with a line end, or one that starts like a comment, could not
+    // be read back as a name line: every entry after it would shift.
+    if (!name || !*name || name[0] == '#' || strpbrk(name, "\r\n")) {
         config_error(ERROR_CONFIG_BAD_ID, nullptr, __LINE__);
         return false;
     }
     CONFIG_ENTRY fresh;
     copy_cut(fresh.name, name, sizeof fresh.name);
     copy_cut(fresh.value, value, sizeof fresh.value);
+    // A value is one line; the rest would be read as entries of their own.
+    fresh.value[strcspn(fresh.value, "\r\n")] = 0;
 
     if (cached) {
         if (entries.count == 0 && !load(where, false)) return false;

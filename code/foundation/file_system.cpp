@@ -559,6 +559,9 @@ bool FOLDER::set_file_mode(const char* name, INT_U16 mode) const {
     std::string native = native_join(this, name);
     struct stat st;
     if (native.empty() || stat(native.c_str(), &st) != 0) return false;
+    // A read-only attribute does not stop a folder from taking new files, so
+    // a folder keeps its write bits whatever the mode says.
+    if (S_ISDIR(st.st_mode)) return true;
     mode_t m = st.st_mode & 07777;
     if (mode & FILE_MODE_WRITABLE)
         m |= S_IWUSR;

@@ -223,6 +223,27 @@ TEST_F(ConfigFileTest, OtherEncodingsAreRead) {
     EXPECT_EQ(text(), "k\r\n\t\xC3\xA9\r\nx\r\n\ty\r\n");
 }
 
+TEST_F(ConfigFileTest, LineEndsNeverBreakTheFile) {
+    const std::string original = "a\r\n\t1\r\nb\r\n\t2\r\n";
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        put(original);
+        CONFIG_FILE config(nullptr, cached);
+        // A value is one line: what follows a line end is not stored.
+        EXPECT_TRUE(config.set_string(&folder, "a", "x\ny"));
+        EXPECT_TRUE(config.set_string(&folder, "c", "z\r\n#w"));
+        EXPECT_EQ(text(), "a\r\n\tx\r\nb\r\n\t2\r\nc\r\n\tz\r\n");
+        // A name that could not be read back as one is refused.
+        put(original);
+        for (const char* name : {"#h", "n\nm", "n\r"}) {
+            EXPECT_FALSE(config.set_string(&folder, name, "v")) << name;
+            EXPECT_EQ(last_error_code, ERROR_CONFIG_BAD_ID);
+        }
+        EXPECT_EQ(text(), original);
+        EXPECT_EQ(get(cached, "b"), "2");
+    }
+}
+
 TEST_F(ConfigFileTest, DuplicateNamesUncached) {
     put("d\r\n\tfirst\r\nd\r\n\tsecond\r\n");
     EXPECT_EQ(get(false, "d"), "first");

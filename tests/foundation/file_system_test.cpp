@@ -233,6 +233,12 @@ TEST_F(FileSystemTest, InfoAndModes) {
     ASSERT_TRUE(dir.get_file_info("d", &info));
     EXPECT_EQ(1, info.is_folder);
     EXPECT_EQ(0x180, info.mode);
+
+    // A read-only mode leaves a folder writable, so it still takes new files.
+    EXPECT_TRUE(dir.set_file_mode("d", FILE_MODE_READABLE));
+    struct stat st;
+    ASSERT_EQ(0, stat(tmp.file("d").c_str(), &st));
+    EXPECT_EQ(0755u, st.st_mode & 0777);
 }
 
 TEST(FileSizeText, Units) {
