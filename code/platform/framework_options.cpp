@@ -177,6 +177,7 @@ void print_information(bool then_exit) {
     for (INT_S32 i = 0; i < info.cpu_count; i++)
         console_printf("CPU %d Speed:             %d\n", i, info.cpu_mhz ? info.cpu_mhz[i] : 0);
     console_printf("Byte Order:              %s\n", byte_order_name(info.byte_order));
+    // The sizes are unsigned; a signed print would show a large one negative.
     console_printf("Phy Mem:                 %uMb\n", static_cast<unsigned>(info.phys_mb));
     console_printf("Virt Mem:                %uMb\n", static_cast<unsigned>(info.virt_mb));
     console_printf("Free Phy Mem:            %uMb\n", static_cast<unsigned>(info.free_phys_mb));
@@ -239,6 +240,7 @@ void show_debug(const char* value) {
     DEBUG_STREAM* stream = number < 0 || number >= count ? nullptr : debug_stream_at(static_cast<INT_S16>(number));
     if (!stream) {
         console_printf("ERROR: Stream %d was not found\n\n", number);
+        // A channel that is not there is an error: the status says so.
         fatal_exit_with_status(1);
     }
     stream->flags |= DEBUG_WRITE_TO_CONSOLE;

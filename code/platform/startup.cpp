@@ -25,7 +25,9 @@ namespace {
 const char* const EXIT_BOX_TITLE = "V.E.X.O. Development Libraries";
 
 // The command line in internal text: one block of texts and the vector that
-// points into it (element 0 is program_path, then a null pointer).
+// points into it (element 0 is program_path, then a null pointer). Kept
+// until shutdown, like the merged vector that points into it, so argument
+// texts never go stale under the application.
 char* command_line_copy = nullptr;
 char** command_line_vector = nullptr;
 
