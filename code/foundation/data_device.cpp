@@ -56,7 +56,8 @@ bool DATA_DEVICE::write_string(const char* text) {
     }
     INT_U32 length = static_cast<INT_U32>(n);
     if (!write_uint32(length)) return false;
-    if (length != 0) error = write(text, static_cast<INT_S32>(length)) <= 0;
+    // A string cut short would leave a record the reader misparses.
+    if (length != 0) error = write(text, static_cast<INT_S32>(length)) != static_cast<INT_S32>(length);
     return !error;
 }
 
@@ -78,7 +79,14 @@ bool DATA_DEVICE::read_string(char* buffer, INT_S32 size) {
     }
     INT_U32 n = length < static_cast<INT_U32>(size - 1) ? length : static_cast<INT_U32>(size - 1);
     if (n > 0) {
-        error = read(buffer, static_cast<INT_S32>(n)) <= 0;
+        // A string cut short by the end of the data is a failure; keep only
+        // the bytes that arrived, never stale ones from the buffer.
+        INT_S32 got = read(buffer, static_cast<INT_S32>(n));
+        if (got != static_cast<INT_S32>(n)) {
+            buffer[got > 0 && got < static_cast<INT_S32>(n) ? got : 0] = 0;
+            error = 1;
+            return false;
+        }
     }
     if (buffer) buffer[n] = 0;
     // The rest of a long string is read and dropped.
@@ -114,7 +122,8 @@ bool DATA_DEVICE::read_new_string(char** result) {
         error = 1;
         return false;
     }
-    error = read(array, static_cast<INT_S32>(length)) <= 0;
+    // Short is a failure too: the missing bytes were never read.
+    error = read(array, static_cast<INT_S32>(length)) != static_cast<INT_S32>(length);
     array[length] = 0;
     if (error) {
         delete[] array;

@@ -128,4 +128,33 @@ TEST(DataDevice, TruncatedStringBytesFail) {
     EXPECT_EQ(d.error, 1);
 }
 
+// The bytes of a string must arrive whole: a cut string is no success, and
+// nothing the device never delivered may show up in the result.
+TEST(DataDevice, StringBytesMovedOnlyInPartFail) {
+    const Bytes cut{5, 0, 0, 0, 'a', 'b', 'c'};
+    MEMORY_DEVICE r(cut);
+    char buf[16];
+    memset(buf, '#', sizeof buf);
+    EXPECT_FALSE(r.read_string(buf, sizeof buf));
+    EXPECT_EQ(r.error, 1);
+    EXPECT_STREQ(buf, "abc");
+
+    MEMORY_DEVICE rn(cut);
+    char* s = nullptr;
+    EXPECT_FALSE(rn.read_new_string(&s));
+    EXPECT_EQ(rn.error, 1);
+    EXPECT_EQ(s, nullptr);
+
+    // Cut inside the part that is kept after a short buffer's prefix.
+    MEMORY_DEVICE tail(cut);
+    char small[3];
+    EXPECT_FALSE(tail.read_string(small, sizeof small));
+    EXPECT_EQ(tail.error, 1);
+
+    MEMORY_DEVICE w;
+    w.limit = 6;
+    EXPECT_FALSE(w.write_string("hello"));
+    EXPECT_EQ(w.error, 1);
+}
+
 } // namespace
