@@ -101,6 +101,9 @@ void read_header(GZIP_STREAM* s, bool first_member) {
     fill_two(s);
     if (s->status == GZIP_FILE_ERROR) return;
     if (s->zstream.avail_in == 0) {
+        // An empty file is plain input that has ended: it stays empty after
+        // a rewind instead of passing for cut-short compressed data.
+        if (first_member) s->transparent = true;
         s->status = GZIP_END;
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -309,6 +310,52 @@ TEST_F(DataFileTest, LargeTransfersBypassTheBuffer) {
     EXPECT_EQ(f->read(got.data(), 2000), 0);
     EXPECT_TRUE(f->eof());
     data_file_close(&f);
+}
+
+// Whole buffers of a long read go straight to the caller, but the end of the
+// file shows at the same place as when the same bytes are read in small
+// pieces through the buffer.
+TEST_F(DataFileTest, LongReadsSeeTheEndWhereBufferedReadsDo) {
+    struct CASE {
+        size_t size;
+        INT_S32 first;  // the long read; the rest follows in one read
+        bool eof_after_all;
+    };
+    const CASE cases[] = {
+        {2048, 2048, false},  // ends on a buffer boundary: no read ran into the end
+        {2548, 2548, true},   // the part buffer comes through a fill that hits the end
+        {2548, 2000, true},
+        {3072, 2100, false},
+    };
+    for (const CASE& c : cases) {
+        Bytes content = sample(c.size, static_cast<unsigned>(c.size));
+        write_file_bytes(path("l.bin"), content);
+
+        DATA_FILE* f = new DATA_FILE(1024);
+        ASSERT_TRUE(data_file_open_into(&dir, "l.bin", DATA_FILE_READ, 0, f, false));
+        Bytes got(c.size + 10);
+        ASSERT_EQ(f->read(got.data(), c.first), c.first) << c.size;
+        EXPECT_EQ(f->tell(), c.first);
+        INT_S32 rest = static_cast<INT_S32>(c.size) - c.first;
+        if (rest > 0) {
+            EXPECT_FALSE(f->eof());
+            ASSERT_EQ(f->read(got.data() + c.first, rest), rest);
+        }
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + static_cast<long>(c.size)), content);
+        EXPECT_EQ(f->eof(), c.eof_after_all) << c.size << " " << c.first;
+        data_file_close(&f);
+
+        f = new DATA_FILE(1024);
+        ASSERT_TRUE(data_file_open_into(&dir, "l.bin", DATA_FILE_READ, 0, f, false));
+        for (size_t at = 0; at < c.size; at += 100) {
+            INT_S32 n = static_cast<INT_S32>(std::min<size_t>(100, c.size - at));
+            ASSERT_EQ(f->read(got.data(), n), n);
+        }
+        EXPECT_EQ(f->eof(), c.eof_after_all) << c.size;
+        EXPECT_EQ(f->read(got.data(), 1), 0);
+        EXPECT_TRUE(f->eof());
+        data_file_close(&f);
+    }
 }
 
 TEST_F(DataFileTest, BufferSizesAndDefaults) {

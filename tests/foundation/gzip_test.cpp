@@ -172,10 +172,20 @@ TEST_F(GzipTest, NonGzipInputPassesThrough) {
     GZIP_STREAM* s = gzip_open(path("empty").c_str(), "rb");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->status, GZIP_END);
+    EXPECT_TRUE(s->transparent);
     unsigned char c;
     EXPECT_EQ(gzip_read(s, &c, 1), 0);
     EXPECT_EQ(gzip_seek(s, 0, SEEK_END), 0);
-    gzip_close(s);
+    // Still empty, not damaged, after a rewind.
+    EXPECT_EQ(gzip_rewind(s), 0);
+    EXPECT_EQ(gzip_read(s, &c, 1), 0);
+    EXPECT_EQ(gzip_read(s, &c, 1), 0);
+    EXPECT_TRUE(gzip_eof(s));
+    EXPECT_EQ(gzip_seek(s, 0, SEEK_END), 0);
+    INT_S32 code = 5;
+    EXPECT_STREQ(gzip_error(s, &code), "");
+    EXPECT_EQ(code, GZIP_OK);
+    EXPECT_EQ(gzip_close(s), 0);
 }
 
 TEST_F(GzipTest, TransparentStreamOpenedMidFileCountsFromItsStart) {
