@@ -32,8 +32,11 @@ extern PACKAGE_LOAD_HOOKS package_load_hooks;
 // them.
 struct INSTALLER_WINDOW_HOOKS {
     // Unpacks package data appended to the program file, when there is any;
-    // sets *splash_window_open when it opened a window of its own.
-    void (*unpack_appended_data)(DATABASE* database, bool* splash_window_open);
+    // sets *splash_window_open when it opened a window of its own. False
+    // when nothing is appended or the program file cannot be read: the
+    // start picture is shown then, and only then, since the unpacker shows
+    // its own splash.
+    bool (*unpack_appended_data)(DATABASE* database, bool* splash_window_open);
     // The "installer is starting" picture in a small window.
     void (*show_start_picture)();
     void (*close_graphics)();

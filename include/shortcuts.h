@@ -11,8 +11,10 @@
 // the target. Index 13 for type 2 (a web address), 1 for type 3 (a text
 // document), 2 for anything else.
 //
-// A link name or menu folder name must be one plain name: an empty name,
-// "." or "..", or one holding '/' or '\\', writes and removes nothing.
+// A link name must be one plain name: an empty name, "." or "..", or one
+// holding '/' or '\\', writes and removes nothing. A menu folder may nest
+// ("Vendor/Product", '\\' separates too), but each of its parts must be such
+// a plain name.
 #ifndef VEXO_SHORTCUTS_H
 #define VEXO_SHORTCUTS_H
 
@@ -40,6 +42,9 @@ INT_S32 remove_desktop_shortcut(const char* link_name);
 // to the start menu was removed); -1 when the names are refused or the start
 // menu cannot be found.
 INT_S32 remove_os_menu_shortcut(const char* link_name, const char* menu_folder);
+
+// True for a menu folder name that the creators and removers accept.
+bool is_menu_folder_name(const char* name);
 
 // The icon rule above, as (location, index); the location is written into
 // a buffer of FOLDER_PATH_SIZE characters. False when the system folder

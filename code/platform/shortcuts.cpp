@@ -67,6 +67,8 @@ bool menu_folder_path(const char* menu_name, FOLDER* start, FOLDER* menu) {
     free_folder_entries(&entries);
     if (!ok) return false;
     std::string text = std::string("$HERE/") + menu_name;
+    for (char& c : text)
+        if (c == '\\') c = '/';
     return menu->set(text.c_str(), true, &place);
 }
 
@@ -125,6 +127,20 @@ void create_shortcut_in(const FOLDER& place, INT_U8 type, const char* target_nam
 
 } // namespace
 
+// Menu folders may nest, one plain name per part: the folder stays inside
+// the start menu.
+bool is_menu_folder_name(const char* name) {
+    if (!name || !name[0]) return false;
+    for (const char* p = name;;) {
+        const char* e = p;
+        while (*e && *e != '/' && *e != '\\') ++e;
+        std::string part(p, static_cast<size_t>(e - p));
+        if (!plain_name(part.c_str())) return false;
+        if (!*e) return true;
+        p = e + 1;
+    }
+}
+
 bool shortcut_icon_for(INT_U8 type, const char* target_path, char* location, INT_S32* index) {
     if (!target_path || !location || !index) return false;
     size_t n = strlen(target_path);
@@ -160,7 +176,7 @@ void create_desktop_shortcut(INT_U8 type, const char* target_name, const char* a
 void create_os_menu_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const char* menu_folder, const FOLDER* /*working_folder*/, const char* /*extra_text*/,
                              const FOLDER* target_folder) {
-    if (!plain_name(link_name) || !plain_name(menu_folder)) return;
+    if (!plain_name(link_name) || !is_menu_folder_name(menu_folder)) return;
     FOLDER start(""), menu("");
     if (!menu_folder_path(menu_folder, &start, &menu)) return;
     create_shortcut_in(menu, type, target_name, arguments, link_name, target_folder);
@@ -175,7 +191,7 @@ INT_S32 remove_desktop_shortcut(const char* link_name) {
 }
 
 INT_S32 remove_os_menu_shortcut(const char* link_name, const char* menu_folder) {
-    if (!plain_name(link_name) || !plain_name(menu_folder)) return -1;
+    if (!plain_name(link_name) || !is_menu_folder_name(menu_folder)) return -1;
     FOLDER start(""), folder("");
     if (!menu_folder_path(menu_folder, &start, &folder)) return -1;
     std::string file = std::string(link_name) + ".lnk";

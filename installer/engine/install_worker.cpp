@@ -352,7 +352,7 @@ void step_shortcuts(DATABASE* db, INSTALL_DIALOG* dialog) {
                               s.type, s.target_name, s.arguments, s.link_name, working_text.c_str(), s.extra_text,
                               target_text.c_str()));
         } else {
-            if (!db->menu_shortcut || !db->sys_info.desktop_menu || !is_plain_name(s.menu_folder)) continue;
+            if (!db->menu_shortcut || !db->sys_info.desktop_menu || !is_menu_folder_name(s.menu_folder)) continue;
             progress(dialog, 100, language_text(db, INSTALLING_MENU_SHORTCUT));
             create_os_menu_shortcut(s.type, s.target_name, s.arguments, s.link_name, s.menu_folder,
                                     has_working ? &working : nullptr, s.extra_text, has_target ? &target : nullptr);

@@ -51,8 +51,8 @@ void option_verbose() {
 void interactive(DATABASE* db) {
     INSTALLER_WINDOW_HOOKS& h = installer_window_hooks;
     bool splash_window_open = false;
-    if (h.unpack_appended_data) h.unpack_appended_data(db, &splash_window_open);
-    if (!splash_window_open && h.show_start_picture) h.show_start_picture();
+    bool unpacked = h.unpack_appended_data && h.unpack_appended_data(db, &splash_window_open);
+    if (!unpacked && h.show_start_picture) h.show_start_picture();
 
     if (!load_installation_package(db, "installer.pkg")) {
         if (h.close_graphics) h.close_graphics();

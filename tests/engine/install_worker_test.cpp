@@ -9,6 +9,7 @@
 #include "package_data_file.h"
 #include "package_loading.h"
 #include "registry_store.h"
+#include "short_options.h"
 #include "system_info.h"
 #include "test_support.h"
 
@@ -234,7 +235,8 @@ TEST_F(INSTALL_FIXTURE, ThreeFilesAndOneDesktopShortcutTakeSixCallsAndWriteTheWh
 }
 
 TEST_F(INSTALL_FIXTURE, ShortcutLineNamesItsFoldersAndMenuShortcutsFollowTheirBox) {
-    INSTALL_SHORTCUT& s = add_shortcut("Demo", "Demo Folder");
+    // Menu folders may nest.
+    INSTALL_SHORTCUT& s = add_shortcut("Demo", "Vendor/Demo Folder");
     set(s.target_folder, "$APP/bin");
     set(s.path, "$APP");
     set(s.arguments, "-q");
@@ -246,10 +248,11 @@ TEST_F(INSTALL_FIXTURE, ShortcutLineNamesItsFoldersAndMenuShortcutsFollowTheirBo
 
     db->menu_shortcut = 1;
     run();
-    std::string line = "create_os_menu_shortcut( 1, \"demo.exe\", \"-q\", \"Demo\", \"Demo Folder\", \"" + dest() +
-                       "\", \"extra\", \"" + dest() + "/bin\" );\r\n";
+    std::string line = "create_os_menu_shortcut( 1, \"demo.exe\", \"-q\", \"Demo\", \"Vendor/Demo Folder\", \"" +
+                       dest() + "\", \"extra\", \"" + dest() + "/bin\" );\r\n";
     EXPECT_NE(log().find(line), std::string::npos) << log();
     EXPECT_TRUE(exists(dest() + "/bin"));
+    EXPECT_TRUE(exists(home.path() + "/.local/share/Start Menu/Programs/Vendor/Demo Folder/Demo.lnk"));
 }
 
 TEST_F(INSTALL_FIXTURE, OverwriteRulesAgainstTheBuildStamp) {
@@ -699,6 +702,60 @@ TEST_F(INSTALL_FIXTURE, AutomaticInstallExitStatus) {
     EXPECT_FALSE(exists(dest() + "/a.dat"));
     EXPECT_FALSE(exists(dest_parent.path() + "/elsewhere"));
     EXPECT_FALSE(base_path_is_set());
+}
+
+// The interactive start: the built-in start picture stands in only when no
+// appended data was unpacked, since the unpacker shows its own splash.
+namespace start_hooks {
+bool unpack_result = false;
+bool unpack_splash = false;
+int start_pictures = 0;
+int wizards = 0;
+bool wizard_splash = false;
+bool unpack(DATABASE*, bool* splash_window_open) {
+    *splash_window_open = unpack_splash;
+    return unpack_result;
+}
+void start_picture() { ++start_pictures; }
+void wizard(DATABASE*, bool splash_window_open) {
+    ++wizards;
+    wizard_splash = splash_window_open;
+}
+} // namespace start_hooks
+
+TEST_F(INSTALL_FIXTURE, StartPictureOnlyWithoutUnpackedData) {
+    build({});
+    INT_S32 saved_buffer_size = data_file_default_buffer_size;
+    installer_window_hooks = INSTALLER_WINDOW_HOOKS{start_hooks::unpack, start_hooks::start_picture, nullptr,
+                                                    start_hooks::wizard, nullptr, nullptr, nullptr, nullptr, nullptr};
+    std::string xml = "$ROOT0" + data.path() + "/installer.xml";
+    struct CASE {
+        bool unpacked, splash;
+        int start_pictures;
+    } cases[] = {{false, false, 1}, {true, false, 0}, {true, true, 0}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.unpacked ? "unpacked" : "nothing appended") + (c.splash ? ", own window" : ""));
+        start_hooks::unpack_result = c.unpacked;
+        start_hooks::unpack_splash = c.splash;
+        start_hooks::start_pictures = start_hooks::wizards = 0;
+        std::vector<std::string> args{"installer", "-x", xml};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        option_index = 1;
+        option_advance_pending = 0;
+        installer_main(static_cast<INT_S32>(argv.size()), argv.data());
+        EXPECT_EQ(start_hooks::start_pictures, c.start_pictures);
+        EXPECT_EQ(start_hooks::wizards, 1);
+        EXPECT_EQ(start_hooks::wizard_splash, c.splash);
+    }
+    option_index = 1;
+    option_advance_pending = 0;
+    installer_window_hooks = INSTALLER_WINDOW_HOOKS{};
+    reset_database(&installer_database);
+    delete installer_database.package;
+    installer_database.package = nullptr;
+    installer_database.data_folder.set("$APPDATA");
+    data_file_default_buffer_size = saved_buffer_size;
 }
 
 TEST(INSTALLER_SHUTDOWN, DeletesOnlyAnUnpackedTemporaryPackage) {

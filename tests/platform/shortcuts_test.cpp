@@ -166,9 +166,15 @@ TEST_F(ShortcutsTest, RefusedNamesWriteAndRemoveNothing) {
     for (const char* name : bad) {
         create_desktop_shortcut(1, "x.exe", nullptr, name, nullptr, nullptr, nullptr);
         create_os_menu_shortcut(1, "x.exe", nullptr, name, "Menu", nullptr, nullptr, nullptr);
-        create_os_menu_shortcut(1, "x.exe", nullptr, "Link", name, nullptr, nullptr, nullptr);
         EXPECT_EQ(-1, remove_desktop_shortcut(name));
         EXPECT_EQ(-1, remove_os_menu_shortcut(name, "Menu"));
+    }
+    // A menu folder may nest, but every part must be a plain name.
+    const char* bad_menu[] = {"", ".", "..", "../victim", "..\\victim", "a/../../..", "a\\..", "/a",
+                              "a/",  "a//b", nullptr};
+    for (const char* name : bad_menu) {
+        EXPECT_FALSE(is_menu_folder_name(name)) << (name ? name : "null");
+        create_os_menu_shortcut(1, "x.exe", nullptr, "Link", name, nullptr, nullptr, nullptr);
         EXPECT_EQ(-1, remove_os_menu_shortcut("Link", name));
     }
     EXPECT_TRUE(exists(outside));
@@ -177,6 +183,23 @@ TEST_F(ShortcutsTest, RefusedNamesWriteAndRemoveNothing) {
     EXPECT_FALSE(exists(start_menu + "/Link.lnk"));
     EXPECT_FALSE(exists(programs + "/Link.lnk"));
     EXPECT_FALSE(exists(home.path() + "/.local/share/victim.lnk"));
+}
+
+TEST_F(ShortcutsTest, NestedMenuFoldersAreMadeAndRemovedLevelByLevel) {
+    EXPECT_TRUE(is_menu_folder_name("Vendor/Product"));
+    EXPECT_TRUE(is_menu_folder_name("Vendor\\Product"));
+    create_os_menu_shortcut(1, "a.exe", nullptr, "A", "Vendor/Product", nullptr, nullptr, nullptr);
+    create_os_menu_shortcut(1, "b.exe", nullptr, "B", "Vendor\\Tools", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(load(programs + "/Vendor/Product/A.lnk"));
+    ASSERT_TRUE(load(programs + "/Vendor/Tools/B.lnk"));
+
+    // Vendor still holds Tools.
+    EXPECT_EQ(1, remove_os_menu_shortcut("A", "Vendor/Product"));
+    EXPECT_FALSE(exists(programs + "/Vendor/Product"));
+    EXPECT_TRUE(exists(programs + "/Vendor/Tools/B.lnk"));
+    EXPECT_EQ(0, remove_os_menu_shortcut("B", "Vendor\\Tools"));
+    EXPECT_FALSE(exists(programs + "/Vendor"));
+    EXPECT_TRUE(exists(start_menu));
 }
 
 TEST(ShortcutIcon, RuleTable) {
