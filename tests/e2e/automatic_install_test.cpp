@@ -14,6 +14,7 @@
 #include "package_data_file.h"
 #include "registry_store.h"
 #include "shell_link.h"
+#include "installer_process.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -70,44 +71,11 @@ void set_mtime(const std::string& path, long seconds) {
     ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
 }
 
-struct RUN {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class AutomaticInstall : public ::testing::Test {
+class AutomaticInstall : public INSTALLER_PROCESS_TEST {
 protected:
-    TEMP_HOME home;
-    TEMP_DIR program;
-    std::string exe;
-
-    void SetUp() override {
-        exe = program.file("installer");
-        std::error_code ec;
-        fs::copy_file(VEXO_INSTALLER_EXE, exe, fs::copy_options::overwrite_existing, ec);
-        ASSERT_FALSE(ec) << "cannot copy " << VEXO_INSTALLER_EXE << ": " << ec.message();
-        fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::create_directories(data_folder(), ec);
-        ASSERT_FALSE(ec);
-    }
-
-    std::string data_folder() const { return program.file("data"); }
-
     void write_package(const FIXTURE_PACKAGE& p) {
         std::string error;
         ASSERT_TRUE(fixture_write_package(p, data_folder(), &error)) << error;
-    }
-
-    RUN run(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{exe};
-        argv.insert(argv.end(), args.begin(), args.end());
-        RUN r;
-        r.status = run_process(argv, {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
-        // Under the sanitizers the child reports to its own standard error.
-        for (const char* report : {"Sanitizer", "runtime error:"})
-            EXPECT_EQ(r.err.find(report), std::string::npos) << r.err;
-        return r;
     }
 
     // The destination root of an install with system paths.

@@ -2,6 +2,7 @@
 // beside a copy of the installer, the console report line for line, the exit
 // status, and "patch.xml" read back with expat.
 #include "../engine/patch_fixture.h"
+#include "installer_process.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,30 +16,9 @@ using namespace patch_fixture;
 
 namespace {
 
-struct RUN {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class PatchDescription : public ::testing::Test {
+class PatchDescription : public INSTALLER_PROCESS_TEST {
 protected:
-    TEMP_HOME home;
-    TEMP_DIR program;
-    std::string exe;
-
-    void SetUp() override {
-        exe = program.file("installer");
-        std::error_code ec;
-        fs::copy_file(VEXO_INSTALLER_EXE, exe, fs::copy_options::overwrite_existing, ec);
-        ASSERT_FALSE(ec) << "cannot copy " << VEXO_INSTALLER_EXE << ": " << ec.message();
-        fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add, ec);
-        // "$APPDATA" of the copy.
-        fs::create_directories(data(), ec);
-        ASSERT_FALSE(ec);
-    }
-
-    std::string data() const { return program.file("data"); }
+    std::string data() const { return data_folder(); }
     std::string in_data(const std::string& name) const { return data() + "/" + name; }
 
     void write_main_case() {
@@ -48,13 +28,6 @@ protected:
         write_package(in_data("new"), newer);
     }
 
-    RUN run(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{exe};
-        argv.insert(argv.end(), args.begin(), args.end());
-        RUN r;
-        r.status = run_process(argv, {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
-        return r;
-    }
 };
 
 TEST_F(PatchDescription, WritesPatchXmlNextToTheFirstPackage) {
