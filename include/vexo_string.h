@@ -61,6 +61,7 @@ public:
 
 private:
     bool grow_to(INT_S64 characters);
+    void set_number(const char* format, INT_S32 value);
     void make_empty();
 };
 

@@ -2,6 +2,8 @@
 // turned into UTF-8 only for the system calls.
 #include "file_system.h"
 
+#include "host_paths.h"
+
 #include "text_utils.h"
 
 #include <cctype>
@@ -13,7 +15,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -97,11 +98,6 @@ bool copy_path(FOLDER* f, const std::string& internal) {
     return true;
 }
 
-// Drops trailing separators except the one of the root.
-void trim_trailing(std::string& s) {
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-}
-
 bool make_dirs(const std::string& native, mode_t mode) {
     if (native.empty()) return false;
     std::string part;
@@ -125,37 +121,6 @@ PROGRAM_SOURCE program_source = PROGRAM_REAL;
 char program_override[FOLDER_PATH_SIZE];
 char program_buffer[FOLDER_PATH_SIZE];
 char system_root[FOLDER_PATH_SIZE];
-
-bool home_folder(std::string* out) {
-    const char* home = getenv("HOME");
-    if (home && home[0] == '/') {
-        *out = home;
-    } else {
-        struct passwd pw;
-        struct passwd* result = nullptr;
-        char buf[4096];
-        if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &result) != 0 || !result || !pw.pw_dir ||
-            pw.pw_dir[0] != '/')
-            return false;
-        *out = pw.pw_dir;
-    }
-    trim_trailing(*out);
-    return true;
-}
-
-// An XDG variable counts only when it holds an absolute path.
-bool xdg_folder(const char* variable, const char* below_home, std::string* out) {
-    const char* v = getenv(variable);
-    if (v && v[0] == '/') {
-        *out = v;
-        trim_trailing(*out);
-        return true;
-    }
-    if (!home_folder(out)) return false;
-    *out += '/';
-    *out += below_home;
-    return true;
-}
 
 // ---- scanning ---------------------------------------------------------------
 
@@ -343,28 +308,28 @@ bool host_folder_path(HOST_FOLDER_KIND kind, bool create, std::string* out) {
         kind == HOST_FOLDER_COMMON_DOCUMENTS) {
         if (system_root[0]) {
             root = system_root;
-            trim_trailing(root);
+            host_trim_trailing(root);
             ok = true;
-        } else if (home_folder(&root)) {
+        } else if (host_home_folder(&root)) {
             root += "/.local";
             ok = true;
         }
         if (root == "/") root.clear();
     }
     switch (kind) {
-    case HOST_FOLDER_APP_DATA: ok = xdg_folder("XDG_DATA_HOME", ".local/share", &s); break;
-    case HOST_FOLDER_LOCAL_APP_DATA: ok = xdg_folder("XDG_STATE_HOME", ".local/state", &s); break;
-    case HOST_FOLDER_CONFIG: ok = xdg_folder("XDG_CONFIG_HOME", ".config", &s); break;
+    case HOST_FOLDER_APP_DATA: ok = host_xdg_folder("XDG_DATA_HOME", ".local/share", &s); break;
+    case HOST_FOLDER_LOCAL_APP_DATA: ok = host_xdg_folder("XDG_STATE_HOME", ".local/state", &s); break;
+    case HOST_FOLDER_CONFIG: ok = host_xdg_folder("XDG_CONFIG_HOME", ".config", &s); break;
     case HOST_FOLDER_DOCUMENTS:
-        ok = home_folder(&s);
+        ok = host_home_folder(&s);
         s += "/Documents";
         break;
     case HOST_FOLDER_DESKTOP:
-        ok = home_folder(&s);
+        ok = host_home_folder(&s);
         s += "/Desktop";
         break;
     case HOST_FOLDER_START_MENU:
-        ok = xdg_folder("XDG_DATA_HOME", ".local/share", &s);
+        ok = host_xdg_folder("XDG_DATA_HOME", ".local/share", &s);
         s += "/Start Menu/Programs";
         break;
     case HOST_FOLDER_PROGRAM_FILES: s = root + "/opt"; break;
@@ -463,7 +428,7 @@ const char* FOLDER::get_name() const {
 
 bool FOLDER::parent() {
     std::string s = path;
-    trim_trailing(s);
+    host_trim_trailing(s);
     size_t slash = s.rfind('/');
     if (slash == std::string::npos || s == "/") return false;
     s.resize(slash == 0 ? 1 : slash);
@@ -489,7 +454,7 @@ bool FOLDER::set_native(const char* native_path) {
     std::string s = native_path;
     for (char& c : s)
         if (c == '\\') c = '/';
-    trim_trailing(s);
+    host_trim_trailing(s);
     if (!is_directory(s.c_str())) return false;
     return copy_path(this, s);
 }

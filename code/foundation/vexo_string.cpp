@@ -126,7 +126,9 @@ void VEXO_STRING::append(const char* src) {
     text[len + n] = 0;
 }
 
-void VEXO_STRING::set_int16(INT_S16 value) {
+// Both number setters format into the string's own buffer, grown to hold
+// any 32-bit number when it is smaller.
+void VEXO_STRING::set_number(const char* format, INT_S32 value) {
     INT_S32 size = minimum_allocation <= 14 ? 15 : minimum_allocation;
     if (capacity < size) {
         char* grown = static_cast<char*>(realloc(text, static_cast<size_t>(size)));
@@ -134,19 +136,12 @@ void VEXO_STRING::set_int16(INT_S16 value) {
         text = grown;
         capacity = size;
     }
-    snprintf(text, static_cast<size_t>(capacity), "%hd", value);
+    snprintf(text, static_cast<size_t>(capacity), format, value);
 }
 
-void VEXO_STRING::set_int(INT_S32 value) {
-    INT_S32 size = minimum_allocation <= 14 ? 15 : minimum_allocation;
-    if (capacity < size) {
-        char* grown = static_cast<char*>(realloc(text, static_cast<size_t>(size)));
-        if (!grown) return;
-        text = grown;
-        capacity = size;
-    }
-    snprintf(text, static_cast<size_t>(capacity), "%d", value);
-}
+void VEXO_STRING::set_int16(INT_S16 value) { set_number("%hd", value); }
+
+void VEXO_STRING::set_int(INT_S32 value) { set_number("%d", value); }
 
 void VEXO_STRING::append_int16(INT_S16 value) {
     snprintf(number_text_buffer, sizeof number_text_buffer, "%hd", value);

@@ -1,13 +1,14 @@
 // The registry store: one folder per key, values in a text file.
 #include "registry_store.h"
 
+#include "host_paths.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -34,39 +35,8 @@ struct REGISTRY_VALUE {
 
 // ---- where the store lives ------------------------------------------------------
 
-void trim_trailing(std::string& s) {
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-}
-
-bool home_folder(std::string* out) {
-    const char* home = getenv("HOME");
-    if (home && home[0] == '/') {
-        *out = home;
-    } else {
-        struct passwd pw;
-        struct passwd* result = nullptr;
-        char buf[4096];
-        if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &result) != 0 || !result || !pw.pw_dir ||
-            pw.pw_dir[0] != '/')
-            return false;
-        *out = pw.pw_dir;
-    }
-    trim_trailing(*out);
-    return true;
-}
-
 // $XDG_CONFIG_HOME when it holds an absolute path, else ~/.config.
-bool config_folder(std::string* out) {
-    const char* v = getenv("XDG_CONFIG_HOME");
-    if (v && v[0] == '/') {
-        *out = v;
-        trim_trailing(*out);
-        return true;
-    }
-    if (!home_folder(out)) return false;
-    *out += "/.config";
-    return true;
-}
+bool config_folder(std::string* out) { return host_xdg_folder("XDG_CONFIG_HOME", ".config", out); }
 
 const char* root_name(REGISTRY_ROOT root) {
     switch (root) {
