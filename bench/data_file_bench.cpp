@@ -3,7 +3,7 @@
 // the counter "ratio", the best data-file time / the best plain time (1.0 =
 // as fast as plain).
 // The size is 256 MiB; VEXO_BENCH_MB changes it.
-#include "data_file.h"
+#include "foundation/data_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Fills, blits and scaling on screen-sized images. Each benchmark reports
 // megapixels per second and its time against a memcpy of the same number
 // of bytes, measured in the same run.
-#include "image.h"
+#include "graphics/image.h"
 
 #include <benchmark/benchmark.h>
 

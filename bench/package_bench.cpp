@@ -3,9 +3,9 @@
 // run. The counters pack_ratio and extract_ratio are the package times over
 // the copy time, each the best of the iterations so that a busy machine
 // disturbs the ratios less. VEXO_BENCH_MIB sets the size (default 256).
-#include "data_file.h"
-#include "folder.h"
-#include "package.h"
+#include "foundation/data_file.h"
+#include "foundation/folder.h"
+#include "foundation/package.h"
 
 #include <benchmark/benchmark.h>
 

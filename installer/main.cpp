@@ -1,7 +1,7 @@
 // The installer executable.
-#include "installer_main.h"
-#include "package_loading.h"
-#include "startup.h"
+#include "engine/installer_main.h"
+#include "engine/package_loading.h"
+#include "platform/startup.h"
 
 int main(int argc, char** argv) {
     APP_HOOKS hooks = {installer_main, app_frame, app_shutdown, app_spare_hook1, app_spare_hook2};

@@ -1,4 +1,4 @@
-#include "colour.h"
+#include "foundation/colour.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "config_file.h"
+#include "foundation/config_file.h"
 
-#include "file_system.h"
-#include "last_error.h"
-#include "text_file.h"
+#include "foundation/file_system.h"
+#include "foundation/last_error.h"
+#include "foundation/text_file.h"
 
 #include <cstdio>
 #include <cstdlib>

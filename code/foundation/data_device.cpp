@@ -1,4 +1,4 @@
-#include "data_device.h"
+#include "foundation/data_device.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
-#include "data_file.h"
+#include "foundation/data_file.h"
 
-#include "error_report.h"
+#include "foundation/error_report.h"
 
 #include <cerrno>
 #include <cstdlib>

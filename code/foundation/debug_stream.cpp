@@ -1,11 +1,11 @@
-#include "debug_stream.h"
+#include "foundation/debug_stream.h"
 
-#include "config_file.h"
-#include "folder.h"
-#include "last_error.h"
-#include "os_services.h"
-#include "text_file.h"
-#include "time_text.h"
+#include "foundation/config_file.h"
+#include "foundation/folder.h"
+#include "foundation/last_error.h"
+#include "foundation/text_file.h"
+#include "foundation/time_text.h"
+#include "host/host.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -171,9 +171,9 @@ void write_line(DEBUG_STREAM* stream, const char* source_file, INT_S32 line, con
 
     // 2. Console.
     if (stream->flags & DEBUG_WRITE_TO_CONSOLE) {
-        console_print(prefix);
-        console_print(text);
-        if (add_newline) console_print("\n");
+        host_backend()->console_write(prefix);
+        host_backend()->console_write(text);
+        if (add_newline) host_backend()->console_write("\n");
     }
 
     // 3. File.
@@ -183,7 +183,7 @@ void write_line(DEBUG_STREAM* stream, const char* source_file, INT_S32 line, con
     if (stream->flags & DEBUG_WRITE_TO_POPUP_DIALOG) {
         char box[DEBUG_LINE_SIZE];
         join(box, sizeof box, prefix, text);
-        message_box(stream->name, box + name_end);
+        host_backend()->message_box(stream->name, box + name_end, HOST_BOX_OK);
     }
 }
 

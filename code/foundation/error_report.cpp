@@ -1,6 +1,6 @@
-#include "error_report.h"
+#include "foundation/error_report.h"
 
-#include "os_services.h"
+#include "host/host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,20 +141,20 @@ const char* compose_error_report(const ERROR_ENTRY* table, bool fatal, INT_S32 c
 
 void error_box(const char* caption, const char* text, const char* advice) {
     if (!advice) {
-        message_box(caption, text);
+        host_backend()->message_box(caption, text, HOST_BOX_OK);
         return;
     }
     static const char question[] = "\n\nDo you require more information?";
     size_t n = strlen(text) + sizeof question;
     char* combined = static_cast<char*>(malloc(n));
     if (!combined) {
-        message_box(caption, text);
+        host_backend()->message_box(caption, text, HOST_BOX_OK);
         return;
     }
     snprintf(combined, n, "%s%s", text, question);
-    bool more = message_box_yes_no(caption, combined);
+    bool more = host_backend()->message_box(caption, combined, HOST_BOX_YES_NO) == HOST_ANSWER_YES;
     free(combined);
-    if (more) message_box(caption, advice);
+    if (more) host_backend()->message_box(caption, advice, HOST_BOX_OK);
 }
 
 void fatal_error(INT_S32 code, const char* extra) {
@@ -174,10 +174,10 @@ void debug_console_message(const char* source_file, INT_S32 line, const char* te
     if (source_file) {
         char head[2200];
         snprintf(head, sizeof head, "Debug - File: %s Line %d: = ", source_file, static_cast<int>(line));
-        console_print(head);
+        host_backend()->console_write(head);
     }
-    console_print(text ? text : "");
-    console_print("\n");
+    host_backend()->console_write(text ? text : "");
+    host_backend()->console_write("\n");
 }
 
 void debug_file_message(const char* source_file, INT_S32 line, const char* text, const char* file_name) {

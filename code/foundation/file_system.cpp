@@ -1,10 +1,10 @@
 // POSIX file system under FOLDER. Paths are held as internal 8-bit text and
 // turned into UTF-8 only for the system calls.
-#include "file_system.h"
+#include "foundation/file_system.h"
 
-#include "host_paths.h"
+#include "host/host_paths.h"
 
-#include "text_utils.h"
+#include "foundation/text_utils.h"
 
 #include <cctype>
 #include <cerrno>
@@ -276,9 +276,9 @@ std::string native_to_internal(const char* text) {
 const char* program_file_path() {
     if (program_source == PROGRAM_UNREADABLE) return nullptr;
     if (program_source == PROGRAM_SET) return program_override;
-    ssize_t n = readlink("/proc/self/exe", program_buffer, sizeof program_buffer - 1);
-    if (n <= 0) return nullptr;
-    program_buffer[n] = 0;
+    std::string path;
+    if (!host_program_path(&path) || path.size() >= sizeof program_buffer) return nullptr;
+    memcpy(program_buffer, path.c_str(), path.size() + 1);
     return program_buffer;
 }
 

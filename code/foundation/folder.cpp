@@ -1,12 +1,11 @@
 // Path variables, FOLDER::set, portable text and the stored form of folders.
-#include "folder.h"
+#include "foundation/folder.h"
 
-#include "error_report.h"
-#include "file_system.h"
-#include "host.h"
-#include "os_services.h"
-#include "ptrarray.h"
-#include "vexo_string.h"
+#include "foundation/error_report.h"
+#include "foundation/file_system.h"
+#include "foundation/ptrarray.h"
+#include "foundation/vexo_string.h"
+#include "host/host.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -550,7 +549,7 @@ const char* expand_path(const char* text, const char* file_name) {
 
 bool FOLDER::make_unique_name(char* buffer, INT_S16 size, const char* suffix) const {
     if (!buffer || !suffix || size < static_cast<INT_S32>(strlen(suffix)) + 9) return false;
-    INT_U32 number = get_tick_count();
+    INT_U32 number = static_cast<INT_U32>(host_backend()->ticks_ms());
     // Creating the file exclusively both tests and reserves the name, so a
     // name that someone else takes meanwhile is never handed out.
     for (INT_U32 tries = 0; tries < 0x10000; ++tries, ++number) {

@@ -1,4 +1,4 @@
-#include "gzip_stream.h"
+#include "foundation/gzip_stream.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "last_error.h"
+#include "foundation/last_error.h"
 
 #include <cstdio>
 #include <cstring>

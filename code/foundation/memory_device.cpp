@@ -1,4 +1,4 @@
-#include "memory_device.h"
+#include "foundation/memory_device.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Block packages: a directory of named entries whose bytes are chains of
 // fixed-size blocks inside one data file.
-#include "package.h"
+#include "foundation/package.h"
 
-#include "data_file.h"
-#include "last_error.h"
-#include "package_data_file.h"
+#include "foundation/data_file.h"
+#include "foundation/last_error.h"
+#include "foundation/package_data_file.h"
 
 #include <cstdio>
 #include <cstring>

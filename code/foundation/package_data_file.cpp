@@ -1,7 +1,7 @@
 // Package entries as data files, through a temporary copy in "$TEMP".
-#include "package_data_file.h"
+#include "foundation/package_data_file.h"
 
-#include "last_error.h"
+#include "foundation/last_error.h"
 
 #include <cstring>
 #include <new>

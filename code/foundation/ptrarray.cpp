@@ -1,4 +1,4 @@
-#include "ptrarray.h"
+#include "foundation/ptrarray.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "foundation/text_file.h"
 
 #include <cstdarg>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "text_utils.h"
+#include "foundation/text_utils.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "time_text.h"
+#include "foundation/time_text.h"
 
 #include <cstdio>
 #include <ctime>

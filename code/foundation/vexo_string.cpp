@@ -1,7 +1,7 @@
-#include "vexo_string.h"
+#include "foundation/vexo_string.h"
 
-#include "os_services.h"
-#include "text_utils.h"
+#include "foundation/text_utils.h"
+#include "host/host.h"
 
 #include <cctype>
 #include <cstdio>
@@ -273,17 +273,15 @@ void VEXO_STRING::trim_right() {
     for (size_t i = strlen(text); i > 0 && is_blank(text[i - 1]); --i) text[i - 1] = 0;
 }
 
-bool VEXO_STRING::copy_to_clipboard() const { return set_clipboard_text(c_str()); }
+bool VEXO_STRING::copy_to_clipboard() const { return host_backend()->clipboard_set(c_str()); }
 
 bool VEXO_STRING::paste_from_clipboard() {
-    INT_S32 n = clipboard_text_length();
-    if (n <= 0 || n >= MAX_BUFFER) return false;
-    char* copy = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
+    char* copy = host_backend()->clipboard_get();
     if (!copy) return false;
-    bool ok = get_clipboard_text(copy, n + 1);
+    size_t n = strlen(copy);
+    bool ok = n > 0 && n < static_cast<size_t>(MAX_BUFFER);
     if (ok) {
         clear();
-        copy[n] = 0;
         set(copy);
     }
     free(copy);

@@ -1,13 +1,13 @@
-#include "about_text.h"
+#include "graphics/about_text.h"
 
-#include "raw_image.h"
+#include "graphics/raw_image.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "app_description.h"
 #include "builtin_logos.inc"
+#include "platform/app_description.h"
 
 const char* about_app_name = nullptr;
 

@@ -1,7 +1,7 @@
-#include "image_cache.h"
+#include "graphics/image_cache.h"
 
-#include "folder.h"
-#include "raw_image.h"
+#include "foundation/folder.h"
+#include "graphics/raw_image.h"
 
 #include <cstring>
 #include <new>

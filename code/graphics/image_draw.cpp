@@ -1,6 +1,6 @@
-#include "image.h"
+#include "graphics/image.h"
 
-#include "error_report.h"
+#include "foundation/error_report.h"
 
 #include <algorithm>
 #include <cmath>

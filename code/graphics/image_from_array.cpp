@@ -1,4 +1,4 @@
-#include "raw_image.h"
+#include "graphics/raw_image.h"
 
 bool image_load_from_array(IMAGE& image, const INT_U8* bytes) {
     if (!bytes) return false;

@@ -1,7 +1,7 @@
-#include "raw_image.h"
+#include "graphics/raw_image.h"
 
-#include "data_file.h"
-#include "text_file.h"
+#include "foundation/data_file.h"
+#include "foundation/text_file.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "raw_image.h"
+#include "graphics/raw_image.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
 // Framework options and the arguments file.
-#include "framework_options.h"
+#include "platform/framework_options.h"
 
-#include "app_description.h"
-#include "debug_stream.h"
-#include "file_system.h"
-#include "folder.h"
-#include "os_services.h"
-#include "ptrarray.h"
-#include "system_info.h"
-#include "text_file.h"
-#include "vexo_string.h"
+#include "foundation/debug_stream.h"
+#include "foundation/file_system.h"
+#include "foundation/folder.h"
+#include "foundation/ptrarray.h"
+#include "foundation/text_file.h"
+#include "foundation/vexo_string.h"
+#include "platform/app_description.h"
+#include "platform/os_services.h"
+#include "platform/system_info.h"
 
 #include <cerrno>
 #include <climits>

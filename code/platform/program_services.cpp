@@ -1,9 +1,9 @@
 // The operating-system services that work on folders: opening a document in
 // a folder, starting a program in place of this one, the program's own
 // location.
-#include "file_system.h"
-#include "folder.h"
-#include "os_services.h"
+#include "foundation/file_system.h"
+#include "foundation/folder.h"
+#include "platform/os_services.h"
 
 #include <cstdio>
 #include <cstring>

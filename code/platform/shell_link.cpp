@@ -1,5 +1,5 @@
 // Shell Link (.lnk) writer and reader over data devices.
-#include "shell_link.h"
+#include "platform/shell_link.h"
 
 #include <cerrno>
 #include <cstdio>

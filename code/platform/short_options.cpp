@@ -1,6 +1,6 @@
-#include "short_options.h"
+#include "platform/short_options.h"
 
-#include "error_report.h"
+#include "foundation/error_report.h"
 
 #include <cstring>
 

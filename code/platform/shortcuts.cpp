@@ -1,8 +1,8 @@
 // Desktop and start-menu shortcuts written as shell links.
-#include "shortcuts.h"
+#include "platform/shortcuts.h"
 
-#include "file_system.h"
-#include "shell_link.h"
+#include "foundation/file_system.h"
+#include "platform/shell_link.h"
 
 #include <cstring>
 #include <memory>

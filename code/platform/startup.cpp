@@ -1,14 +1,14 @@
 // Start-up, the frame loop and the shutdown.
-#include "startup.h"
+#include "platform/startup.h"
 
-#include "app_description.h"
-#include "data_file.h"
-#include "debug_stream.h"
-#include "event_queue.h"
-#include "file_system.h"
-#include "folder.h"
-#include "framework_options.h"
-#include "os_services.h"
+#include "foundation/data_file.h"
+#include "foundation/debug_stream.h"
+#include "foundation/file_system.h"
+#include "foundation/folder.h"
+#include "platform/app_description.h"
+#include "platform/event_queue.h"
+#include "platform/framework_options.h"
+#include "platform/os_services.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The system record from uname, sysconf, /proc, statvfs and gethostname.
-#include "system_info.h"
+#include "platform/system_info.h"
 
-#include "os_services.h"
+#include "platform/os_services.h"
 
 #include <arpa/inet.h>
 #include <cmath>

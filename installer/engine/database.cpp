@@ -1,8 +1,8 @@
-#include "database.h"
+#include "engine/database.h"
 
-#include "about_text.h"
+#include "graphics/about_text.h"
 
-#include "package.h"
+#include "foundation/package.h"
 
 #include <cstring>
 #include <ctime>

@@ -1,11 +1,14 @@
 // "database.bin": the stored form of the database, version 18 written,
 // versions 1 to 18 read. Items that a version lacks keep their reset values.
-#include "database.h"
+#include "engine/database.h"
 
-#include "image_cache.h"
-#include "page_flow.h"
-#include "platform_filter.h"
-#include "raw_image.h"
+#include "controls/button.h"
+#include "engine/page_flow.h"
+#include "engine/platform_filter.h"
+#include "graphics/image_cache.h"
+#include "graphics/raw_image.h"
+#include "wm/dialog.h"
+#include "wm/dialog_effect.h"
 
 #include <climits>
 #include <initializer_list>

@@ -1,13 +1,13 @@
-#include "install_worker.h"
+#include "engine/install_worker.h"
 
-#include "database.h"
-#include "file_system.h"
-#include "os_services.h"
-#include "package.h"
-#include "platform_filter.h"
-#include "registry_store.h"
-#include "shortcuts.h"
-#include "text_file.h"
+#include "engine/database.h"
+#include "engine/platform_filter.h"
+#include "foundation/file_system.h"
+#include "foundation/package.h"
+#include "foundation/text_file.h"
+#include "platform/os_services.h"
+#include "platform/registry_store.h"
+#include "platform/shortcuts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,14 +1,14 @@
-#include "installer_main.h"
+#include "engine/installer_main.h"
 
-#include "data_file.h"
-#include "database.h"
-#include "debug_stream.h"
-#include "install_worker.h"
-#include "os_services.h"
-#include "package_loading.h"
-#include "patch_writer.h"
-#include "platform_filter.h"
-#include "short_options.h"
+#include "engine/database.h"
+#include "engine/install_worker.h"
+#include "engine/package_loading.h"
+#include "engine/patch_writer.h"
+#include "engine/platform_filter.h"
+#include "foundation/data_file.h"
+#include "foundation/debug_stream.h"
+#include "platform/os_services.h"
+#include "platform/short_options.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "package_loading.h"
+#include "engine/package_loading.h"
 
-#include "data_file.h"
-#include "database.h"
-#include "debug_stream.h"
-#include "package.h"
-#include "package_data_file.h"
-#include "platform_filter.h"
+#include "engine/database.h"
+#include "engine/platform_filter.h"
+#include "foundation/data_file.h"
+#include "foundation/debug_stream.h"
+#include "foundation/package.h"
+#include "foundation/package_data_file.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "page_flow.h"
+#include "engine/page_flow.h"
 
-#include "database.h"
-#include "package.h"
+#include "engine/database.h"
+#include "foundation/package.h"
 
 #include <cstdio>
 

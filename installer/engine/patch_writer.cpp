@@ -1,14 +1,14 @@
-#include "patch_writer.h"
+#include "engine/patch_writer.h"
 
-#include "data_file.h"
-#include "database.h"
-#include "file_system.h"
-#include "folder.h"
-#include "os_services.h"
-#include "package.h"
-#include "package_data_file.h"
-#include "package_loading.h"
-#include "text_file.h"
+#include "engine/database.h"
+#include "engine/package_loading.h"
+#include "foundation/data_file.h"
+#include "foundation/file_system.h"
+#include "foundation/folder.h"
+#include "foundation/package.h"
+#include "foundation/package_data_file.h"
+#include "foundation/text_file.h"
+#include "platform/os_services.h"
 
 #include <cstdarg>
 #include <cstdio>

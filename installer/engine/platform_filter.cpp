@@ -1,6 +1,6 @@
-#include "platform_filter.h"
+#include "engine/platform_filter.h"
 
-#include "database.h"
+#include "engine/database.h"
 
 #include <cstring>
 #include <strings.h>

@@ -6,15 +6,15 @@
 // package in "data/installer.pkg" beside it, and points HOME at a temporary
 // folder, so the destination ("$SYSAPP", <HOME>/.local/opt/<app>), the
 // desktop, the start menu and the registry store all lie inside it.
-#include "data_file.h"
-#include "database.h"
+#include "engine/database.h"
 #include "fixture_builder.h"
-#include "folder.h"
-#include "package.h"
-#include "package_data_file.h"
-#include "registry_store.h"
-#include "shell_link.h"
+#include "foundation/data_file.h"
+#include "foundation/folder.h"
+#include "foundation/package.h"
+#include "foundation/package_data_file.h"
 #include "installer_process.h"
+#include "platform/registry_store.h"
+#include "platform/shell_link.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

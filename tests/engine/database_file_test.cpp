@@ -1,11 +1,14 @@
-#include "database.h"
+#include "engine/database.h"
 
-#include "data_file.h"
-#include "image_cache.h"
-#include "package.h"
-#include "package_data_file.h"
-#include "page_flow.h"
+#include "controls/button.h"
+#include "engine/page_flow.h"
+#include "foundation/data_file.h"
+#include "foundation/package.h"
+#include "foundation/package_data_file.h"
+#include "graphics/image_cache.h"
 #include "test_support.h"
+#include "wm/dialog.h"
+#include "wm/dialog_effect.h"
 
 #include <gtest/gtest.h>
 

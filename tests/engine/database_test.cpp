@@ -1,5 +1,5 @@
-#include "about_text.h"
-#include "database.h"
+#include "engine/database.h"
+#include "graphics/about_text.h"
 
 #include "test_support.h"
 

@@ -4,10 +4,10 @@
 #ifndef VEXO_TESTS_PATCH_FIXTURE_H
 #define VEXO_TESTS_PATCH_FIXTURE_H
 
-#include "data_file.h"
-#include "database.h"
-#include "folder.h"
-#include "package.h"
+#include "engine/database.h"
+#include "foundation/data_file.h"
+#include "foundation/folder.h"
+#include "foundation/package.h"
 
 #include <expat.h>
 #include <gtest/gtest.h>

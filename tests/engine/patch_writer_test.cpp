@@ -2,13 +2,14 @@
 // (a base path moves it into a temporary folder), the console report line for
 // line, "patch.xml" read back with expat, and the runs that must leave any
 // earlier "patch.xml" as it was.
-#include "patch_writer.h"
+#include "engine/patch_writer.h"
 
-#include "folder.h"
-#include "image_cache.h"
+#include "foundation/folder.h"
+#include "graphics/image_cache.h"
 #include "patch_fixture.h"
-#include "style_set.h"
 #include "test_support.h"
+#include "wm/dialog_effect.h"
+#include "wm/style_set.h"
 
 #include <gtest/gtest.h>
 

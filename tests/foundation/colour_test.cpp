@@ -1,5 +1,5 @@
-#include "colour.h"
-#include "last_error.h"
+#include "foundation/colour.h"
+#include "foundation/last_error.h"
 
 #include <gtest/gtest.h>
 

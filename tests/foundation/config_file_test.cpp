@@ -1,7 +1,7 @@
-#include "config_file.h"
-#include "debug_stream.h"
-#include "folder.h"
-#include "last_error.h"
+#include "foundation/config_file.h"
+#include "foundation/debug_stream.h"
+#include "foundation/folder.h"
+#include "foundation/last_error.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

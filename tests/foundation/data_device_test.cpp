@@ -1,4 +1,4 @@
-#include "data_device.h"
+#include "foundation/data_device.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

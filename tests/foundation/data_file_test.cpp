@@ -1,4 +1,4 @@
-#include "data_file.h"
+#include "foundation/data_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "debug_stream.h"
-#include "folder.h"
-#include "host.h"
-#include "last_error.h"
+#include "foundation/debug_stream.h"
+#include "foundation/folder.h"
+#include "foundation/last_error.h"
+#include "host/host.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "error_report.h"
-#include "host.h"
+#include "foundation/error_report.h"
+#include "host/host.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "file_system.h"
-#include "folder.h"
+#include "foundation/file_system.h"
+#include "foundation/folder.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

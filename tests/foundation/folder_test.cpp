@@ -1,6 +1,6 @@
-#include "file_system.h"
-#include "folder.h"
-#include "host.h"
+#include "foundation/file_system.h"
+#include "foundation/folder.h"
+#include "host/host.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gzip_stream.h"
+#include "foundation/gzip_stream.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "llist.h"
+#include "foundation/llist.h"
 
 #include <gtest/gtest.h>
 

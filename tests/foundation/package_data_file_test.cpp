@@ -1,10 +1,10 @@
 // Package entries opened as data files through a temporary copy.
-#include "package_data_file.h"
+#include "foundation/package_data_file.h"
 
-#include "data_file.h"
-#include "folder.h"
-#include "last_error.h"
-#include "package.h"
+#include "foundation/data_file.h"
+#include "foundation/folder.h"
+#include "foundation/last_error.h"
+#include "foundation/package.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Block packages: the layout byte for byte, the directory with and without
 // cache, the free list, and damaged files.
-#include "package.h"
+#include "foundation/package.h"
 
-#include "data_file.h"
-#include "folder.h"
-#include "last_error.h"
+#include "foundation/data_file.h"
+#include "foundation/folder.h"
+#include "foundation/last_error.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

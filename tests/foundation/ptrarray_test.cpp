@@ -1,4 +1,4 @@
-#include "ptrarray.h"
+#include "foundation/ptrarray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "vexo_string.h"
+#include "foundation/vexo_string.h"
 
-#include "os_services.h"
+#include "foundation/text_utils.h"
+#include "platform/os_services.h"
 #include "test_support.h"
-#include "text_utils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "folder.h"
+#include "foundation/folder.h"
+#include "foundation/text_file.h"
 #include "test_support.h"
-#include "text_file.h"
 
 #include <gtest/gtest.h>
 

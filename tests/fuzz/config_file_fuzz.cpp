@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a config file, cached and uncached, looks names
 // up, walks every entry and rewrites the file once.
-#include "config_file.h"
-#include "folder.h"
+#include "foundation/config_file.h"
+#include "foundation/folder.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,13 +2,13 @@
 // It is packed into a package in a private temporary folder and read the way
 // package loading reads it; a database that reads is written back and read
 // again.
-#include "data_file.h"
-#include "database.h"
-#include "folder.h"
-#include "image_cache.h"
-#include "memory_device.h"
-#include "package.h"
-#include "package_data_file.h"
+#include "engine/database.h"
+#include "foundation/data_file.h"
+#include "foundation/folder.h"
+#include "foundation/memory_device.h"
+#include "foundation/package.h"
+#include "foundation/package_data_file.h"
+#include "graphics/image_cache.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Fuzz target: a saved image cache list from the input. The first byte
 // chooses the reader's byte order (bit 0 set: swap); the list follows it.
 // Whatever was read is looked up, copied on write, saved and cleared.
-#include "image_cache.h"
-#include "memory_device.h"
+#include "foundation/memory_device.h"
+#include "graphics/image_cache.h"
 
 #include <cstdint>
 #include <cstdlib>

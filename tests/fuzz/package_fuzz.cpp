@@ -1,9 +1,9 @@
 // Fuzz target: a package file from the input is opened every way a reader
 // and a writer open it, every entry is extracted, and one entry is replaced.
 // Everything happens inside a private temporary folder that is removed after.
-#include "data_file.h"
-#include "folder.h"
-#include "package.h"
+#include "foundation/data_file.h"
+#include "foundation/folder.h"
+#include "foundation/package.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Fuzz target: a raw image record from the input. The first byte chooses the
 // reader's byte order (bit 0 set: swap); the record follows it. A record that
 // reads is written back and read again.
-#include "image.h"
-#include "memory_device.h"
-#include "raw_image.h"
+#include "foundation/memory_device.h"
+#include "graphics/image.h"
+#include "graphics/raw_image.h"
 
 #include <cstdint>
 #include <cstring>

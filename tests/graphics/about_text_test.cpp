@@ -1,6 +1,6 @@
-#include "about_text.h"
-#include "image.h"
-#include "raw_image.h"
+#include "graphics/about_text.h"
+#include "graphics/image.h"
+#include "graphics/raw_image.h"
 
 #include <gtest/gtest.h>
 

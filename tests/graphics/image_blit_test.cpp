@@ -1,4 +1,4 @@
-#include "image.h"
+#include "graphics/image.h"
 #include "pixel_grid.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "folder.h"
-#include "image.h"
-#include "image_cache.h"
-#include "raw_image.h"
+#include "foundation/folder.h"
+#include "graphics/image.h"
+#include "graphics/image_cache.h"
+#include "graphics/raw_image.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

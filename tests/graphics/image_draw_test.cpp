@@ -1,5 +1,5 @@
-#include "image.h"
-#include "last_error.h"
+#include "foundation/last_error.h"
+#include "graphics/image.h"
 #include "pixel_grid.h"
 
 #include <gtest/gtest.h>

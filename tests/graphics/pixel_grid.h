@@ -3,7 +3,7 @@
 #ifndef VEXO_TESTS_PIXEL_GRID_H
 #define VEXO_TESTS_PIXEL_GRID_H
 
-#include "image.h"
+#include "graphics/image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "data_file.h"
-#include "folder.h"
-#include "image.h"
-#include "raw_image.h"
+#include "foundation/data_file.h"
+#include "foundation/folder.h"
+#include "foundation/text_file.h"
+#include "graphics/image.h"
+#include "graphics/raw_image.h"
 #include "test_support.h"
-#include "text_file.h"
 
 #include <gtest/gtest.h>
 

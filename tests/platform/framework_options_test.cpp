@@ -1,8 +1,8 @@
-#include "app_description.h"
-#include "debug_stream.h"
-#include "file_system.h"
-#include "framework_options.h"
-#include "system_info.h"
+#include "foundation/debug_stream.h"
+#include "foundation/file_system.h"
+#include "platform/app_description.h"
+#include "platform/framework_options.h"
+#include "platform/system_info.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

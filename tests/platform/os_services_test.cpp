@@ -1,5 +1,6 @@
-#include "folder.h"
-#include "os_services.h"
+#include "foundation/folder.h"
+#include "host/host.h"
+#include "platform/os_services.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,42 @@ TEST(OsServices, ShutdownBlockReasonNeedsBothEntryPoints) {
     EXPECT_EQ(shutdown_block_active, 0);
     shutdown_block_reason_create = nullptr;
     shutdown_block_reason_destroy = nullptr;
+}
+
+TEST(OsServices, TestsRunHeadless) { EXPECT_TRUE(host_is_headless()); }
+
+TEST(OsServices, ClipboardTextIsCutAndTerminated) {
+    EXPECT_FALSE(set_clipboard_text(nullptr));
+    ASSERT_TRUE(set_clipboard_text("hello world"));
+    EXPECT_TRUE(clipboard_has_text());
+    EXPECT_EQ(clipboard_text_length(), 11);
+    char small[6];
+    EXPECT_TRUE(get_clipboard_text(small, sizeof small));
+    EXPECT_STREQ(small, "hello");
+    char one[1] = {'x'};
+    EXPECT_TRUE(get_clipboard_text(one, 1));
+    EXPECT_EQ(one[0], 0);
+}
+
+TEST(OsServices, DrivenTicksWrapAt32Bits) {
+    headless_set_ticks(0xFFFFFFFFull);
+    EXPECT_EQ(get_tick_count(), 0xFFFFFFFFu);
+    sleep_ms(2);
+    EXPECT_EQ(get_tick_count(), 1u);
+    headless_use_real_ticks();
+}
+
+TEST(OsServices, YesNoBoxAnswersNoUnlessScripted) {
+    headless_clear_answers();
+    EXPECT_FALSE(message_box_yes_no("c", "t"));
+    headless_queue_answer(HOST_ANSWER_YES);
+    EXPECT_TRUE(message_box_yes_no("c", "t"));
+}
+
+TEST(OsServices, ConsolePrintAddsNoNewline) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(console_print("abc"), 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "abc");
 }
 
 } // namespace

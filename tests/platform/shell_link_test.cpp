@@ -1,4 +1,4 @@
-#include "shell_link.h"
+#include "platform/shell_link.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "short_options.h"
+#include "platform/short_options.h"
 
 #include <gtest/gtest.h>
 

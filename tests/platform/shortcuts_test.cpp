@@ -1,6 +1,6 @@
-#include "file_system.h"
-#include "shell_link.h"
-#include "shortcuts.h"
+#include "foundation/file_system.h"
+#include "platform/shell_link.h"
+#include "platform/shortcuts.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "event_queue.h"
-#include "host.h"
-#include "os_services.h"
-#include "startup.h"
+#include "host/host.h"
+#include "platform/event_queue.h"
+#include "platform/os_services.h"
+#include "platform/startup.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "os_services.h"
-#include "system_info.h"
+#include "platform/os_services.h"
+#include "platform/system_info.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #ifndef VEXO_TEST_SUPPORT_H
 #define VEXO_TEST_SUPPORT_H
 
-#include "memory_device.h"
+#include "foundation/memory_device.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
-#include "style_set.h"
+#include "wm/style_set.h"
 
 #include "test_support.h"
+#include "wm/dialog.h"
+#include "wm/dialog_effect.h"
 
 #include <gtest/gtest.h>
 

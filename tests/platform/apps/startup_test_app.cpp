@@ -14,12 +14,12 @@
 //   link=PATH     ... and a link inside it to PATH
 //   spare         the shutdown hook sets the tick count to 0
 //   fatal         the main hook ends the process with a fatal message
-#include "app_description.h"
-#include "event_queue.h"
-#include "file_system.h"
-#include "folder.h"
-#include "os_services.h"
-#include "startup.h"
+#include "foundation/file_system.h"
+#include "foundation/folder.h"
+#include "platform/app_description.h"
+#include "platform/event_queue.h"
+#include "platform/os_services.h"
+#include "platform/startup.h"
 
 #include <cstdio>
 #include <cstdlib>

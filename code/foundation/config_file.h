@@ -1,0 +1,85 @@
+// Named text values in a small hand-editable text file: each entry is a name
+// line followed by an indented value line; empty lines and lines beginning
+// with '#' are comments. Cached mode reads the file once into a table sorted
+// by name and rewrites the whole file on every change (comments are lost);
+// uncached mode scans the file for every lookup and copies it for every
+// change (comments are kept). A rewrite goes to "<name>.tmp" first and
+// replaces the file only once complete.
+//
+// Failures return false and leave the last error (last_error.h): 256 entry
+// not found, 257 file ends after a name line, 4097 blank name, 4098 file
+// cannot be opened, 4099 no callback, 4100 out of memory.
+#ifndef VEXO_CONFIG_FILE_H
+#define VEXO_CONFIG_FILE_H
+
+#include "common/vexo_types.h"
+#include "foundation/folder.h"
+#include "foundation/ptrarray.h"
+
+class TEXT_FILE;
+
+const INT_S32 CONFIG_NAME_SIZE = 80;
+const INT_S32 CONFIG_VALUE_SIZE = 1024;
+
+struct CONFIG_ENTRY {
+    // Position in the file when loaded; new entries get the count when added.
+    INT_U16 index;
+    char name[CONFIG_NAME_SIZE];
+    char value[CONFIG_VALUE_SIZE];
+};
+
+typedef void (*CONFIG_ENTRY_FN)(const char* name, const char* value, PTR_INT_CAST user);
+
+class CONFIG_FILE {
+public:
+    // Used by get and set; the other operations take a folder argument.
+    FOLDER folder;
+    // Default "settings" (no extension).
+    char file_name[256];
+    // Cached table of CONFIG_ENTRY, owned; sorted by name except while saving.
+    PTRARRAY entries;
+    INT_U8 cached;
+
+    explicit CONFIG_FILE(const char* name = nullptr, bool cache = false);
+    CONFIG_FILE(const CONFIG_FILE&) = delete;
+    CONFIG_FILE& operator=(const CONFIG_FILE&) = delete;
+
+    // name null = "settings"; empties the table and sets the mode.
+    void init(const char* name, bool cache);
+    // The file opens for reading in the folder.
+    bool exists(const FOLDER* in_folder);
+
+    // value_out holds CONFIG_VALUE_SIZE bytes.
+    bool get_string(const FOLDER* in_folder, const char* name, char* value_out);
+    // True whenever the entry exists; out is unchanged when the value does
+    // not parse ("%d", or "%X" with hex).
+    bool get_int(const FOLDER* in_folder, const char* name, INT_S32* out, bool hex);
+    bool get_double(const FOLDER* in_folder, const char* name, double* out);
+    // value null = empty; a value keeps only its first line. A name with a
+    // line end or a leading '#' is refused (4097).
+    bool set_string(const FOLDER* in_folder, const char* name, const char* value);
+    // "%d", or "%X" (upper case, no prefix) with hex.
+    bool set_int(const FOLDER* in_folder, const char* name, INT_S32 value, bool hex);
+    // "%.*f".
+    bool set_double(const FOLDER* in_folder, const char* name, double value, INT_S16 precision);
+    // Cached: every entry in name order; uncached: in file order.
+    bool for_each(const FOLDER* in_folder, CONFIG_ENTRY_FN fn, PTR_INT_CAST user);
+
+    // get_string and set_string in the config's own folder.
+    bool get(const char* name, char* value_out);
+    bool set(const char* name, const char* value);
+
+    // One entry from an open file; passed comment lines are copied to copy
+    // (each followed by "\n") when it is given. False at the end of the file.
+    bool read_entry(TEXT_FILE* file, CONFIG_ENTRY* entry, TEXT_FILE* copy);
+    // The whole file into the table, sorted by name.
+    bool load(const FOLDER* in_folder, bool missing_is_error);
+    // The entry of that name (cached: the table's; uncached: the first in
+    // the file) copied into found.
+    bool lookup(const FOLDER* in_folder, const char* name, CONFIG_ENTRY* found);
+    bool store(const FOLDER* in_folder, const char* name, const char* value);
+    // The table back to the file, in file order.
+    bool save(const FOLDER* in_folder);
+};
+
+#endif

@@ -1,0 +1,101 @@
+// The buffered disk file: the framework's concrete data device. Opened in a
+// folder by name for reading (0), writing (1) or update (2, positioned at the
+// end); every transfer passes through one buffer. A file may start with a
+// byte-order byte (always written 0) whose nonzero value on reading makes the
+// device swap every multi-byte integer, and its bytes may be gzip-compressed.
+#ifndef VEXO_DATA_FILE_H
+#define VEXO_DATA_FILE_H
+
+#include "common/vexo_types.h"
+#include "foundation/data_device.h"
+#include "foundation/folder.h"
+#include "foundation/gzip_stream.h"
+#include "foundation/vexo_string.h"
+
+#include <cstdio>
+
+enum DATA_FILE_MODE : INT_S32 {
+    DATA_FILE_READ = 0,
+    DATA_FILE_WRITE = 1,
+    DATA_FILE_UPDATE = 2,
+};
+
+// The order argument that asks for a byte-order byte (callers pass -1).
+const INT_U8 DATA_FILE_ORDER_BYTE = 255;
+
+const INT_S32 DATA_FILE_MIN_BUFFER = 1024;
+const INT_S32 DATA_FILE_MAX_BUFFER = 0x3200000;
+
+// Buffer size of a data file constructed with -1, and the default block size
+// of new packages.
+extern INT_S32 data_file_default_buffer_size;
+
+class DATA_FILE : public DATA_DEVICE {
+public:
+    INT_U8* buffer = nullptr;
+    INT_S32 position = 0;     // next byte in the buffer
+    INT_S32 fill = 0;         // valid bytes in the buffer
+    INT_S32 buffer_size = 0;
+    INT_U32 mode = 0;
+    FILE* file = nullptr;     // null when not open
+    INT_U8 has_order_byte = 0;
+    INT_U8 dirty = 0;         // the buffer holds bytes not yet in the file
+    GZIP_STREAM* gzip = nullptr;
+    // Set by a caller that passes file to an outside library (after flush);
+    // positions then take no account of what the library moved.
+    INT_U8 handed_out = 0;
+    FOLDER folder;
+    VEXO_STRING name;
+    INT_U32 known_length = 0;   // physical length, order byte included
+    INT_U32 buffer_offset = 0;  // physical offset of buffer byte 0
+    INT_S16 pool_slot = -1;     // -1: the buffer is the file's own
+
+    // -1 takes data_file_default_buffer_size; clamped to 1024..50 MiB.
+    explicit DATA_FILE(INT_S32 size = -1);
+    // Releases the buffer only: closing is data_file_close's work.
+    ~DATA_FILE() override;
+    DATA_FILE(const DATA_FILE&) = delete;
+    DATA_FILE& operator=(const DATA_FILE&) = delete;
+
+    INT_S32 tell() override;
+    void seek(INT_U32 offset, bool from_end) override;
+    INT_S32 read(void* destination, INT_S32 length) override;
+    INT_S32 write(const void* source, INT_S32 length) override;
+
+    bool eof();
+    INT_S32 length();
+    // Writes a dirty buffer and empties it so that the FILE stands at the
+    // logical position. False when bytes could not be written.
+    bool flush();
+
+private:
+    friend void data_file_buffer_pool(INT_S16 count);
+    friend bool data_file_open_into(FOLDER* in_folder, const char* file_name, INT_S32 open_mode, INT_U8 order,
+                                    DATA_FILE* f, bool use_gzip);
+
+    enum LAST_TRANSFER : INT_U8 { TRANSFER_NONE, TRANSFER_READ, TRANSFER_WRITE };
+    // stdio needs a seek between reading and writing on one stream.
+    INT_U8 last_transfer = TRANSFER_NONE;
+
+    bool flush_buffer(bool reposition);
+    void before_transfer(LAST_TRANSFER kind);
+    bool seek_file(INT_U32 physical);
+    INT_S32 read_file(void* destination, INT_S32 length);
+    INT_S32 write_file(const void* source, INT_S32 length);
+    INT_S32 read_slow(INT_U8* destination, INT_S32 length);
+};
+
+// Opens name in folder; null on failure. order 255 (-1) asks for a byte-order
+// byte; any other value is the swap flag itself.
+DATA_FILE* data_file_open(FOLDER* folder, const char* name, INT_S32 mode, INT_U8 order, bool gzip);
+// Opens into an existing object that is not open yet.
+bool data_file_open_into(FOLDER* folder, const char* name, INT_S32 mode, INT_U8 order, DATA_FILE* file, bool gzip);
+// Flushes, finishes the gzip layer, closes the FILE, deletes the object and
+// clears the pointer. False when something could not be written or closed.
+bool data_file_close(DATA_FILE** file);
+
+// Replaces the shared buffer pool by count empty slots; count <= 0 only frees
+// it. A file still holding a pool buffer keeps it as its own.
+void data_file_buffer_pool(INT_S16 count);
+
+#endif

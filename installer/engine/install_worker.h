@@ -1,0 +1,87 @@
+// The install worker: one small step per call, so that the wizard's window
+// stays alive while files are unpacked. Step 0 prepares the destination and
+// starts "install_log.txt"; steps 1 .. n unpack one file each; step n + 1
+// makes the shortcuts; step n + 2 registers the uninstaller and closes the
+// log with the completion line. The log is read back by
+// read_previous_install_settings to recognise an earlier installation.
+//
+// Everything a package names stays inside the destination root or inside
+// this application's own per-user and system folders: folder texts must
+// begin with a path variable and hold no ".." component, file and link
+// names must be one plain name, and files are written through a private
+// folder and renamed into place, so a link planted in the destination is
+// never followed.
+#ifndef VEXO_INSTALL_WORKER_H
+#define VEXO_INSTALL_WORKER_H
+
+#include "common/vexo_types.h"
+#include "foundation/folder.h"
+
+#include <cstddef>
+
+class DATABASE;
+class INSTALL_DIALOG;
+
+// The step to run next: 0 start, 1 .. n files, n + 1 shortcuts, n + 2
+// registration and completion, beyond that nothing. Back to 0 whenever the
+// worker is called while the page is not the installing page.
+extern INT_S32 install_step_counter;
+// The chosen installation's file count + 1; set by step 0.
+extern INT_S32 install_step_limit;
+// Files that failed in this install; cleared by step 0.
+extern INT_S32 install_error_count;
+// Set when the destination or the log folder could not be prepared: nothing
+// more is done until the page changes.
+extern INT_U8 install_stopped;
+// Set when "install_log.txt" could not be created in this install.
+extern INT_U8 install_log_failed;
+// The log's folder; made on the first call, released at exit.
+extern FOLDER* install_log_folder;
+
+// What the worker asks of the wizard's install dialog. Each is called only
+// with a dialog and only when set; without them (automatic mode) no question
+// is asked: a copy error goes on as the "yes" answer, a path error stops.
+struct INSTALL_DIALOG_HOOKS {
+    // The topmost visible popup is a question: installing pauses.
+    bool (*question_open)(INSTALL_DIALOG* dialog);
+    void (*progress)(INSTALL_DIALOG* dialog, INT_S32 percent, const char* text);
+    void (*finished)(INSTALL_DIALOG* dialog);
+    // The copy-error question with its text already made.
+    void (*copy_error)(INSTALL_DIALOG* dialog, DATABASE* database, const char* text);
+    // The path-error box.
+    void (*path_error)(INSTALL_DIALOG* dialog, DATABASE* database);
+};
+extern INSTALL_DIALOG_HOOKS install_dialog_hooks;
+
+// Runs at most one step.
+void install_step(DATABASE* database, INSTALL_DIALOG* dialog);
+// True once the step after the uninstall registration has been passed.
+bool install_step_done();
+// True when the log of an earlier installation, where the database's PATCH
+// group says, matches the current choice. Creates nothing.
+bool read_previous_install_settings(DATABASE* database);
+void destroy_install_log_folder();
+// "application" 1, "weblink" 2, "textfile" 3 (any case); anything else 0.
+INT_U8 shortcut_type_from_name(DATABASE* database, const char* name);
+
+// --- pieces of the steps ---
+
+// One plain name: not empty, not "." or "..", no '/' or '\\'.
+bool is_plain_name(const char* name);
+// Sets folder from portable text as FOLDER::set does, but only when every
+// folder on the way stays inside install_root or inside the folder that the
+// text's own variable names for this application ("$SYSDATA" with the
+// application's name); unknown variables, ".." components and links that
+// lead elsewhere are refused before anything is created. On failure the
+// folder is left at install_root.
+bool set_install_folder(FOLDER* folder, const char* text, bool create, const FOLDER* base, bool create_root,
+                        bool no_fallback, const FOLDER* install_root);
+// The file's text for the progress line: path text, '/' unless it ends in
+// one, name; a text that begins with a variable loses it up to its first
+// '/'. Cut to size - 1 characters.
+void install_display_text(char* out, size_t size, const char* path_text, const char* name);
+// The copy-error message with the first "%s" replaced by the path; nothing
+// else in it is interpreted. Cut to size - 1 characters.
+void format_copy_error(char* out, size_t size, const char* message, const char* path);
+
+#endif
