@@ -34,8 +34,8 @@ extern const HOST_AUDIO headless_host_audio;
 // the headless device, the SDL one SDL's audio.
 const HOST_AUDIO* host_audio();
 
-// Headless device controls for tests. The device is present unless a test
-// says otherwise; an absent device fails to open as a machine without sound
+// Headless device controls for tests. The device is absent until a test
+// makes it present; absent, it fails to open as a machine without sound
 // hardware does.
 void headless_audio_set_present(bool present);
 bool headless_audio_is_open();

@@ -12,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Boxes and the device stay in-process.
     setenv("VEXO_HEADLESS", "1", 0);
+    headless_audio_set_present(true);
     if (size > (1u << 24)) return 0;
     std::vector<unsigned char> bytes(data, data + size);
 

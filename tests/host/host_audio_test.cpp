@@ -27,8 +27,11 @@ void fill(void* user, INT_S16* samples, INT_S32 frames) {
     p->calls++;
 }
 
-TEST(HostAudio, TestsGetTheHeadlessDevice) {
+TEST(HostAudio, TestsGetTheHeadlessDeviceAbsentUntilAsked) {
     EXPECT_EQ(host_audio(), &headless_host_audio);
+    HOST_AUDIO_FORMAT wanted = {22050, 2, 512};
+    PULLS pulls;
+    EXPECT_FALSE(headless_host_audio.open(&wanted, fill, &pulls));
 }
 
 TEST(HostAudio, HeadlessStreamIsPulledByTheCaller) {
@@ -64,6 +67,7 @@ TEST(HostAudio, HeadlessStreamIsPulledByTheCaller) {
     EXPECT_FALSE(headless_audio_is_open());
     EXPECT_EQ(headless_audio_pull(out.data(), 10), 0);
     EXPECT_EQ(pulls.calls, 1);
+    headless_audio_set_present(false);
 }
 
 TEST(HostAudio, SdlStreamRunsOnTheDummyDriver) {

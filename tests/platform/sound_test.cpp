@@ -30,7 +30,7 @@ protected:
         ASSERT_FALSE(headless_audio_is_open());
     }
     void TearDown() override {
-        headless_audio_set_present(true);
+        headless_audio_set_present(false);
         debug_sound_manager.flags = 0;
     }
 

@@ -7,7 +7,9 @@
 namespace {
 
 struct HEADLESS_AUDIO {
-    bool present = true;
+    // Nobody pulls a stream that no test looks at, so sounds would never end:
+    // without a display the machine counts as one without sound.
+    bool present = false;
     bool open = false;
     INT_S32 open_count = 0;
     HOST_AUDIO_FORMAT format = {0, 0, 0};
