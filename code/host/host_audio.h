@@ -33,6 +33,9 @@ extern const HOST_AUDIO headless_host_audio;
 // The device that goes with the back end in use: the headless back end gets
 // the headless device, the SDL one SDL's audio.
 const HOST_AUDIO* host_audio();
+// Puts another device in its place (tests run SDL's dummy driver under the
+// headless back end this way); null goes back to the usual choice.
+void host_set_audio(const HOST_AUDIO* audio);
 
 // Headless device controls for tests. The device is absent until a test
 // makes it present; absent, it fails to open as a machine without sound

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -266,6 +269,27 @@ TEST_F(Sound, WithoutADeviceEverythingFailsQuietly) {
     EXPECT_EQ(manager.play(&folder, "tone.wav", 100, 0, 0), -1);
     manager.shutdown();
     EXPECT_EQ(headless_box_count(), 0);
+}
+
+TEST_F(Sound, PlaysThroughSdlOnItsDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    host_set_audio(&sdl_host_audio);
+    std::vector<int16_t> tone(4410, 1000);  // a tenth of a second
+    write("tone.wav", pcm_wav(1, SOUND_DEVICE_RATE, 16, s16_bytes(tone)));
+    {
+        SOUND_MANAGER m;
+        m.start(2);
+        ASSERT_TRUE(sound_device_is_open());
+        EXPECT_EQ(m.play(&folder, "tone.wav", 100, 0, 0), 0);
+        EXPECT_EQ(m.play(&folder, "tone.wav", 40, 30, 1), 1);
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m.is_playing(0) && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(m.is_playing(0)) << "the device's thread played it to the end";
+        EXPECT_TRUE(m.is_playing(1));
+    }
+    EXPECT_FALSE(sound_device_is_open());
+    host_set_audio(nullptr);
 }
 
 TEST_F(Sound, ManagerClampsItsSizeAndPlaysInTheFirstFreeBuffer) {
