@@ -30,7 +30,8 @@ public:
     KEYBOARD(const KEYBOARD&) = delete;
     KEYBOARD& operator=(const KEYBOARD&) = delete;
 
-    void key_pressed(INT_S32 key);
+    // The window procedure's two writers; they touch only the shared state.
+    static void key_pressed(INT_S32 key);
     // The last key, which each read clears to -1.
     INT_S32 get_key();
     // The oldest buffered character, removed; 0 when there is none.
@@ -38,7 +39,7 @@ public:
     // Negative: nothing; the current capacity: only empties the buffer;
     // otherwise a new empty buffer of n (none for 0).
     void set_buffer_size(INT_S32 n);
-    INT_U8 char_typed(INT_U32 code);
+    static INT_U8 char_typed(INT_U32 code);
     // Edits line (cursor at its end) from the buffer; a READ_LINE_RESULT.
     INT_S32 read_line(INT_U8 wait, INT_S16* cursor, INT_U8* line, INT_S16 line_size, READ_LINE_CALLBACK callback,
                       void* user);

@@ -47,16 +47,12 @@ void window_activate_app(bool active) {
     if (window_procedure_hooks.activate) window_procedure_hooks.activate(active);
 }
 
-void window_key_down(INT_S32 virtual_key) {
-    KEYBOARD keyboard;
-    keyboard.key_pressed(virtual_key);
-}
+void window_key_down(INT_S32 virtual_key) { KEYBOARD::key_pressed(virtual_key); }
 
 void window_char(INT_U32 code, bool control, bool alt) {
     if (control && !alt) code += 96;
     if (code == 13) code = 10;
-    KEYBOARD keyboard;
-    keyboard.char_typed(code);
+    KEYBOARD::char_typed(code);
 }
 
 void window_mouse_move(INT_S32 x, INT_S32 y) {

@@ -182,7 +182,8 @@ bool hl_read_back(INT_U32* pixels, INT_S32 width, INT_S32 height) {
     return true;
 }
 
-bool hl_key_is_down(INT_S32 vk) {
+// The held state, whatever the focus.
+bool held(INT_S32 vk) {
     if (vk < 0 || vk > 255) return false;
     HEADLESS_WINDOW& w = win();
     if (w.keys[vk]) return true;
@@ -192,6 +193,8 @@ bool hl_key_is_down(INT_S32 vk) {
     if (vk == VK_MENU) return w.keys[VK_LMENU] || w.keys[VK_RMENU];
     return false;
 }
+
+bool hl_key_is_down(INT_S32 vk) { return hl_has_focus() && held(vk); }
 
 void hl_warp_mouse(INT_S32 x, INT_S32 y) {
     // The pointer moves, and the window hears of it as of any move.
@@ -241,7 +244,7 @@ void headless_key_up(INT_S32 vk) {
 
 void headless_char(INT_U32 code) {
     if (live_handlers() && live_handlers()->character)
-        live_handlers()->character(code, hl_key_is_down(VK_CONTROL), hl_key_is_down(VK_MENU));
+        live_handlers()->character(code, held(VK_CONTROL), held(VK_MENU));
 }
 
 void headless_mouse_move(INT_S32 x, INT_S32 y) {
