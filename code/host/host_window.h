@@ -114,8 +114,9 @@ struct HOST_WINDOW_OPS {
     bool (*gl_create)();
     void (*gl_destroy)();
     bool (*gl_present)(const INT_U32* bottom_up_pixels, INT_S32 width, INT_S32 height);
-    // What the window shows now, top row first (for checks); false when
-    // it cannot be read.
+    // What the window shows, top row first (for checks): the window
+    // surface, or on the OpenGL path the back buffer as last drawn; false
+    // when it cannot be read.
     bool (*read_back)(INT_U32* pixels, INT_S32 width, INT_S32 height);
 
     bool (*key_is_down)(INT_S32 virtual_key);
@@ -194,5 +195,15 @@ INT_S32 headless_frame_width();
 INT_S32 headless_frame_height();
 // Makes the next OpenGL context creation fail (to test the fallback).
 void headless_refuse_gl(bool refuse);
+
+// For the smoke test of the SDL back end: puts events for the open window
+// on SDL's own queue, as the display would; the next event pump turns them
+// into handler calls. False without an SDL window.
+bool sdl_push_key(INT_S32 virtual_key, bool down);
+bool sdl_push_text(const char* utf8);
+// button 0: a move to x, y; else that button (1 left, 2 right, 3 middle)
+// pressed or released there.
+bool sdl_push_mouse(INT_S32 x, INT_S32 y, INT_S32 button, bool down);
+bool sdl_push_wheel(INT_S32 notches);
 
 #endif

@@ -368,7 +368,7 @@ bool sdl_read_back(INT_U32* pixels, INT_S32 width, INT_S32 height) {
         const GL_FUNCTIONS& gl = s.gl_functions;
         std::vector<INT_U32> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
         gl.Finish();
-        gl.ReadBuffer(GL_FRONT);
+        gl.ReadBuffer(GL_BACK); // as last drawn: Mesa keeps it across the swap
         gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
         gl.ReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
         for (INT_S32 r = 0; r < height; r++)
@@ -621,4 +621,66 @@ bool sdl_window_event(const SDL_Event* event) {
     }
     default: return false;
     }
+}
+
+bool sdl_push_key(INT_S32 virtual_key, bool down) {
+    SDL_WINDOW_STATE& s = sw();
+    if (!s.window) return false;
+    for (int code = 0; code < SDL_NUM_SCANCODES; code++) {
+        SDL_Scancode scancode = static_cast<SDL_Scancode>(code);
+        if (virtual_key_of(scancode) != virtual_key) continue;
+        SDL_Event event = {};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = SDL_GetWindowID(s.window);
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        return SDL_PushEvent(&event) == 1;
+    }
+    return false;
+}
+
+bool sdl_push_text(const char* utf8) {
+    SDL_WINDOW_STATE& s = sw();
+    if (!s.window || !utf8 || strlen(utf8) >= sizeof(SDL_TextInputEvent::text)) return false;
+    SDL_Event event = {};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = SDL_GetWindowID(s.window);
+    memcpy(event.text.text, utf8, strlen(utf8) + 1);
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool sdl_push_mouse(INT_S32 x, INT_S32 y, INT_S32 button, bool down) {
+    SDL_WINDOW_STATE& s = sw();
+    if (!s.window) return false;
+    SDL_Event event = {};
+    if (button == 0) {
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = SDL_GetWindowID(s.window);
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        static const Uint8 sdl_buttons[4] = {0, SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+        if (button < 1 || button > 3) return false;
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = SDL_GetWindowID(s.window);
+        event.button.button = sdl_buttons[button];
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool sdl_push_wheel(INT_S32 notches) {
+    SDL_WINDOW_STATE& s = sw();
+    if (!s.window) return false;
+    SDL_Event event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = SDL_GetWindowID(s.window);
+    event.wheel.y = notches;
+    event.wheel.preciseY = static_cast<float>(notches);
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return SDL_PushEvent(&event) == 1;
 }
