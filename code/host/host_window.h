@@ -193,6 +193,8 @@ HEADLESS_WINDOW_INFO headless_window_info();
 const INT_U32* headless_frame();
 INT_S32 headless_frame_width();
 INT_S32 headless_frame_height();
+// The window's icon, icon_width x icon_height, rows from the top.
+const INT_U32* headless_icon();
 // Makes the next OpenGL context creation fail (to test the fallback).
 void headless_refuse_gl(bool refuse);
 

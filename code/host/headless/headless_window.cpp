@@ -25,6 +25,7 @@ struct HEADLESS_WINDOW {
     std::vector<INT_U32> frame;
     INT_S32 frame_width_px = 0, frame_height_px = 0;
     bool keys[256] = {};
+    std::vector<INT_U32> icon;
     bool refuse_gl = false;
 };
 
@@ -86,7 +87,9 @@ void hl_set_title(const char* title) {
     win().info.title = win().title.c_str();
 }
 
-void hl_set_icon(const INT_U32*, INT_S32 width, INT_S32 height) {
+void hl_set_icon(const INT_U32* pixels, INT_S32 width, INT_S32 height) {
+    if (!pixels || width <= 0 || height <= 0) return;
+    win().icon.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
     win().info.icon_width = width;
     win().info.icon_height = height;
 }
@@ -304,4 +307,5 @@ HEADLESS_WINDOW_INFO headless_window_info() { return win().info; }
 const INT_U32* headless_frame() { return win().frame.empty() ? nullptr : win().frame.data(); }
 INT_S32 headless_frame_width() { return win().frame_width_px; }
 INT_S32 headless_frame_height() { return win().frame_height_px; }
+const INT_U32* headless_icon() { return win().icon.empty() ? nullptr : win().icon.data(); }
 void headless_refuse_gl(bool refuse) { win().refuse_gl = refuse; }
