@@ -133,6 +133,10 @@ struct HOST_WINDOW_OPS {
     // Joysticks by device number from 0; false when there is none.
     bool (*joystick_caps)(INT_S32 device, HOST_JOYSTICK_CAPS* caps);
     bool (*joystick_read)(INT_S32 device, HOST_JOYSTICK_STATE* state);
+
+    // An OpenGL entry point of the current context by name; null when there
+    // is none.
+    void* (*gl_proc_address)(const char* name);
 };
 
 // The window operations of the back end in use.

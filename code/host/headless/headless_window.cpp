@@ -223,6 +223,7 @@ void hl_cursor_show(bool show) { win().info.cursor_shown = show; }
 
 bool hl_joystick_caps(INT_S32, HOST_JOYSTICK_CAPS*) { return false; }
 bool hl_joystick_read(INT_S32, HOST_JOYSTICK_STATE*) { return false; }
+void* hl_gl_proc_address(const char*) { return nullptr; }
 
 const HOST_WINDOW_HANDLERS* live_handlers() { return host_window_handlers(); }
 
@@ -234,6 +235,7 @@ const HOST_WINDOW_OPS headless_window_ops = {
     hl_mode_restore, hl_present,      hl_gl_create,     hl_gl_destroy,       hl_gl_present,
     hl_read_back,    hl_key_is_down,  hl_warp_mouse,    hl_mouse_button_count, hl_cursor_load,
     hl_cursor_select, hl_cursor_free, hl_cursor_show,   hl_joystick_caps,    hl_joystick_read,
+    hl_gl_proc_address,
 };
 
 void headless_key_down(INT_S32 vk) {
