@@ -145,7 +145,8 @@ const HOST_WINDOW_OPS* host_window();
 // Headless window controls for tests and the window-manager harness.
 // Input is delivered at once through the registered handlers, as a display
 // would deliver it; keys and buttons also update the held state that
-// key_is_down reads.
+// key_is_down reads. A left or right modifier key reaches the handler as
+// the side-neutral one (VK_SHIFT, VK_CONTROL, VK_MENU), as on the display.
 void headless_key_down(INT_S32 virtual_key);
 void headless_key_up(INT_S32 virtual_key);
 // A typed character with the modifiers that are held now.

@@ -240,7 +240,12 @@ const HOST_WINDOW_OPS headless_window_ops = {
 
 void headless_key_down(INT_S32 vk) {
     if (vk >= 0 && vk <= 255) win().keys[vk] = true;
-    if (live_handlers() && live_handlers()->key_down) live_handlers()->key_down(vk);
+    // As on the SDL window, the message carries the side-neutral modifier.
+    INT_S32 message_key = vk;
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT) message_key = VK_SHIFT;
+    if (vk == VK_LCONTROL || vk == VK_RCONTROL) message_key = VK_CONTROL;
+    if (vk == VK_LMENU || vk == VK_RMENU) message_key = VK_MENU;
+    if (live_handlers() && live_handlers()->key_down) live_handlers()->key_down(message_key);
 }
 
 void headless_key_up(INT_S32 vk) {
