@@ -75,6 +75,7 @@ TEST_F(MainWindow, SizesFitTheAreaAndTheLimits) {
     placed.y = 7;
     SCREEN_MODE borderless = mode_of(200, 100);
     borderless.borderless = 1;
+    SCREEN_MODE empty = mode_of(0, 100);
     const CASE cases[] = {
         {"larger than the work area: cut to it less frame and caption", big, true, 0, 0, 1018, 699},
         {"-1: the whole area, cut the same way", whole, true, 0, 0, 1018, 699},
@@ -82,6 +83,7 @@ TEST_F(MainWindow, SizesFitTheAreaAndTheLimits) {
         {"a minimum that cannot fit", too_wide, false, 0, 0, 0, 0},
         {"placed", placed, true, 5, 7, 200, 100},
         {"borderless: no frame", borderless, true, (1024 - 200) / 2, (728 - 100) / 2, 200, 100},
+        {"nothing to show", empty, false, 0, 0, 0, 0},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
