@@ -191,7 +191,9 @@ void IMAGE::draw_shaded_box(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, INT_
     if (!drawable_area(cx0, cy0, cx1, cy1)) return;
     require_pixels();
     INT_S32 ux0 = std::min(x0, x1), ux1 = std::max(x0, x1), uy0 = std::min(y0, y1), uy1 = std::max(y0, y1);
-    INT_S32 r = radius == -1 ? default_corner_radius(x0, y0, x1, y1) : radius;
+    INT_S32 r = radius == -1 ? default_corner_radius(static_cast<INT_S16>(ux0), static_cast<INT_S16>(uy0),
+                                                    static_cast<INT_S16>(ux1), static_cast<INT_S16>(uy1))
+                              : radius;
     if (r < 1 || type > SHADING_DARKEN) return;
     mark_dirty(ux0, uy0, ux1, uy1);
     if (type == SHADING_DARKEN && !darken_percent_valid(percent)) {
