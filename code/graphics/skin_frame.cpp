@@ -23,25 +23,51 @@ void shrink_borders(INT_S32& a, INT_S32& b, INT_S32 length) {
     b = b * length / sum;
 }
 
+// Small pieces are first repeated into a larger picture (whole repeats, so
+// every target pixel still gets the same source pixel): a one-pixel middle
+// would otherwise cost one blit per pixel.
+const INT_S32 TILE_TARGET = 64;
+
+const IMAGE* repeated(const IMAGE* piece, INT_S32 span_x, INT_S32 span_y, IMAGE& scratch) {
+    INT_S32 pw = piece->width, ph = piece->height;
+    auto repeats = [](INT_S32 size, INT_S32 span) {
+        if (span <= size) return 1;
+        INT_S32 want = std::min(span, TILE_TARGET);
+        return (want + size - 1) / size;
+    };
+    INT_S32 rx = repeats(pw, span_x), ry = repeats(ph, span_y);
+    if (rx * ry <= 1 || pw * rx > 32767 || ph * ry > 32767) return piece;
+    scratch.set_size(static_cast<INT_S16>(pw * rx), static_cast<INT_S16>(ph * ry));
+    for (INT_S32 ty = 0; ty < ry; ty++)
+        for (INT_S32 tx = 0; tx < rx; tx++)
+            scratch.blit(piece, 0, 0, static_cast<INT_S16>(tx * pw), static_cast<INT_S16>(ty * ph),
+                         static_cast<INT_S16>(pw), static_cast<INT_S16>(ph), BLIT_COPY);
+    return &scratch;
+}
+
 // Draws the piece repeatedly from `from` over `span` pixels, across or down;
 // the last copy is cut to the span.
-void tile_across(IMAGE* piece, INT_S32 from, INT_S32 span, INT_S32 y, IMAGE* target, INT_U8 mode) {
-    INT_S32 step = piece->width;
-    if (step < 1 || piece->height < 1) return;
+void tile_across(const IMAGE* piece, INT_S32 from, INT_S32 span, INT_S32 y, IMAGE* target, INT_U8 mode) {
+    if (piece->width < 1 || piece->height < 1) return;
+    IMAGE scratch;
+    const IMAGE* tile = repeated(piece, span, 0, scratch);
+    INT_S32 step = tile->width;
     for (INT_S32 off = 0; off < span; off += step) {
         INT_S32 n = std::min(step, span - off);
-        piece->draw_part(static_cast<INT_S16>(from + off), static_cast<INT_S16>(y), 0, 0, static_cast<INT_S16>(n),
-                         piece->height, target, mode);
+        target->blit(tile, 0, 0, static_cast<INT_S16>(from + off), static_cast<INT_S16>(y), static_cast<INT_S16>(n),
+                     tile->height, mode);
     }
 }
 
-void tile_down(IMAGE* piece, INT_S32 from, INT_S32 span, INT_S32 x, IMAGE* target, INT_U8 mode) {
-    INT_S32 step = piece->height;
-    if (step < 1 || piece->width < 1) return;
+void tile_down(const IMAGE* piece, INT_S32 from, INT_S32 span, INT_S32 x, IMAGE* target, INT_U8 mode) {
+    if (piece->width < 1 || piece->height < 1) return;
+    IMAGE scratch;
+    const IMAGE* tile = repeated(piece, 0, span, scratch);
+    INT_S32 step = tile->height;
     for (INT_S32 off = 0; off < span; off += step) {
         INT_S32 n = std::min(step, span - off);
-        piece->draw_part(static_cast<INT_S16>(x), static_cast<INT_S16>(from + off), 0, 0, piece->width,
-                         static_cast<INT_S16>(n), target, mode);
+        target->blit(tile, 0, 0, static_cast<INT_S16>(x), static_cast<INT_S16>(from + off), tile->width,
+                     static_cast<INT_S16>(n), mode);
     }
 }
 
@@ -191,14 +217,16 @@ void SKIN_FRAME::lay_out(IMAGE* target, INT_S32 X, INT_S32 Y, INT_S32 w, INT_S32
         if (R && T) put(SKIN_TOP_RIGHT, X + w - R, Y);
         if (R && B) put(SKIN_BOTTOM_RIGHT, X + w - R, Y + h - B);
         INT_S32 mw = w - L - R, mh = h - T - B;
-        IMAGE* mid = p[SKIN_MID_MID];
-        if (mw > 0 && mh > 0 && mid->width > 0 && mid->height > 0) {
+        if (mw > 0 && mh > 0 && p[SKIN_MID_MID]->width > 0 && p[SKIN_MID_MID]->height > 0) {
+            IMAGE scratch;
+            const IMAGE* mid = repeated(p[SKIN_MID_MID], mw, mh, scratch);
             INT_S16 sx0 = target->clip_x0, sx1 = target->clip_x1, sy0 = target->clip_y0, sy1 = target->clip_y1;
             target->intersect_clip(static_cast<INT_S16>(X + L), static_cast<INT_S16>(Y + T),
                                    static_cast<INT_S16>(X + L + mw - 1), static_cast<INT_S16>(Y + T + mh - 1));
             for (INT_S32 ty = Y + T; ty < Y + T + mh; ty += mid->height)
                 for (INT_S32 tx = X + L; tx < X + L + mw; tx += mid->width)
-                    mid->draw(static_cast<INT_S16>(tx), static_cast<INT_S16>(ty), target, mode);
+                    target->blit(mid, 0, 0, static_cast<INT_S16>(tx), static_cast<INT_S16>(ty), mid->width,
+                                 mid->height, mode);
             target->clip_x0 = sx0;
             target->clip_x1 = sx1;
             target->clip_y0 = sy0;
@@ -283,9 +311,12 @@ void SKIN_FRAME::draw_overlays(IMAGE* target, INT_S32 X, INT_S32 Y, INT_S32 w, I
             INT_S32 sx = -ox % t->width, sy = -oy % t->height;
             if (sx > 0) sx -= t->width;
             if (sy > 0) sy -= t->height;
-            for (INT_S32 ty = sy; ty < h; ty += t->height)
-                for (INT_S32 tx = sx; tx < w; tx += t->width)
-                    t->draw(static_cast<INT_S16>(tx), static_cast<INT_S16>(ty), &under, BLIT_BLEND);
+            IMAGE scratch;
+            const IMAGE* tile = repeated(t, w - sx, h - sy, scratch);
+            for (INT_S32 ty = sy; ty < h; ty += tile->height)
+                for (INT_S32 tx = sx; tx < w; tx += tile->width)
+                    under.blit(tile, 0, 0, static_cast<INT_S16>(tx), static_cast<INT_S16>(ty), tile->width,
+                               tile->height, BLIT_BLEND);
             draw_mask(0, 0, static_cast<INT_S16>(w - 1), static_cast<INT_S16>(h - 1), stretch, &under);
             under.draw(static_cast<INT_S16>(X), static_cast<INT_S16>(Y), target, BLIT_BLEND);
         }

@@ -260,7 +260,9 @@ TEST_F(SkinFrame, PixelAtFollowsTheDrawnShape) {
     pictures["bar_mid"] = {"G."};
     pictures["bar_right"] = solid(1, 1, 'R');
     ASSERT_TRUE(frame.load("$APP", "bar", 0));
+    backdrop(6, 1);
     frame.draw(0, 0, 5, 0, true, &target, BLIT_BLEND, true);
+    EXPECT_TRUE(same_pixels(target, expect({"RGzGzR"})));
     bool expected[] = {true, true, false, true, false, true};
     for (int x = 0; x < 6; x++) EXPECT_EQ(frame.pixel_at(static_cast<INT_S16>(x), 0, 6, 1), expected[x]) << x;
 }
