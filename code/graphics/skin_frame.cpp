@@ -181,6 +181,18 @@ SKIN_FRAME::LAYOUT SKIN_FRAME::layout_kind() const {
     return LAYOUT_NONE;
 }
 
+// The picture file's size of a piece; its present size when the cache does
+// not know that (a picture from a saved list without one).
+INT_S32 SKIN_FRAME::own_width(IMAGE* piece) const {
+    INT_S32 w = cache->original_width(piece);
+    return w > 0 ? w : piece->width;
+}
+
+INT_S32 SKIN_FRAME::own_height(IMAGE* piece) const {
+    INT_S32 h = cache->original_height(piece);
+    return h > 0 ? h : piece->height;
+}
+
 void SKIN_FRAME::fit(SKIN_PIECE slot, INT_S32 width, INT_S32 height) {
     if (!pieces[slot] || width < 1 || height < 1 || width > 32767 || height > 32767) return;
     cache->resize(&pieces[slot], static_cast<INT_S16>(width), static_cast<INT_S16>(height), private_pieces != 0);
@@ -195,8 +207,8 @@ void SKIN_FRAME::lay_out(IMAGE* target, INT_S32 X, INT_S32 Y, INT_S32 w, INT_S32
     case LAYOUT_NINE: {
         // Border sizes come from the pictures' own sizes, so a frame once
         // drawn too small for them gets them back when drawn larger.
-        INT_S32 L = cache->original_width(p[SKIN_MID_LEFT]), R = cache->original_width(p[SKIN_MID_RIGHT]);
-        INT_S32 T = cache->original_height(p[SKIN_TOP_MID]), B = cache->original_height(p[SKIN_BOTTOM_MID]);
+        INT_S32 L = own_width(p[SKIN_MID_LEFT]), R = own_width(p[SKIN_MID_RIGHT]);
+        INT_S32 T = own_height(p[SKIN_TOP_MID]), B = own_height(p[SKIN_BOTTOM_MID]);
         shrink_borders(L, R, w);
         shrink_borders(T, B, h);
         // Each piece of a border column takes its width, of a border row its
@@ -244,7 +256,7 @@ void SKIN_FRAME::lay_out(IMAGE* target, INT_S32 X, INT_S32 Y, INT_S32 w, INT_S32
         break;
     }
     case LAYOUT_ACROSS: {
-        INT_S32 L = cache->original_width(p[SKIN_MID_LEFT]), R = cache->original_width(p[SKIN_MID_RIGHT]);
+        INT_S32 L = own_width(p[SKIN_MID_LEFT]), R = own_width(p[SKIN_MID_RIGHT]);
         shrink_borders(L, R, w);
         fit(SKIN_MID_LEFT, L, h);
         fit(SKIN_MID_RIGHT, R, h);
@@ -255,7 +267,7 @@ void SKIN_FRAME::lay_out(IMAGE* target, INT_S32 X, INT_S32 Y, INT_S32 w, INT_S32
         break;
     }
     case LAYOUT_DOWN: {
-        INT_S32 T = cache->original_height(p[SKIN_TOP_MID]), B = cache->original_height(p[SKIN_BOTTOM_MID]);
+        INT_S32 T = own_height(p[SKIN_TOP_MID]), B = own_height(p[SKIN_BOTTOM_MID]);
         shrink_borders(T, B, h);
         fit(SKIN_TOP_MID, w, T);
         fit(SKIN_BOTTOM_MID, w, B);
@@ -272,7 +284,7 @@ void SKIN_FRAME::lay_out(IMAGE* target, INT_S32 X, INT_S32 Y, INT_S32 w, INT_S32
         if (stretch) {
             fit(SKIN_MID_MID, w, h);
         } else {
-            fit(SKIN_MID_MID, cache->original_width(pic), cache->original_height(pic));
+            fit(SKIN_MID_MID, own_width(pic), own_height(pic));
         }
         pic = p[SKIN_MID_MID];
         put(SKIN_MID_MID, X + (w - pic->width) / 2, Y + (h - pic->height) / 2);

@@ -96,6 +96,8 @@ private:
     enum LAYOUT { LAYOUT_NONE, LAYOUT_NINE, LAYOUT_ACROSS, LAYOUT_DOWN, LAYOUT_SINGLE };
     LAYOUT layout_kind() const;
     IMAGE* get_piece(const char* folder_text, const char* format, const char* style_name, INT_U8 flags);
+    INT_S32 own_width(IMAGE* piece) const;
+    INT_S32 own_height(IMAGE* piece) const;
     // Replaces the piece by the cached picture of that size.
     void fit(SKIN_PIECE slot, INT_S32 width, INT_S32 height);
     void lay_out(IMAGE* target, INT_S32 X, INT_S32 Y, INT_S32 w, INT_S32 h, bool stretch, INT_U8 mode);

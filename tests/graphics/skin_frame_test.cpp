@@ -1,3 +1,4 @@
+#include "foundation/memory_device.h"
 #include "graphics/image_cache.h"
 #include "graphics/skin_frame.h"
 #include "pixel_grid.h"
@@ -387,4 +388,34 @@ TEST_F(SkinFrame, OverlaysCentredScaledAndTiled) {
     frame.stale = 1;
     frame.draw(0, 0, 5, 3, true, &target, BLIT_BLEND, false);
     EXPECT_TRUE(same_pixels(target, expect({"zBGBGB", "GBGBGB", "GBGBGB", "GBGBGB"})));
+}
+
+TEST_F(SkinFrame, PiecesFromASavedListWithoutTheirFileSize) {
+    // A list whose entries carry no native size (-1): the borders then come
+    // from the pieces as they are.
+    pictures["bar_left"] = solid(2, 1, 'R');
+    pictures["bar_mid"] = solid(1, 1, 'G');
+    pictures["bar_right"] = solid(1, 1, 'B');
+    MEMORY_DATA_DEVICE list;
+    list.write_uint8(2);
+    list.write_int32(3);
+    for (const char* name : {"bar_left", "bar_mid", "bar_right"}) {
+        char folder[IMAGE_CACHE_FOLDER_SIZE] = "$APP";
+        list.write(folder, sizeof folder);
+        list.write_int32(static_cast<INT_S32>(strlen(name)));
+        list.write(name, static_cast<INT_S32>(strlen(name)));
+        for (int i = 0; i < 4; i++) list.write_int16(-1);
+        IMAGE picture;
+        test_loader(&picture, nullptr, name, -1, -1);
+        picture.put_to_data_device(list);
+    }
+    list.position = 0;
+    ASSERT_TRUE(cache.get_from_data_device(list));
+    loads = 0;
+    SKIN_FRAME frame(&cache);
+    ASSERT_TRUE(frame.load("$APP", "bar", IMAGE_CACHE_LOOK_UP_ONLY));
+    backdrop(6, 2);
+    frame.draw(0, 0, 5, 1, false, &target, BLIT_BLEND, false);
+    EXPECT_TRUE(same_pixels(target, expect({"RRGGGB", "RRGGGB"})));
+    EXPECT_EQ(loads, 0);
 }
