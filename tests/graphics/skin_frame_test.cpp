@@ -135,6 +135,23 @@ TEST_F(SkinFrame, NarrowNinePieceFrameShrinksItsBordersAndGetsThemBack) {
     for (int x = 0; x < 60; x++) EXPECT_EQ(pixel(target, x, 1), LEGEND.at(x < 10 ? 'g' : x < 30 ? 'K' : 'W')) << x;
 }
 
+TEST_F(SkinFrame, EdgesTileByTheirOwnPieceSize) {
+    add_nine("e");
+    pictures["e_top_left"] = solid(1, 1, 'R');
+    pictures["e_top_right"] = solid(1, 1, 'R');
+    pictures["e_bottom_left"] = solid(1, 1, 'R');
+    pictures["e_bottom_right"] = solid(1, 1, 'R');
+    pictures["e_top_mid"] = solid(1, 1, 'C');
+    pictures["e_bottom_mid"] = {"MB"};
+    pictures["e_mid_left"] = solid(1, 1, 'g');
+    pictures["e_mid_right"] = {"W", "Y"};
+    SKIN_FRAME frame(&cache);
+    ASSERT_TRUE(frame.load("$APP", "e", 0));
+    backdrop(7, 5);
+    frame.draw(0, 0, 6, 4, true, &target, BLIT_BLEND, false);
+    EXPECT_TRUE(same_pixels(target, expect({"RCCCCCR", "gKKKKKW", "gKKKKKY", "gKKKKKW", "RMBMBMR"})));
+}
+
 TEST_F(SkinFrame, ThreePieceAndSinglePictureLayouts) {
     pictures["bar_left"] = solid(2, 2, 'R');
     pictures["bar_mid"] = {"G", "B"};
