@@ -9,6 +9,11 @@
 #include "foundation/data_device.h"
 
 class IMAGE_CACHE_ENTRY;
+class IMAGE;
+
+// Receives each part image of a skin split; the part lives only during the
+// call, file_name is the name the part belongs under.
+typedef void (*IMAGE_SLICE_CALLBACK)(IMAGE* part, int user, const char* file_name);
 
 // Corner flags of rounded outlines and shaded boxes.
 enum CORNER_FLAG : INT_U8 {
@@ -17,6 +22,30 @@ enum CORNER_FLAG : INT_U8 {
     CORNER_BOTTOM_LEFT = 4,
     CORNER_BOTTOM_RIGHT = 8,
     CORNER_ALL = 15,
+};
+
+// Edge flags of draw_rect.
+enum EDGE_FLAG : INT_U8 {
+    EDGE_LEFT = 1,
+    EDGE_RIGHT = 2,
+    EDGE_TOP = 4,
+    EDGE_BOTTOM = 8,
+    EDGE_ALL = 15,
+};
+
+// What draw_circle draws.
+enum CIRCLE_KIND : INT_U8 {
+    CIRCLE_RING = 0,
+    CIRCLE_DISC = 1,
+    CIRCLE_SHADED_DISC = 2,
+};
+
+// How draw_shaded_box fills; other values draw nothing.
+enum SHADING_TYPE : INT_U8 {
+    SHADING_FLAT = 0,
+    SHADING_HORIZONTAL_GRADIENT = 1,
+    SHADING_VERTICAL_GRADIENT = 2,
+    SHADING_DARKEN = 3,
 };
 
 // How a blit combines each source pixel with its target pixel.
@@ -141,6 +170,26 @@ public:
     // dimension. filter: the two-pass bilinear scaler, else nearest neighbour.
     void scale(INT_S16 width, INT_S16 height, bool filter);
 
+    // Shapes. An outline of thickness nested one-pixel outlines centred on
+    // the rectangle, only the flagged edges.
+    void draw_rect(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, const COLOUR* colour, INT_S16 thickness,
+                   INT_U8 edges);
+    // A ring, disc or shaded disc rasterised on a 3 x 3 supersampling grid;
+    // the outer edge lies radius + ring_width / 2 pixels from the centre.
+    // flag: anti-aliasing for rings and discs, shading (darkened by percent)
+    // for the shaded disc.
+    void draw_circle(INT_S16 x, INT_S16 y, INT_S16 radius, const COLOUR* colour, INT_S16 percent, INT_U8 kind,
+                     INT_S16 ring_width, bool flag);
+    // A box with the flagged corners rounded (radius -1 = the default),
+    // filled by the shading type; a radius below 1 draws nothing.
+    void draw_shaded_box(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, INT_S16 radius, INT_U8 corners,
+                         const COLOUR* colour, const COLOUR* colour2, INT_S16 percent, INT_U8 type);
+    // Cut this picture into the parts of a three- or nine-piece skin frame
+    // around its middle row and column, handing each to the callback.
+    void split_three_across(int user, const char* base_name, IMAGE_SLICE_CALLBACK callback);
+    void split_three_down(int user, const char* base_name, IMAGE_SLICE_CALLBACK callback);
+    void split_nine(int user, const char* base_name, IMAGE_SLICE_CALLBACK callback);
+
     // The pixel at drawing coordinate (px, py); no checks.
     INT_U32* pixel_at(INT_S32 px, INT_S32 py) const { return pixels + (py - y) * stride + (px - x); }
 
@@ -156,6 +205,7 @@ private:
     void require_pixels() const;
     void mark_dirty(INT_S32 x0, INT_S32 y0, INT_S32 x1, INT_S32 y1);
     void store_rect(INT_S32 x0, INT_S32 y0, INT_S32 x1, INT_S32 y1, COLOUR colour);
+    void outline_rect(INT_S32 x0, INT_S32 y0, INT_S32 x1, INT_S32 y1, COLOUR colour, INT_U8 edges);
     void plot_line(INT_S32 x0, INT_S32 y0, INT_S32 x1, INT_S32 y1, COLOUR colour, INT_S32 thickness, bool blend);
     // Hands the pixel block to the caller and leaves the image without one.
     INT_U32* take_pixels();
@@ -184,6 +234,8 @@ extern INT_U8 greyscale_by_average;
 // image and such calls draw nothing.
 typedef IMAGE* (*SCREEN_IMAGE_LOOKUP)(INT_S16 screen);
 void set_screen_image_lookup(SCREEN_IMAGE_LOOKUP lookup);
+// The screen image of window 0; null when there is none.
+IMAGE* image_screen_target();
 
 // Called with a percentage 0..99 before each row of the first pass and each
 // column of the second; false cancels the scale.

@@ -2,14 +2,57 @@
 
 #include "foundation/folder.h"
 #include "graphics/raw_image.h"
+#include "graphics/skin_frame.h"
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 INT_U8 style_set_image_flags = 1;
 INT_U8 style_set_auto_load_images = 1;
 
 namespace {
+
+// Frame names are built in a buffer of this size.
+const int STYLE_SET_FRAME_NAME_SIZE = 268;
+
+// The name of each frame slot, from image_filename; slot 11 falls back to
+// "%s_alt".
+const char* const FRAME_NAME_FORMATS[STYLE_SET_FRAME_COUNT] = {
+    "%s",
+    "%s_up",
+    "%s_down",
+    "%s_disabled",
+    "%s_over",
+    "%s_active_up",
+    "%s_active_down",
+    "%s_active_disabled",
+    "%s_active_over",
+    "%s_highlighted",
+    "%s_over_highlighted",
+    "%s_alternate",
+    "%s_flashing",
+    "%s_dragging",
+    "%s_bg",
+    "%s_empty",
+    "%s_full",
+    "%s_bar",
+    "%s_bar_disabled",
+    "%s_bar_over",
+    "%s_slider_up",
+    "%s_slider_down",
+    "%s_slider_disabled",
+    "%s_slider_over",
+    "%s_less_up",
+    "%s_less_down",
+    "%s_less_disabled",
+    "%s_less_over",
+    "%s_more_up",
+    "%s_more_down",
+    "%s_more_disabled",
+    "%s_more_over",
+};
 
 char* copy_text(const char* text) {
     if (!text || !text[0]) return nullptr;
@@ -185,22 +228,53 @@ void WM_STYLE_SET::copy(const WM_STYLE_SET& source) {
     set_image_filename(source.image_filename);
     set_name(source.name);
     free_images();
-    // Shared frames arrive with skin frames; until then no slot is ever filled.
+    // Each filled slot gets a frame of its own that shares the pictures.
+    for (int i = 0; i < STYLE_SET_FRAME_COUNT; i++) {
+        if (!source.frames[i]) continue;
+        frames[i] = new SKIN_FRAME;
+        frames[i]->copy(*source.frames[i]);
+    }
     images_loaded = source.images_loaded;
 }
 
 void WM_STYLE_SET::load_images() {
     free_images();
-    // The frames themselves are loaded through skin frames, which do not
-    // exist yet; the style set still counts as loaded, as it does when none
-    // of its names gives a picture.
+    if (image_filename && *image_filename) {
+        // One frame is loaded name after name until it finds a picture; then
+        // it goes into its slot and a fresh one carries on.
+        SKIN_FRAME* frame = new SKIN_FRAME;
+        for (int slot = 0; slot < STYLE_SET_FRAME_COUNT; slot++) {
+            for (const char* format : {FRAME_NAME_FORMATS[slot], slot == 11 ? "%s_alt" : nullptr}) {
+                if (!format) break;
+                char frame_name[STYLE_SET_FRAME_NAME_SIZE];
+                int n = snprintf(frame_name, sizeof frame_name, format, image_filename);
+                // A name cut short could find another picture; it finds none.
+                if (n < 0 || n >= static_cast<int>(sizeof frame_name)) {
+                    frame->release();
+                    continue;
+                }
+                frame->load(image_path, frame_name, style_set_image_flags);
+                if (frame->has_image()) break;
+            }
+            if (frame->has_image()) {
+                frames[slot] = frame;
+                frame = new SKIN_FRAME;
+            }
+        }
+        frame->release();
+        delete frame;
+    }
     images_loaded = 1;
 }
 
 void WM_STYLE_SET::free_images() {
-    // No frame can be held before skin frames exist, so there is nothing to
-    // release; the slots are cleared all the same.
-    for (SKIN_FRAME*& f : frames) f = nullptr;
+    for (SKIN_FRAME*& f : frames) {
+        if (f) {
+            f->release();
+            delete f;
+        }
+        f = nullptr;
+    }
     images_loaded = 0;
 }
 

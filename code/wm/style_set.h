@@ -136,7 +136,8 @@ public:
     INT_S16 scrollbar_slider_width;
     INT_S16 grid_scrollbar_width;
     INT_S16 grid_two_tone_value;
-    // Loaded skin frames; stay empty until skin frames exist.
+    // Owned skin frames by slot (slot 0 named image_filename, then "%s_up",
+    // "%s_down", ...); null where no picture was found.
     SKIN_FRAME* frames[STYLE_SET_FRAME_COUNT];
     // Owned (new[]); null = none.
     char* image_filename;
