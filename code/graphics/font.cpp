@@ -97,8 +97,10 @@ INT_S8 font_load(const char* file_name, const char* display_name, INT_S8 slot, F
     // built-in fonts after FreeType is up).
     if (!file_name || !font_library || slot < -1) return -1;
     FOLDER font_data("");
-    font_data.set("$FONTDATA");
-    if (!folder) folder = &font_data;
+    if (!folder) {
+        font_data.set("$FONTDATA");
+        folder = &font_data;
+    }
 
     INT_S32 target = slot;
     if (slot == -1) {

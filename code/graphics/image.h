@@ -163,8 +163,8 @@ public:
     bool read_jpeg(DATA_DEVICE* device, INT_S16 width, INT_S16 height);
     bool read_pcx(DATA_DEVICE* device);
 
-    // Text (text.cpp). slot -1, glyph width or height -1 take the image's
-    // font_index, font_width, font_height. Colours are read through their
+    // Text (text.cpp). slot -1 (or 255, a byte's -1), glyph width or height
+    // -1 take the image's font_index, font_width, font_height. Colours are read through their
     // pointers and never changed; the text may carry TEXT_CODE bytes.
     void draw_text(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background, const COLOUR* underline,
                    INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height, const char* text, INT_U8 effects,

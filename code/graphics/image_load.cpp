@@ -477,8 +477,12 @@ bool IMAGE::read_pcx(DATA_DEVICE* device) {
         set_size(0, 0);
         return true;
     }
-    // Each row must hold its pixels.
-    if (bytes_per_line < w || !prepare(this, w, h)) return false;
+    // Each row must hold its pixels, and the data must be able to: a run
+    // of at most 63 positions takes two bytes.
+    INT_S64 data_length = length - header_size - palette_size;
+    if (bytes_per_line < w || static_cast<INT_S64>(h) * bytes_per_line > 63 * (data_length / 2 + 1) ||
+        !prepare(this, w, h))
+        return false;
 
     COLOUR colours[256];
     for (INT_S32 i = 0; i < 256; ++i) {
@@ -489,7 +493,7 @@ bool IMAGE::read_pcx(DATA_DEVICE* device) {
 
     PCX_READER* reader = new PCX_READER;
     reader->device = device;
-    reader->left = length - header_size - palette_size;
+    reader->left = data_length;
     INT_S32 run = 0;
     INT_U8 value = 0;
     for (INT_S32 row = 0; row < h && ok; ++row) {

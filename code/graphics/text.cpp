@@ -130,8 +130,10 @@ struct FONT_CHOICE {
     INT_S16 slot, width, height;
 };
 
+// Slots are signed 8-bit: a font id of 255 kept in a byte is -1 as well.
 FONT_CHOICE resolve_font(const IMAGE& image, INT_S16 slot, INT_S16 w, INT_S16 h) {
-    return {slot == -1 ? static_cast<INT_S16>(image.font_index) : slot, w == -1 ? image.font_width : w,
+    bool own = slot == -1 || slot == 255;
+    return {own ? static_cast<INT_S16>(image.font_index) : slot, w == -1 ? image.font_width : w,
             h == -1 ? image.font_height : h};
 }
 

@@ -331,6 +331,7 @@ TEST_F(ImageLoad, BadPcxFilesFail) {
         {"run value missing", make_pcx(2, 1, 3, BYTES{1, 2, 3, 4, 5, 0xC2})},
         {"rows shorter than the width", make_pcx(2, 1, 2, data)},
         {"too wide", make_pcx(40000, 0, 40000, data)},
+        {"more pixels than the data can hold", make_pcx(8000, 7999, 8001, BYTES(100, 0xFF))},
         {"shorter than header and palette", BYTES(500, 10)},
     };
     for (const CASE& c : cases) {

@@ -142,6 +142,7 @@ TEST_F(Text, CountsCountCharactersNotCodes) {
     EXPECT_EQ(image.text_width(SANS, 0, 20, "abc", -1, false), 3);
     // -1 takes the image's own font and size.
     EXPECT_EQ(image.text_width(-1, -1, -1, "Hello", -1, false), w("Hello", 22));
+    EXPECT_EQ(image.text_width(255, -1, -1, "Hello", -1, false), w("Hello", 22));
 }
 
 TEST_F(Text, DirtyRectangleClipAndEdges) {
