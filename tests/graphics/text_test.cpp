@@ -173,7 +173,7 @@ TEST_F(Text, DirtyRectangleClipAndEdges) {
 TEST_F(Text, UnderlineSitsOnTheBaselineAndZeroHeightFacesDraw) {
     draw(image, 4, 4, "_", WHITE, NONE, RED);
     FONT_ENTRY* font = font_slot_entry(SANS);
-    GLYPH_ENTRY* g = font->glyphs['_'];
+    GLYPH_ENTRY* g = font->glyphs[static_cast<int>('_')];
     ASSERT_NE(g, nullptr);
     INT_S32 b = 20 * g->face_descender / g->face_height;
     EXPECT_LT(b, 0);
@@ -184,11 +184,11 @@ TEST_F(Text, UnderlineSitsOnTheBaselineAndZeroHeightFacesDraw) {
     FT_Face face = static_cast<FT_Face>(font->face);
     FT_Short height = face->height;
     face->height = 0;
-    font->glyphs['_']->rendered_width = 0; // render again to read the face
+    font->glyphs[static_cast<int>('_')]->rendered_width = 0; // render again to read the face
     make_image(image, 160, 60, BLACK);
     draw(image, 4, 4, "_", WHITE, NONE, RED);
     face->height = height;
-    font->glyphs['_']->rendered_width = 0;
+    font->glyphs[static_cast<int>('_')]->rendered_width = 0;
     EXPECT_EQ(pixel(image, 5, 24), RED);
 }
 
