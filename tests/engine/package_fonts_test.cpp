@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 // The package's copy of a built-in font fills its slot only while
@@ -41,6 +42,11 @@ TEST(PackageFonts, PackagedBuiltinFontFillsOnlyAFreeSlot) {
     ASSERT_TRUE(font_slot_loaded(22));
     EXPECT_STREQ(font_slot_entry(22)->name, "Libertine Regular");
     EXPECT_FALSE(temp.file_exists(name));
+    // The face still renders once its temporary file is gone.
+    GLYPH_ENTRY g = {};
+    render_glyph(&g, 'M', 22, 20, 20);
+    EXPECT_GT(g.advance, 5);
+    free(g.bitmap);
     // Slots whose fonts the package does not carry are left as they were.
     font_unload(3);
     load_package_fonts(&package);
