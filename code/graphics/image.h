@@ -15,6 +15,14 @@ class IMAGE;
 // call, file_name is the name the part belongs under.
 typedef void (*IMAGE_SLICE_CALLBACK)(IMAGE* part, int user, const char* file_name);
 
+class FOLDER;
+
+#if defined(__GNUC__)
+#define VEXO_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#else
+#define VEXO_PRINTF_FORMAT(f, a)
+#endif
+
 // Corner flags of rounded outlines and shaded boxes.
 enum CORNER_FLAG : INT_U8 {
     CORNER_TOP_LEFT = 1,
@@ -189,6 +197,55 @@ public:
     void split_three_across(int user, const char* base_name, IMAGE_SLICE_CALLBACK callback);
     void split_three_down(int user, const char* base_name, IMAGE_SLICE_CALLBACK callback);
     void split_nine(int user, const char* base_name, IMAGE_SLICE_CALLBACK callback);
+
+    // Picture files (image_load.cpp). load picks the decoder from the name's
+    // suffix, then tries the suffixes ".png", ".jpg", ".pcx", ".raw", then
+    // every decoder on the bare name, and scales to the requested size (-1
+    // keeps a dimension). The readers start at the device's position.
+    bool load(FOLDER* folder, const char* name, INT_S16 width, INT_S16 height);
+    bool load_png(FOLDER* folder, const char* name);
+    bool load_pcx(FOLDER* folder, const char* name);
+    bool load_jpeg(FOLDER* folder, const char* name, INT_S16 width, INT_S16 height);
+    bool load_raw(FOLDER* folder, const char* name);
+    bool load_jpeg_memory(const INT_U8* buffer, INT_S32 length, INT_S16 width, INT_S16 height);
+    bool read_png(DATA_DEVICE* device);
+    // Resampled while decoding to width x height (0 or less: the file's).
+    bool read_jpeg(DATA_DEVICE* device, INT_S16 width, INT_S16 height);
+    bool read_pcx(DATA_DEVICE* device);
+
+    // Text (text.cpp). slot -1 (or 255, a byte's -1), glyph width or height
+    // -1 take the image's font_index, font_width, font_height. Colours are read through their
+    // pointers and never changed; the text may carry TEXT_CODE bytes.
+    void draw_text(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background, const COLOUR* underline,
+                   INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height, const char* text, INT_U8 effects,
+                   INT_S32 count, bool hex_mode);
+    void draw_text_effects(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background,
+                           const COLOUR* underline, INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height,
+                           const char* text, INT_U8 effects, INT_S32 count, bool hex_mode);
+    void draw_char(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background, const COLOUR* underline,
+                   INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height, char character, INT_U8 effects);
+    void draw_text_printf(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background,
+                          const COLOUR* underline, INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height,
+                          const char* format, ...) VEXO_PRINTF_FORMAT(10, 11);
+    void draw_text_format(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background, INT_S16 slot,
+                          INT_S16 glyph_width, INT_S16 glyph_height, const char* format, ...)
+        VEXO_PRINTF_FORMAT(9, 10);
+    void draw_text_format_own_font(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background,
+                                   const char* format, ...) VEXO_PRINTF_FORMAT(6, 7);
+    // Summed advances of the first count characters (-1 = all); the byte
+    // length of the text when the font or size is not usable.
+    INT_S16 text_width(INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height, const char* text, INT_S32 count,
+                       bool hex_mode);
+    // Word-wrapped, aligned text in the inclusive box.
+    void draw_text_box(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, const COLOUR* colour,
+                       const COLOUR* background, const COLOUR* underline, INT_S16 slot, INT_S16 glyph_width,
+                       INT_S16 glyph_height, const char* text, INT_U8 effects);
+    // The single drawing pass; lightness 0 paints, otherwise every glyph
+    // pixel's lightness is shifted by up to lightness. reflection +1 draws
+    // the mirror below.
+    void draw_glyphs(INT_S16 x, INT_S16 y, COLOUR colour, COLOUR background, COLOUR underline, double lightness,
+                     INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height, const char* text, INT_S32 count,
+                     bool hex_mode, INT_S8 reflection);
 
     // The pixel at drawing coordinate (px, py); no checks.
     INT_U32* pixel_at(INT_S32 px, INT_S32 py) const { return pixels + (py - y) * stride + (px - x); }

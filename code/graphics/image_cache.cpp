@@ -1,12 +1,13 @@
 #include "graphics/image_cache.h"
 
 #include "foundation/folder.h"
+#include "graphics/image_file.h"
 #include "graphics/raw_image.h"
 
 #include <cstring>
 #include <new>
 
-IMAGE_CACHE_LOADER image_cache_loader = nullptr;
+IMAGE_CACHE_LOADER image_cache_loader = image_file_load;
 IMAGE_CACHE global_image_cache;
 
 namespace {

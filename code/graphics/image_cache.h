@@ -63,7 +63,8 @@ public:
 // Loads a picture into image at the requested size (-1 keeps a dimension).
 typedef bool (*IMAGE_CACHE_LOADER)(IMAGE* image, FOLDER* folder, const char* name, INT_S16 width,
                                    INT_S16 height);
-// The picture loader of every cache; null loads nothing.
+// The picture loader of every cache, IMAGE::load unless replaced; null
+// loads nothing.
 extern IMAGE_CACHE_LOADER image_cache_loader;
 
 class IMAGE_CACHE : public DATA_DEVICE_CLIENT {

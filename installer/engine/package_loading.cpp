@@ -6,6 +6,7 @@
 #include "foundation/debug_stream.h"
 #include "foundation/package.h"
 #include "foundation/package_data_file.h"
+#include "graphics/font.h"
 
 #include <cstdio>
 
@@ -31,6 +32,19 @@ bool open_package(DATABASE* db, const char* name) {
 }
 
 } // namespace
+
+void load_package_fonts(PACKAGE* package) {
+    if (!package) return;
+    FOLDER temp("");
+    temp.set("$TEMP");
+    for (INT_S32 slot = 0; slot < BUILTIN_FONT_COUNT; ++slot) {
+        const char* name = builtin_font_file_name(static_cast<INT_U8>(slot));
+        // A font the package does not carry is not loaded.
+        if (!package->extract(&temp, name, name, nullptr, 0)) continue;
+        font_load(name, builtin_font_display_name(static_cast<INT_U8>(slot)), static_cast<INT_S8>(slot), &temp);
+        temp.delete_file(name);
+    }
+}
 
 bool load_installation_package(DATABASE* database, const char* package_name) {
     if (!database || !package_name) return false;

@@ -28,6 +28,11 @@ struct PACKAGE_LOAD_HOOKS {
 };
 extern PACKAGE_LOAD_HOOKS package_load_hooks;
 
+// The load_fonts of the installer: each built-in font file the package
+// carries goes through "$TEMP" into its slot, which takes it only while
+// start-up left that slot free; the temporary copy is deleted.
+void load_package_fonts(PACKAGE* package);
+
 // The window and the wizard: what the main, frame and shutdown hooks ask of
 // them.
 struct INSTALLER_WINDOW_HOOKS {

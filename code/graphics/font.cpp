@@ -1,0 +1,233 @@
+#include "graphics/font.h"
+
+#include "foundation/data_file.h"
+#include "foundation/debug_stream.h"
+#include "foundation/error_report.h"
+#include "foundation/file_system.h"
+#include "foundation/folder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+const BUILTIN_FONT builtin_fonts[BUILTIN_FONT_COUNT] = {
+    {"Achafexp.ttf", "Charming Font Expanded"},
+    {"Achafita.ttf", "Charming Font Italic"},
+    {"Achaflft.ttf", "Charming Font Left Leaning"},
+    {"Achafont.ttf", "Charming Font"},
+    {"Achafout.ttf", "Charming Font Outline"},
+    {"Achafsex.ttf", "Charming Font Super Extended"},
+    {"AdineKirnberg-Script.ttf", "Adine Kirnberg Script"},
+    {"BabelSans-BoldOblique.ttf", "Babel Sans Bold Italic"},
+    {"BabelSans-Bold.ttf", "Babel Sans Bold"},
+    {"BabelSans-Oblique.ttf", "Babel Sans Italic"},
+    {"BabelSans.ttf", "Babel Sans"},
+    {"Impressed Metal.ttf", "Impressed Metal"},
+    {"WeekdaysRomanSlant.ttf", "Weekdays Roman Slant"},
+    {"whipsnap.ttf", "Shipper Snapper BRK"},
+    {"ZendaEmbossed.ttf", "Zenda Embossed"},
+    {"zenda.ttf", "Zenda"},
+    {"ZenFraxFreestyleCondensed.ttf", "Zen Frax Freestyle Condensed"},
+    {"ZenFrax.ttf", "Zen Frax"},
+    {"zxspectr.ttf", "ZX Spectrum"},
+    {"LinLibertine_Bd-4.1.0.ttf", "Libertine Bold"},
+    {"LinLibertine_BI-4.0.5.ttf", "Libertine Bold Italic"},
+    {"LinLibertine_It-4.0.6.ttf", "Libertine Italic"},
+    {"LinLibertine_Re-4.4.1.ttf", "Libertine Regular"},
+};
+
+FONT_ENTRY* font_table = nullptr;
+INT_S16 font_count = 0;
+INT_U8 load_builtin_fonts = 1;
+INT_U8 font_slot_reuse_off = 0;
+
+namespace {
+
+FT_Library font_library = nullptr;
+INT_U8 started = 0;
+
+FT_Face face_of(INT_S32 slot) { return static_cast<FT_Face>(font_table[slot].face); }
+
+void free_glyphs(FONT_ENTRY& row) {
+    for (GLYPH_ENTRY*& g : row.glyphs) {
+        if (!g) continue;
+        free(g->bitmap);
+        free(g);
+        g = nullptr;
+    }
+}
+
+// Grows the table to rows (the new ones zeroed).
+void grow_table(INT_S32 rows) {
+    FONT_ENTRY* grown = static_cast<FONT_ENTRY*>(realloc(font_table, sizeof(FONT_ENTRY) * static_cast<size_t>(rows)));
+    if (!grown) fatal_error(FATAL_FONT_NO_MEMORY, nullptr);
+    memset(grown + font_count, 0, sizeof(FONT_ENTRY) * static_cast<size_t>(rows - font_count));
+    font_table = grown;
+    font_count = static_cast<INT_S16>(rows);
+}
+
+} // namespace
+
+void font_system_start() {
+    if (started) return;
+    if (FT_Init_FreeType(&font_library) != 0) fatal_error(FATAL_FONT_START, nullptr);
+    for (INT_S32 i = 0; i < BUILTIN_FONT_COUNT && load_builtin_fonts; ++i)
+        font_load_builtin(builtin_fonts[i].file_name, builtin_fonts[i].display_name, static_cast<INT_S8>(i));
+    started = 1;
+}
+
+bool font_system_started() { return started != 0; }
+
+void font_system_stop() {
+    if (!started) return;
+    font_unload(-1);
+    free(font_table);
+    font_table = nullptr;
+    font_count = 0;
+    FT_Done_FreeType(font_library);
+    font_library = nullptr;
+    started = 0;
+}
+
+INT_S8 font_load(const char* file_name, const char* display_name, INT_S8 slot, FOLDER* folder) {
+    // Without FreeType there is nothing to load with (start-up loads the
+    // built-in fonts after FreeType is up).
+    if (!file_name || !font_library || slot < -1) return -1;
+    FOLDER font_data("");
+    if (!folder) {
+        font_data.set("$FONTDATA");
+        folder = &font_data;
+    }
+
+    INT_S32 target = slot;
+    if (slot == -1) {
+        target = font_count > BUILTIN_FONT_COUNT ? font_count : BUILTIN_FONT_COUNT;
+    } else if (slot < BUILTIN_FONT_COUNT && strcmp(file_name, builtin_fonts[slot].file_name) != 0) {
+        return -1;
+    }
+
+    DATA_FILE* probe = data_file_open(folder, file_name, DATA_FILE_READ, 0, false);
+    if (!probe) return -1;
+    data_file_close(&probe);
+
+    if (target < font_count) {
+        if (font_table[target].face) return -1;
+    } else {
+        bool reused = false;
+        if (slot == -1 && font_count > BUILTIN_FONT_COUNT && !font_slot_reuse_off) {
+            for (INT_S32 i = BUILTIN_FONT_COUNT; i < font_count; ++i) {
+                if (!font_table[i].face) {
+                    target = i;
+                    reused = true;
+                    break;
+                }
+            }
+        }
+        if (!reused) {
+            if (target > FONT_MAX_SLOT) return -1;
+            grow_table(target + 1);
+        }
+    }
+
+    std::string path = internal_to_native(folder->get_path(file_name));
+    FT_Face face = nullptr;
+    if (FT_New_Face(font_library, path.c_str(), 0, &face) != 0) fatal_error(FATAL_FONT_LOAD, nullptr);
+    FONT_ENTRY& row = font_table[target];
+    row.face = face;
+    row.grey_max = 255;
+    snprintf(row.name, sizeof row.name, "%s", display_name ? display_name : file_name);
+    return static_cast<INT_S8>(target);
+}
+
+INT_S8 font_load_builtin(const char* file_name, const char* display_name, INT_S8 slot) {
+    return font_load(file_name, display_name, slot, nullptr);
+}
+
+void font_unload(INT_S8 slot) {
+    if (!font_table) return;
+    if (slot == -1) {
+        for (INT_S32 i = 0; i < font_count; ++i) font_unload(static_cast<INT_S8>(i));
+        return;
+    }
+    if (slot < 0 || slot >= font_count) return;
+    FONT_ENTRY& row = font_table[slot];
+    if (row.face) FT_Done_Face(static_cast<FT_Face>(row.face));
+    row.face = nullptr;
+    free_glyphs(row);
+}
+
+bool font_slot_loaded(INT_S8 slot) { return font_slot_entry(slot) != nullptr; }
+
+FONT_ENTRY* font_slot_entry(INT_S8 slot) {
+    if (!font_table || slot < 0 || slot >= font_count || !font_table[slot].face) return nullptr;
+    return &font_table[slot];
+}
+
+const char* builtin_font_file_name(INT_U8 index) {
+    return index < BUILTIN_FONT_COUNT ? builtin_fonts[index].file_name : nullptr;
+}
+
+const char* builtin_font_display_name(INT_U8 index) {
+    return index < BUILTIN_FONT_COUNT ? builtin_fonts[index].display_name : nullptr;
+}
+
+void font_allow_slot_reuse() { font_slot_reuse_off = 0; }
+
+void font_skip_builtin_fonts() { load_builtin_fonts = 0; }
+
+void render_glyph(GLYPH_ENTRY* entry, INT_U32 code, INT_S8 slot, INT_S16 width, INT_S16 height) {
+    if (!entry) return;
+    if (entry->rendered_width == width && entry->rendered_height == height && entry->bitmap) return;
+    if (!font_slot_loaded(slot)) return;
+    free(entry->bitmap);
+    entry->bitmap = nullptr;
+
+    FT_Face face = face_of(slot);
+    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(width > 0 ? width : 0),
+                           static_cast<FT_UInt>(height > 0 ? height : 0)) != 0)
+        fatal_error(FATAL_FONT_SIZE, nullptr);
+    FT_Error error = FT_Load_Char(face, code, FT_LOAD_RENDER);
+    if (error != 0) {
+        debug_stream_printf(&debug_image_class, "  render for '%c' failed with code 0x%2X\n", static_cast<int>(code),
+                            static_cast<unsigned>(error));
+        fatal_error(FATAL_FONT_RENDER, nullptr);
+    }
+
+    FT_GlyphSlot glyph = face->glyph;
+    const FT_Bitmap& bm = glyph->bitmap;
+    entry->rendered_width = width;
+    entry->rendered_height = height;
+    entry->advance = static_cast<INT_S16>(glyph->advance.x >> 6);
+    entry->bitmap_left = static_cast<INT_S16>(glyph->bitmap_left);
+    entry->bitmap_top = static_cast<INT_S16>(glyph->bitmap_top);
+    entry->bitmap_width = static_cast<INT_S16>(bm.width);
+    entry->bitmap_rows = static_cast<INT_S16>(bm.rows);
+    INT_S32 source_pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+    // A one-bit strike is widened to one coverage byte a pixel, which is
+    // what the text code reads.
+    bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+    INT_S32 pitch = mono ? static_cast<INT_S32>(bm.width) : source_pitch;
+    entry->pitch = static_cast<INT_S16>(pitch);
+
+    size_t bytes = static_cast<size_t>(bm.rows) * static_cast<size_t>(pitch);
+    entry->bitmap = static_cast<INT_U8*>(malloc(bytes > 0 ? bytes : 1));
+    if (!entry->bitmap) fatal_error(FATAL_FONT_NO_MEMORY, nullptr);
+    if (bytes > 0 && bm.buffer) {
+        for (unsigned r = 0; r < bm.rows; ++r) {
+            const unsigned char* in = bm.buffer + static_cast<size_t>(r) * static_cast<size_t>(source_pitch);
+            INT_U8* out = entry->bitmap + static_cast<size_t>(r) * static_cast<size_t>(pitch);
+            if (mono) {
+                for (unsigned c = 0; c < bm.width; ++c) out[c] = (in[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+            } else {
+                memcpy(out, in, static_cast<size_t>(pitch));
+            }
+        }
+    } else if (bytes > 0) {
+        memset(entry->bitmap, 0, bytes);
+    }
+    entry->face_height = static_cast<INT_S16>(face->height);
+    entry->face_descender = static_cast<INT_S16>(face->descender);
+}

@@ -1,0 +1,602 @@
+#include "graphics/text.h"
+
+#include "foundation/error_report.h"
+#include "graphics/font.h"
+#include "graphics/image.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const COLOUR SHADOW_COLOUR = 0x32000000;     // alpha 50, black
+const COLOUR INSET_DARK = 0x64000000;        // alpha 100, black
+const COLOUR INSET_LIGHT = 0x64FFFFFF;       // alpha 100, white
+const double CHISEL_OFFSET_SHIFT = 0.15;
+const double CHISEL_MAIN_SHIFT = -0.1;
+const double INSET_LIGHTNESS_THRESHOLD = 0.5;
+
+COLOUR value_of(const COLOUR* c) { return c ? *c : COLOUR_INVISIBLE; }
+
+INT_S16 to_s16(INT_S32 v) {
+    if (v < -32768) return -32768;
+    if (v > 32767) return 32767;
+    return static_cast<INT_S16>(v);
+}
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+INT_U32 hex_value(char c) {
+    if (c <= '9') return static_cast<INT_U32>(c - '0');
+    if (c >= 'a') return static_cast<INT_U32>(c - 'a' + 10);
+    return static_cast<INT_U32>(c - 'A' + 10);
+}
+
+// "a,r,g,b" between the code bytes; numbers wrap as 16-bit values and are
+// then taken modulo 256, missing ones are 0.
+COLOUR parse_code_colour(const char* p, const char* end) {
+    INT_U8 channel[4] = {0, 0, 0, 0};
+    for (int n = 0; n < 4 && p < end; ++n) {
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        bool negative = false;
+        if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+        if (p >= end || *p < '0' || *p > '9') break;
+        INT_U16 v = 0;
+        while (p < end && *p >= '0' && *p <= '9') v = static_cast<INT_U16>(v * 10 + (*p++ - '0'));
+        if (negative) v = static_cast<INT_U16>(-v);
+        channel[n] = static_cast<INT_U8>(v);
+        if (p >= end || *p != ',') break;
+        ++p;
+    }
+    return static_cast<COLOUR>(channel[0]) << 24 | static_cast<COLOUR>(channel[1]) << 16 |
+           static_cast<COLOUR>(channel[2]) << 8 | channel[3];
+}
+
+enum PARSE_STEP : INT_U8 { STEP_END, STEP_CHARACTER, STEP_NOTHING };
+
+// The one parse of drawn, measured and laid-out text. Codes change the
+// colours as they are met; every other step is the end, a toggle or a
+// dropped hex group (nothing), or one character.
+struct TEXT_PARSER {
+    const char* text;
+    INT_S32 at = 0;
+    bool hex;
+    COLOUR colour, start_colour;
+    COLOUR background, start_background;
+
+    TEXT_PARSER(const char* t, bool hex_mode, COLOUR c, COLOUR bg)
+        : text(t), hex(hex_mode), colour(c), start_colour(c), background(bg), start_background(bg) {}
+
+    // A code of kind at the position: applied, true.
+    bool take_code(char kind, COLOUR& value, COLOUR start) {
+        if (text[at] != kind) return false;
+        if (text[at + 1] == kind) {
+            value = start;
+            at += 2;
+            return true;
+        }
+        const char* open = text + at + 1;
+        const char* close = strchr(open, kind);
+        // A code that never closes takes the rest of the text.
+        const char* end = close ? close : open + strlen(open);
+        value = parse_code_colour(open, end);
+        at = static_cast<INT_S32>(end - text) + (close ? 1 : 0);
+        return true;
+    }
+
+    // unit_start: where the character's bytes begin.
+    PARSE_STEP next(INT_U32& code, INT_S32& unit_start) {
+        take_code(TEXT_CODE_COLOUR, colour, start_colour);
+        take_code(TEXT_CODE_BACKGROUND, background, start_background);
+        char c = text[at];
+        if (c == 0) return STEP_END;
+        if (c == TEXT_CODE_HEX) {
+            hex = !hex;
+            ++at;
+            if (text[at] == ',') ++at;
+            return STEP_NOTHING;
+        }
+        unit_start = at;
+        if (!hex) {
+            code = static_cast<INT_U8>(c);
+            ++at;
+            return STEP_CHARACTER;
+        }
+        INT_U32 v = 0;
+        for (int k = 0; k < 4; ++k) {
+            char d = text[at + k];
+            if (d == 0) {
+                at += k;
+                return STEP_END;
+            }
+            if (!is_hex_digit(d)) {
+                // The broken group goes, the breaking byte with it.
+                at += k + 1;
+                return STEP_NOTHING;
+            }
+            v = v << 4 | hex_value(d);
+        }
+        at += 4;
+        if (text[at] == ',') ++at;
+        code = v;
+        return STEP_CHARACTER;
+    }
+};
+
+struct FONT_CHOICE {
+    INT_S16 slot, width, height;
+};
+
+// Slots are signed 8-bit: a font id of 255 kept in a byte is -1 as well.
+FONT_CHOICE resolve_font(const IMAGE& image, INT_S16 slot, INT_S16 w, INT_S16 h) {
+    bool own = slot == -1 || slot == 255;
+    return {own ? static_cast<INT_S16>(image.font_index) : slot, w == -1 ? image.font_width : w,
+            h == -1 ? image.font_height : h};
+}
+
+FONT_ENTRY* usable_font(const FONT_CHOICE& f) {
+    if (f.width <= 0 || f.height <= 0 || f.slot < 0 || f.slot > FONT_MAX_SLOT) return nullptr;
+    return font_slot_entry(static_cast<INT_S8>(f.slot));
+}
+
+bool clip_open(const IMAGE& image) {
+    return image.clip_enabled && image.clip_x0 != -1 && image.clip_x1 != -1 && image.clip_y0 != -1 &&
+           image.clip_y1 != -1;
+}
+
+// The glyph of code rendered at the font's size: the cached entry for codes
+// up to 255, else temp (whose bitmap the caller frees).
+GLYPH_ENTRY* glyph_for(FONT_ENTRY* font, const FONT_CHOICE& f, INT_U32 code, GLYPH_ENTRY* temp) {
+    GLYPH_ENTRY* g = temp;
+    if (code < static_cast<INT_U32>(FONT_GLYPH_CACHE)) {
+        if (!font->glyphs[code]) {
+            font->glyphs[code] = static_cast<GLYPH_ENTRY*>(calloc(1, sizeof(GLYPH_ENTRY)));
+            if (!font->glyphs[code]) fatal_error(FATAL_FONT_NO_MEMORY, nullptr);
+        }
+        g = font->glyphs[code];
+    } else {
+        memset(temp, 0, sizeof *temp);
+    }
+    render_glyph(g, code, static_cast<INT_S8>(f.slot), static_cast<INT_S16>(f.width - 1),
+                 static_cast<INT_S16>(f.height - 1));
+    return g;
+}
+
+void release_temp(GLYPH_ENTRY* g, GLYPH_ENTRY* temp) {
+    if (g != temp) return;
+    free(temp->bitmap);
+    temp->bitmap = nullptr;
+}
+
+INT_S32 text_width_of(FONT_ENTRY* font, const FONT_CHOICE& f, const char* text, INT_S32 count, bool hex) {
+    if (!text || !text[0] || count == 0) return 0;
+    TEXT_PARSER p(text, hex, 0, 0);
+    INT_S32 total = 0;
+    GLYPH_ENTRY temp;
+    memset(&temp, 0, sizeof temp);
+    for (;;) {
+        INT_U32 code = 0;
+        INT_S32 unit = 0;
+        PARSE_STEP step = p.next(code, unit);
+        if (step == STEP_END) break;
+        if (step == STEP_NOTHING) continue;
+        if (count != -1) --count;
+        GLYPH_ENTRY* g = glyph_for(font, f, code, &temp);
+        total += g->advance;
+        release_temp(g, &temp);
+        if (count == 0) break;
+    }
+    return total;
+}
+
+// Text blend of one coverage value: 0 leaves the pixel, alpha_threshold and
+// above store the colour, anything between mixes red, green and blue (red
+// and blue in one multiply) and keeps the pixel's alpha.
+inline void paint_pixel(INT_U32* p, COLOUR colour, INT_U32 c) {
+    if (c == 0) return;
+    if (c >= 250) {
+        *p = colour;
+        return;
+    }
+    INT_U32 pix = *p, inv = 255 - c;
+    INT_U32 rb = (((colour & 0x00FF00FFu) * c + (pix & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu;
+    INT_U32 g = (((colour & 0x0000FF00u) * c + (pix & 0x0000FF00u) * inv) >> 8) & 0x0000FF00u;
+    *p = (pix & 0xFF000000u) | rb | g;
+}
+
+inline void shift_lightness(INT_U32* p, double d) {
+    double a, h, s, l;
+    colour_to_ahsl(p, a, h, s, l);
+    l += d;
+    if (l < 0) l = 0;
+    if (l > 1) l = 1;
+    colour_from_ahsl(p, a, h, s, l);
+}
+
+} // namespace
+
+void IMAGE::draw_glyphs(INT_S16 x0, INT_S16 y0, COLOUR colour, COLOUR background, COLOUR underline,
+                        double lightness, INT_S16 slot_arg, INT_S16 glyph_width, INT_S16 glyph_height,
+                        const char* text, INT_S32 count, bool hex_mode, INT_S8 reflection) {
+    if (!clip_open(*this)) return;
+    FONT_CHOICE f = resolve_font(*this, slot_arg, glyph_width, glyph_height);
+    FONT_ENTRY* font = usable_font(f);
+    if (!font || count == 0 || !text || !text[0]) return;
+    require_pixels();
+    INT_S32 cx0, cy0, cx1, cy1;
+    if (!drawable_area(cx0, cy0, cx1, cy1)) return;
+
+    const INT_U32 a0 = colour >> 24;
+    const INT_U32 grey = font->grey_max ? font->grey_max : 255;
+    const bool underline_on = (underline >> 24) != 0;
+    const bool paint = lightness == 0;
+    const INT_S32 gh = f.height;
+    TEXT_PARSER p(text, hex_mode, colour, background);
+    bool have_baseline = false;
+    INT_S32 b = 0;
+    INT_S32 x = x0, y = y0;
+    GLYPH_ENTRY temp;
+    memset(&temp, 0, sizeof temp);
+
+    // Coverage c of glyph pixel at (px, py): painted, or its lightness
+    // shifted by up to shift. fade scales the coverage (and shift) by
+    // fade_num / fade_den / 3 for the reflection.
+    auto put = [&](INT_S32 px, INT_S32 py, INT_U32 c, INT_S32 fade_num, INT_S32 fade_den) {
+        INT_U32* q = pixel_at(px, py);
+        if (paint) {
+            if (grey != a0) c = c * a0 / grey;
+            c &= 0xFF;
+            if (fade_den) c = static_cast<INT_U32>((static_cast<INT_S32>(c) * fade_num) / fade_den) / 3;
+            paint_pixel(q, p.colour, c);
+        } else {
+            if (c == 0) return;
+            double d = c == grey ? lightness : c * lightness / grey;
+            if (fade_den) d = (fade_num * (c == grey ? lightness : c * lightness / grey) / fade_den) / 3;
+            shift_lightness(q, d);
+        }
+    };
+
+    for (;;) {
+        INT_U32 code = 0;
+        INT_S32 unit = 0;
+        PARSE_STEP step = p.next(code, unit);
+        if (step == STEP_END) break;
+        if (step == STEP_NOTHING) continue;
+        if (count != -1) --count;
+        GLYPH_ENTRY* g = glyph_for(font, f, code, &temp);
+        if (!have_baseline) {
+            // A face without a height has no baseline to place.
+            b = g->face_height != 0 ? gh * g->face_descender / g->face_height : 0;
+            have_baseline = true;
+        }
+        INT_S32 advance = g->advance;
+        if ((p.background >> 24) != 0)
+            fill_rect(to_s16(x), to_s16(y), to_s16(x + advance), to_s16(y + gh), &p.background, true);
+        if (underline_on)
+            draw_line(to_s16(x), to_s16(y + gh + b), to_s16(x + advance - 1), to_s16(y + gh + b), &underline, 1,
+                      true);
+
+        INT_S32 left = x + g->bitmap_left;
+        INT_S32 top = y + gh + b - 1 - g->bitmap_top;
+        INT_S32 cols = g->bitmap_width < width - left - 1 ? g->bitmap_width : width - left - 1;
+        INT_S32 rows = g->bitmap_rows < height - top - 1 ? g->bitmap_rows : height - top - 1;
+        if (top <= clip_y1 && left <= clip_x1 && left + cols > clip_x0 && top + rows > clip_y0) {
+            mark_dirty(x, y, x + advance, y + gh);
+            INT_S32 c_first = left < cx0 ? cx0 - left : 0;
+            INT_S32 c_last = left + cols - 1 > cx1 ? cx1 - left : cols - 1;
+            for (INT_S32 r = 0; r < rows; ++r) {
+                INT_S32 py = top + r;
+                if (py < cy0 || py > cy1) continue;
+                const INT_U8* line = g->bitmap + static_cast<INT_S64>(r) * g->pitch;
+                for (INT_S32 col = c_first; col <= c_last; ++col) put(left + col, py, line[col], 0, 0);
+            }
+            if (reflection == 1 && rows > 0) {
+                INT_S32 gap = 1;
+                if (g->bitmap_rows - g->bitmap_top < -b) gap = 1 - 2 * b;
+                mark_dirty(x, y + gh, x + advance, y + 2 * gh);
+                for (INT_S32 k = 0; k < rows; ++k) {
+                    INT_S32 py = top + rows + gap + k;
+                    if (py < cy0 || py > cy1) continue;
+                    const INT_U8* line = g->bitmap + static_cast<INT_S64>(rows - 1 - k) * g->pitch;
+                    for (INT_S32 col = c_first; col <= c_last; ++col)
+                        put(left + col, py, line[col], rows - k, rows);
+                }
+            }
+        }
+        release_temp(g, &temp);
+        x += advance;
+        if (x >= width || count == 0) break;
+    }
+}
+
+void IMAGE::draw_text_effects(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background,
+                              const COLOUR* underline, INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height,
+                              const char* text, INT_U8 effects, INT_S32 count, bool hex_mode) {
+    FONT_CHOICE f = resolve_font(*this, slot, glyph_width, glyph_height);
+    if (!usable_font(f)) return;
+    COLOUR c = value_of(colour), bg = value_of(background), ul = value_of(underline);
+    INT_S8 reflect = (effects & TEXT_EFFECT_REFLECTION) ? 1 : -1;
+    auto pass = [&](INT_S32 px, INT_S32 py, COLOUR pc, COLOUR pbg, COLOUR pul, double shift) {
+        draw_glyphs(to_s16(px), to_s16(py), pc, pbg, pul, shift, f.slot, f.width, f.height, text, count, hex_mode,
+                    reflect);
+    };
+    if (effects & TEXT_EFFECT_SHADOW) {
+        pass(x + 2, y + 2, SHADOW_COLOUR, bg, ul, 0);
+        pass(x, y, c, COLOUR_INVISIBLE, COLOUR_INVISIBLE, 0);
+    } else if (effects & TEXT_EFFECT_INSET) {
+        double a, h, s, l;
+        colour_to_ahsl(&c, a, h, s, l);
+        if (l > INSET_LIGHTNESS_THRESHOLD)
+            pass(x - 1, y - 1, INSET_DARK, COLOUR_INVISIBLE, COLOUR_INVISIBLE, 0);
+        else
+            pass(x + 1, y + 1, INSET_LIGHT, COLOUR_INVISIBLE, COLOUR_INVISIBLE, 0);
+        pass(x, y, c, COLOUR_INVISIBLE, ul, 0);
+    } else if (effects & TEXT_EFFECT_CHISELED) {
+        pass(x + 1, y + 1, c, COLOUR_INVISIBLE, COLOUR_INVISIBLE, CHISEL_OFFSET_SHIFT);
+        pass(x, y, c, COLOUR_INVISIBLE, ul, CHISEL_MAIN_SHIFT);
+    } else {
+        pass(x, y, c, bg, ul, 0);
+    }
+}
+
+void IMAGE::draw_text(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background, const COLOUR* underline,
+                      INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height, const char* text, INT_U8 effects,
+                      INT_S32 count, bool hex_mode) {
+    if (!clip_open(*this)) return;
+    draw_text_effects(x, y, colour, background, underline, slot, glyph_width, glyph_height, text, effects, count,
+                      hex_mode);
+}
+
+void IMAGE::draw_char(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background, const COLOUR* underline,
+                      INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height, char character, INT_U8 effects) {
+    char text[2] = {character, 0};
+    draw_text(x, y, colour, background, underline, slot, glyph_width, glyph_height, text, effects, -1, false);
+}
+
+void IMAGE::draw_text_printf(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background,
+                             const COLOUR* underline, INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height,
+                             const char* format, ...) {
+    if (!format) return;
+    char text[TEXT_FORMAT_BUFFER];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    draw_text(x, y, colour, background, underline, slot, glyph_width, glyph_height, text, 0, -1, false);
+}
+
+void IMAGE::draw_text_format(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background, INT_S16 slot,
+                             INT_S16 glyph_width, INT_S16 glyph_height, const char* format, ...) {
+    if (!format) return;
+    char text[TEXT_FORMAT_BUFFER];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    COLOUR none = COLOUR_INVISIBLE;
+    draw_text(x, y, colour, background, &none, slot, glyph_width, glyph_height, text, 0, -1, false);
+}
+
+void IMAGE::draw_text_format_own_font(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* background,
+                                      const char* format, ...) {
+    if (!format) return;
+    char text[TEXT_FORMAT_BUFFER];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    COLOUR none = COLOUR_INVISIBLE;
+    draw_text(x, y, colour, background, &none, font_index, font_width, font_height, text, 0, -1, false);
+}
+
+INT_S16 IMAGE::text_width(INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height, const char* text, INT_S32 count,
+                          bool hex_mode) {
+    if (!text) return 0;
+    FONT_CHOICE f = resolve_font(*this, slot, glyph_width, glyph_height);
+    FONT_ENTRY* font = usable_font(f);
+    if (!font) {
+        size_t n = strlen(text);
+        return static_cast<INT_S16>(n > 32767 ? 32767 : n);
+    }
+    return to_s16(text_width_of(font, f, text, count, hex_mode));
+}
+
+namespace {
+
+struct TEXT_LINE {
+    INT_S32 start;
+    INT_S32 count;   // -1: to the end of the text
+    INT_S32 width;
+    INT_U8 flags;
+};
+
+const INT_U8 LINE_HEX = 0x01;
+const INT_U8 LINE_HYPHEN = 0x02;
+const INT_U8 LINE_DOTS = 0x04;
+
+// One laid-out character: where it begins, the hex mode it was read in, its
+// code and width.
+struct TEXT_UNIT {
+    INT_S32 start;
+    INT_S32 end;
+    bool hex;
+    INT_U32 code;
+    INT_S32 width;
+};
+
+// Lays out the text into lines; returns the number of lines.
+INT_S32 layout_text_box(FONT_ENTRY* font, const FONT_CHOICE& f, const char* text, INT_S32 box_width,
+                        INT_S32 max_lines, INT_S32 dots, INT_S32 hyphen, TEXT_LINE* lines) {
+    INT_S32 L = 0;
+    lines[0] = {0, 0, 0, 0};
+    std::vector<TEXT_UNIT> units;
+    TEXT_PARSER p(text, false, 0, 0);
+    GLYPH_ENTRY temp;
+    memset(&temp, 0, sizeof temp);
+
+    // Starts line L + 1 at offset with the hex mode; the parse resumes there.
+    auto new_line = [&](INT_S32 offset, bool hex) {
+        ++L;
+        lines[L] = {offset, 0, 0, static_cast<INT_U8>(hex ? LINE_HEX : 0)};
+        p.at = offset;
+        p.hex = hex;
+        while (!units.empty() && units.back().start >= offset) units.pop_back();
+    };
+
+    for (;;) {
+        INT_U32 code = 0;
+        INT_S32 i = 0;
+        bool hex_at = p.hex;
+        PARSE_STEP step = p.next(code, i);
+        if (step == STEP_END) break;
+        if (step == STEP_NOTHING) continue;
+        GLYPH_ENTRY* g = glyph_for(font, f, code, &temp);
+        INT_S32 w = g->advance;
+        release_temp(g, &temp);
+        TEXT_UNIT unit = {i, p.at, hex_at, code, w};
+
+        for (;;) {
+            TEXT_LINE& line = lines[L];
+            if (code == 10) {
+                if (L + 1 >= max_lines) return max_lines;
+                new_line(unit.end, p.hex);
+                break;
+            }
+            if ((code == 32 || code == 9) && line.count == 0) {
+                line.start = unit.end;
+                line.flags = static_cast<INT_U8>(p.hex ? LINE_HEX : 0);
+                break;
+            }
+            if (L == max_lines - 1 && line.width + w + dots > box_width) {
+                INT_S32 rest = text_width_of(font, f, text + i, -1, hex_at);
+                if (line.width + rest > box_width) {
+                    line.flags |= LINE_DOTS;
+                } else {
+                    line.count = -1;
+                    line.width += rest;
+                }
+                return L + 1;
+            }
+            if (line.width + w < box_width) {
+                ++line.count;
+                line.width += w;
+                units.push_back(unit);
+                break;
+            }
+            if (L == max_lines - 1) {
+                // No line is left to wrap onto.
+                line.flags |= LINE_DOTS;
+                return L + 1;
+            }
+
+            // Wrap.
+            if (i - 1 <= line.start) {
+                new_line(i, hex_at);
+                continue; // the unit again, on the new line
+            }
+            INT_S32 work_count = line.count, work_width = line.width;
+            INT_S32 break_start = i;
+            bool break_hex = hex_at;
+            bool remembered = false;
+            INT_S32 point_count = 0, point_width = 0, point_offset = 0;
+            bool point_hex = false;
+            bool resumed = false;
+            for (size_t k = units.size(); k-- > 0 && units[k].start > line.start;) {
+                const TEXT_UNIT& u = units[k];
+                if (u.code == '-') {
+                    line.count = work_count;
+                    line.width = work_width;
+                    new_line(break_start, break_hex);
+                    resumed = true;
+                    break;
+                }
+                --work_count;
+                work_width -= u.width;
+                if (!remembered && work_width + hyphen < box_width) {
+                    remembered = true;
+                    point_count = work_count;
+                    point_width = work_width;
+                    point_offset = u.start;
+                    point_hex = u.hex;
+                }
+                if (u.code == 32 || u.code == 9) {
+                    line.count = work_count;
+                    line.width = work_width;
+                    new_line(u.start, u.hex);
+                    resumed = true;
+                    break;
+                }
+                break_start = u.start;
+                break_hex = u.hex;
+            }
+            if (!resumed) {
+                if (remembered) {
+                    line.count = point_count;
+                    line.width = point_width;
+                    line.flags |= LINE_HYPHEN;
+                    new_line(point_offset, point_hex);
+                } else {
+                    new_line(i, hex_at);
+                }
+            }
+            break;
+        }
+    }
+    return lines[L].count != 0 ? L + 1 : L;
+}
+
+} // namespace
+
+void IMAGE::draw_text_box(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, const COLOUR* colour,
+                          const COLOUR* background, const COLOUR* underline, INT_S16 slot, INT_S16 glyph_width,
+                          INT_S16 glyph_height, const char* text, INT_U8 effects) {
+    if (!text || !text[0]) return;
+    FONT_CHOICE f = resolve_font(*this, slot, glyph_width, glyph_height);
+    FONT_ENTRY* font = usable_font(f);
+    if (!font) return;
+    add_dirty(x0, y0, x1, y1);
+    INT_S32 box_width = x1 - x0 + 1, box_height = y1 - y0 + 1;
+    INT_S32 gh = f.height;
+    INT_S32 max_lines = box_height / gh;
+    if (max_lines < 1) max_lines = 1;
+    if (max_lines > TEXT_BOX_MAX_LINES) max_lines = TEXT_BOX_MAX_LINES;
+    INT_S32 dots = text_width_of(font, f, "...", -1, false);
+    INT_S32 hyphen = text_width_of(font, f, "-", -1, false);
+
+    TEXT_LINE lines[TEXT_BOX_MAX_LINES];
+    INT_S32 n = layout_text_box(font, f, text, box_width, max_lines, dots, hyphen, lines);
+
+    for (INT_S32 k = 0; k < n; ++k) {
+        const TEXT_LINE& line = lines[k];
+        INT_S32 x;
+        if (effects & TEXT_EFFECT_LEFT)
+            x = x0;
+        else if (effects & TEXT_EFFECT_RIGHT)
+            x = x1 - line.width - ((line.flags & LINE_DOTS) ? dots : (line.flags & LINE_HYPHEN) ? hyphen : 0);
+        else
+            x = x0 + (box_width - line.width) / 2 -
+                ((line.flags & LINE_DOTS) ? dots / 2 : (line.flags & LINE_HYPHEN) ? hyphen / 2 : 0);
+        INT_S32 y;
+        if (effects & TEXT_EFFECT_TOP)
+            y = y0 + k * gh;
+        else if (effects & TEXT_EFFECT_BOTTOM)
+            y = y1 + (k - n) * gh;
+        else
+            y = y0 + (box_height - n * gh) / 2 + k * gh;
+        // Every line starts in the caller's colours.
+        COLOUR c = value_of(colour), bg = value_of(background), ul = value_of(underline);
+        draw_text(to_s16(x), to_s16(y), &c, &bg, &ul, f.slot, f.width, f.height, text + line.start, effects,
+                  line.count, (line.flags & LINE_HEX) != 0);
+        const char* tail = (line.flags & LINE_DOTS) ? "..." : (line.flags & LINE_HYPHEN) ? "-" : nullptr;
+        if (tail) {
+            c = value_of(colour);
+            bg = value_of(background);
+            ul = value_of(underline);
+            draw_text(to_s16(x + line.width), to_s16(y), &c, &bg, &ul, f.slot, f.width, f.height, tail, effects, -1,
+                      false);
+        }
+    }
+}
