@@ -165,6 +165,10 @@ WM_SYSTEM::~WM_SYSTEM() {
 void WM_SYSTEM::select_screen(INT_S32 screen) {
     current_index = static_cast<INT_S16>(screen);
     current_screen = screens[screen];
+    // A screen without a size takes the screen image's before it is worked
+    // on, so that its invalidations cover it.
+    current_screen->get_width();
+    current_screen->get_height();
 }
 
 void WM_SYSTEM::request_page(INT_S32 screen, void (*build)(WM_SYSTEM*), void (*leave)(void**), void* data,
