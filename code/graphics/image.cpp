@@ -171,6 +171,15 @@ void IMAGE::export_pixels(void* buffer, INT_S16 pitch, INT_S8 direction, INT_U8 
     INT_S32 rows = rotate ? width : height;
     INT_S32 row_length = rotate ? height : width;
     INT_S32 step = pitch == -1 ? row_length : pitch;
+    if (format == 0 && !rotate) {
+        // Rows as they are: the OpenGL present stages the screen this way.
+        for (INT_S32 r = 0; r < rows; r++) {
+            INT_S64 offset = static_cast<INT_S64>(direction < 0 ? rows - 1 - r : r) * step;
+            memcpy(static_cast<INT_U32*>(buffer) + offset, pixels + static_cast<INT_S64>(r) * stride,
+                   static_cast<size_t>(row_length) * sizeof(INT_U32));
+        }
+        return;
+    }
     bool wide = format != 2;
     for (INT_S32 r = 0; r < rows; r++) {
         INT_S64 offset = static_cast<INT_S64>(direction < 0 ? rows - 1 - r : r) * step;

@@ -18,8 +18,8 @@ bool is_rebuild(int code) {
 
 bool is_page_change(int code) { return code >= WM_RESULT_SWITCH && code <= WM_RESULT_SLIDE_LAST; }
 
-bool shift_down() { return wm_is_key_down(WM_VK_LSHIFT) || wm_is_key_down(WM_VK_RSHIFT); }
-bool control_down() { return wm_is_key_down(WM_VK_LCONTROL) || wm_is_key_down(WM_VK_RCONTROL); }
+bool shift_down() { return wm_is_key_down(VK_LSHIFT) || wm_is_key_down(VK_RSHIFT); }
+bool control_down() { return wm_is_key_down(VK_LCONTROL) || wm_is_key_down(VK_RCONTROL); }
 
 void show_wait_cursor() {
     if (cursor_shapes_enabled && wait_cursor_on_rebuild && wm_current_cursor_shape() != 6)
@@ -60,7 +60,7 @@ int WM_SYSTEM::update_frame(bool present) {
         wm_mouse_button_event(1, forced_button != 0);
     }
 
-    if (wm_peek_key() == WM_VK_TAB) {
+    if (wm_peek_key() == VK_TAB) {
         wm_get_key();
         if (shift_down()) {
             if (control_down())

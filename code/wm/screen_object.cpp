@@ -16,7 +16,7 @@ INT_U8 flash_phase = 0;
 INT_U8 popup_input_enabled = 1;
 INT_U8 input_skip_offscreen = 1;
 INT_U8 update_skip_offscreen = 1;
-INT_S32 confirm_key = WM_VK_RETURN;
+INT_S32 confirm_key = VK_RETURN;
 INT_S32 default_frame_style = 6;
 SOUND_BUFFER* click_sound = nullptr;
 void (*click_sound_free)(SOUND_BUFFER* sound) = nullptr;
@@ -36,7 +36,7 @@ namespace {
 // Nesting of update calls: only the outermost one reads the clock.
 INT_S32 update_depth = 0;
 
-bool is_control_down() { return wm_is_key_down(WM_VK_LCONTROL) || wm_is_key_down(WM_VK_RCONTROL); }
+bool is_control_down() { return wm_is_key_down(VK_LCONTROL) || wm_is_key_down(VK_RCONTROL); }
 
 // A child wholly outside the current screen is skipped by the walks.
 bool outside_current_screen(WM_SCREEN_OBJECT* child) {
@@ -475,7 +475,7 @@ void reset_screen_object_globals() {
     popup_input_enabled = 1;
     input_skip_offscreen = 1;
     update_skip_offscreen = 1;
-    confirm_key = WM_VK_RETURN;
+    confirm_key = VK_RETURN;
     default_frame_style = 6;
     if (click_sound && click_sound_free) click_sound_free(click_sound);
     click_sound = nullptr;

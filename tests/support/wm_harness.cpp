@@ -1,28 +1,50 @@
 #include "wm_harness.h"
 
-#include "foundation/data_file.h"
-#include "foundation/folder.h"
-#include "graphics/raw_image.h"
 #include "host/host.h"
+#include "host/host_window.h"
+#include "platform/input.h"
+#include "platform/main_window.h"
 #include "platform/os_services.h"
 #include "wm/wm_platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 WM_HARNESS* active_harness = nullptr;
 } // namespace
 
+namespace {
+// Everything the window procedure holds back to its start: no key or button
+// held, no key or character waiting, the pointer outside, the wheel still.
+void reset_input() {
+    for (INT_S32 vk = 0; vk < 256; ++vk) headless_key_up(vk);
+    headless_mouse_leave();
+    last_key = -1;
+    mouse_wheel_count = 0;
+    mouse_wheel_remainder = 0;
+    KEYBOARD keyboard;
+    keyboard.set_buffer_size(10);
+}
+} // namespace
+
 WM_HARNESS::WM_HARNESS(INT_S16 width, INT_S16 height, INT_S16 screen_count, INT_U32 step_ms) : step(step_ms) {
     wm_reset_globals();
-    wm_platform_reset();
+    wm_seed_random(1);
     headless_set_ticks(1000);
     headless_set_tick_step(step);
-    wm_open_screen(width, height);
+    open_window("window manager test", width, height, 0, 0);
+    headless_activate(true);
+    // A window of the same size keeps the last test's pixels.
+    COLOUR black = colour_black;
+    screen_image.set_clip(0, 0, static_cast<INT_S16>(width - 1), static_cast<INT_S16>(height - 1));
+    screen_image.clear(&black, true);
+    swap_screens(0);
+    reset_input();
+    wm_set_cursor_shape(0, false);
     window.set_size(width, height);
+    window.clear(&black, true);
     active_harness = this;
     wm_set_present_observer(on_present);
     system = new WM_SYSTEM(screen_count, -1);
@@ -40,8 +62,11 @@ WM_HARNESS::~WM_HARNESS() {
         }
     }
     delete system;
+    wm_set_present_observer(nullptr);
     wm_reset_globals();
-    wm_platform_reset();
+    reset_input();
+    wm_set_cursor_shape(255, false);
+    close_graphics(0);
     headless_set_tick_step(0);
     headless_use_real_ticks();
     if (active_harness == this) active_harness = nullptr;
@@ -65,7 +90,7 @@ void WM_HARNESS::on_present(const IMAGE* image) {
     headless_advance_ticks(h->step);
 }
 
-IMAGE& WM_HARNESS::screen() { return *wm_get_screen_image(0); }
+IMAGE& WM_HARNESS::screen() { return screen_image; }
 
 void WM_HARNESS::set_background(COLOUR colour) {
     IMAGE& background = system->window_images[0];
@@ -75,7 +100,7 @@ void WM_HARNESS::set_background(COLOUR colour) {
 }
 
 void WM_HARNESS::resize_screen(INT_S16 width, INT_S16 height) {
-    wm_open_screen(width, height);
+    open_window("window manager test", width, height, 0, 0);
     window.set_size(width, height);
     IMAGE& background = system->window_images[0];
     if (background.pixels) {
@@ -109,8 +134,8 @@ void WM_HARNESS::set_step(INT_U32 ms) {
     headless_set_tick_step(ms);
 }
 
-void WM_HARNESS::key_down(INT_S32 virtual_key) { wm_input_key_down(virtual_key); }
-void WM_HARNESS::key_up(INT_S32 virtual_key) { wm_input_key_up(virtual_key); }
+void WM_HARNESS::key_down(INT_S32 virtual_key) { headless_key_down(virtual_key); }
+void WM_HARNESS::key_up(INT_S32 virtual_key) { headless_key_up(virtual_key); }
 
 void WM_HARNESS::key(INT_S32 virtual_key) {
     key_down(virtual_key);
@@ -118,12 +143,12 @@ void WM_HARNESS::key(INT_S32 virtual_key) {
 }
 
 void WM_HARNESS::type(const char* text) {
-    for (const char* p = text; *p; ++p) wm_input_char(static_cast<INT_U8>(*p == '\r' ? '\n' : *p));
+    for (const char* p = text; *p; ++p) headless_char(static_cast<INT_U8>(*p));
 }
 
-void WM_HARNESS::mouse_move(INT_S16 x, INT_S16 y) { wm_input_mouse_move(x, y); }
-void WM_HARNESS::mouse_down(INT_S16 button) { wm_mouse_button_event(button, true); }
-void WM_HARNESS::mouse_up(INT_S16 button) { wm_mouse_button_event(button, false); }
+void WM_HARNESS::mouse_move(INT_S16 x, INT_S16 y) { headless_mouse_move(x, y); }
+void WM_HARNESS::mouse_down(INT_S16 button) { headless_mouse_button(button, true); }
+void WM_HARNESS::mouse_up(INT_S16 button) { headless_mouse_button(button, false); }
 
 int WM_HARNESS::click(INT_S16 x, INT_S16 y, INT_S16 button) {
     mouse_move(x, y);
@@ -133,12 +158,14 @@ int WM_HARNESS::click(INT_S16 x, INT_S16 y, INT_S16 button) {
     return frame();
 }
 
-void WM_HARNESS::wheel(INT_S32 delta) { wm_input_wheel(delta); }
-void WM_HARNESS::mouse_leave() { wm_input_mouse_leave(); }
+void WM_HARNESS::wheel(INT_S32 delta) { headless_mouse_wheel(delta); }
+void WM_HARNESS::mouse_leave() { headless_mouse_leave(); }
 
 COLOUR WM_HARNESS::pixel(INT_S16 x, INT_S16 y) const {
-    if (x < 0 || y < 0 || x >= window.width || y >= window.height) return COLOUR_INVISIBLE;
-    return *window.pixel_at(x, y);
+    const INT_U32* frame = headless_frame();
+    if (!frame || x < 0 || y < 0 || x >= headless_frame_width() || y >= headless_frame_height())
+        return COLOUR_INVISIBLE;
+    return frame[static_cast<size_t>(y) * static_cast<size_t>(headless_frame_width()) + static_cast<size_t>(x)];
 }
 
 INT_S32 WM_HARNESS::count(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, COLOUR colour) const {
@@ -154,13 +181,4 @@ void WM_HARNESS::record(bool on) {
     if (on) frames_seen.clear();
 }
 
-bool WM_HARNESS::save_png(const std::string& path) const {
-    if (!window.pixels) return false;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return false;
-    FOLDER folder(cwd);
-    DATA_FILE* file = data_file_open(&folder, path.c_str(), DATA_FILE_WRITE, 0, false);
-    if (!file) return false;
-    bool ok = image_write_png(window, file);
-    return data_file_close(&file) && ok;
-}
+bool WM_HARNESS::save_png(const std::string& path) const { return save_window_png(path.c_str()); }

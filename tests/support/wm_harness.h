@@ -57,12 +57,12 @@ public:
     void wheel(INT_S32 delta);
     void mouse_leave();
 
-    // What the window shows (every present copies the dirty rectangle).
-    const IMAGE& presented() const { return window; }
+    // What the window shows.
     COLOUR pixel(INT_S16 x, INT_S16 y) const;
     // Pixels of the colour within the inclusive rectangle.
     INT_S32 count(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, COLOUR colour) const;
-    // Every present, with the clock reading at the time, while recording.
+    // Every present the window manager makes, with the clock reading at the
+    // time, while recording.
     void record(bool on);
     const std::vector<PRESENTED_FRAME>& recorded() const { return frames_seen; }
     INT_S32 present_count() const { return presents; }
@@ -74,6 +74,7 @@ public:
 private:
     static void on_present(const IMAGE* image);
     WM_SYSTEM* system = nullptr;
+    // What the window shows, as the window manager's presents left it.
     IMAGE window;
     bool recording = false;
     std::vector<PRESENTED_FRAME> frames_seen;

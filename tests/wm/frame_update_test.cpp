@@ -161,23 +161,23 @@ TEST_F(FrameUpdate, TabKeysMoveTheFocus) {
     screen->add_child(second, false);
     WM_SCREEN_OBJECT* first = screen->nth_child(1);
     ASSERT_EQ(focus_object, first);
-    h.key(WM_VK_TAB);
+    h.key(VK_TAB);
     h.frame();
     EXPECT_EQ(focus_object, second);
-    h.key_down(WM_VK_LSHIFT);
-    h.key(WM_VK_TAB);
+    h.key_down(VK_LSHIFT);
+    h.key(VK_TAB);
     h.frame();
     EXPECT_EQ(focus_object, first);
-    h.key_down(WM_VK_RCONTROL);
-    h.key(WM_VK_TAB); // Ctrl+Shift+Tab: the first of the only screen
+    h.key_down(VK_RCONTROL);
+    h.key(VK_TAB); // Ctrl+Shift+Tab: the first of the only screen
     h.frame();
     EXPECT_EQ(focus_object, first);
-    h.key_up(WM_VK_LSHIFT);
-    h.key(WM_VK_TAB);
+    h.key_up(VK_LSHIFT);
+    h.key(VK_TAB);
     second->take_focus();
     h.frame();
     EXPECT_EQ(focus_object, first);
-    h.key_up(WM_VK_RCONTROL);
+    h.key_up(VK_RCONTROL);
     EXPECT_EQ(wm_peek_key(), -1);
 }
 

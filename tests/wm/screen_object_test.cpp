@@ -228,16 +228,16 @@ TEST_F(ScreenObjects, ControlAndConfirmKeyClickTheFocusedObject) {
     ASSERT_EQ(focus_object, box);
     clicks = 0;
     h.mouse_move(50, 40); // the pointer is elsewhere
-    h.key_down(WM_VK_LCONTROL);
-    h.key_down(WM_VK_RETURN);
+    h.key_down(VK_LCONTROL);
+    h.key_down(VK_RETURN);
     h.frame();
     EXPECT_EQ(clicks, 1);
     h.frame();
     EXPECT_EQ(clicks, 1);
-    h.key_up(WM_VK_RETURN);
+    h.key_up(VK_RETURN);
     h.frame();
     EXPECT_EQ(clicks, 2);
-    h.key_up(WM_VK_LCONTROL);
+    h.key_up(VK_LCONTROL);
 }
 
 int focus_calls = 0;

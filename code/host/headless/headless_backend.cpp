@@ -94,16 +94,18 @@ void headless_sleep(INT_S32 ms) {
     posix_sleep_ms(ms);
 }
 
-// Nothing arrives without a display except the quit requests tests post.
+// Nothing arrives without a display except the quit requests tests post
+// (input that tests inject is delivered at once) and a session end.
 void headless_pump_events() {
     if (state().quit_pending) {
         state().quit_pending = false;
         quit_requested = 1;
     }
+    if (host_session_end_pending()) host_deliver_session_end();
 }
 
 INT_S32 headless_wait_events(INT_S32 ms) {
-    if (state().quit_pending) return HOST_WAIT_INPUT;
+    if (state().quit_pending || host_session_end_pending()) return HOST_WAIT_INPUT;
     headless_sleep(ms);
     return HOST_WAIT_TIMEOUT;
 }

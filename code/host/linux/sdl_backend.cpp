@@ -14,6 +14,11 @@ bool sdl_available() {
     const char* w = getenv("WAYLAND_DISPLAY");
     if ((!x || !*x) && (!w || !*w)) return false;
     if (!video_ready) {
+        // SIGTERM is the session's end, which the window layer handles; a
+        // close request belongs to the window, not to SDL's quit.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         video_ready = true;
     }
@@ -59,11 +64,14 @@ char* sdl_clipboard_get() {
 void sdl_pump_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (sdl_window_event(&event)) continue;
         if (event.type == SDL_QUIT) quit_requested = 1;
     }
+    if (host_session_end_pending()) host_deliver_session_end();
 }
 
 INT_S32 sdl_wait_events(INT_S32 ms) {
+    if (host_session_end_pending()) return HOST_WAIT_INPUT;
     // A null event leaves what arrived on the queue for the next pump.
     return SDL_WaitEventTimeout(nullptr, ms) ? HOST_WAIT_INPUT : HOST_WAIT_TIMEOUT;
 }
