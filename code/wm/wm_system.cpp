@@ -359,6 +359,8 @@ void wm_shutdown() {
 }
 
 void wm_reset_globals() {
+    // A system that a test left behind goes first, with its screens.
+    delete wm_system;
     reset_screen_object_globals();
     reset_dirty_rects();
     reset_frame_update_globals();

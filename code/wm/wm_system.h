@@ -138,8 +138,8 @@ extern WM_DIALOG_CLOSE_HOOK dialog_close_hook;
 // The platform's shutdown hook: deletes click_sound, closes every screen.
 void wm_shutdown();
 
-// Every global of the window manager back to its start value (the system
-// itself is not deleted). For tests.
+// Every global of the window manager back to its start value; a system
+// that still exists is deleted first. For tests.
 void wm_reset_globals();
 
 #endif

@@ -147,6 +147,76 @@ TEST_F(Pages, ShutdownThroughThePlatformHookLeavesEveryPage) {
     EXPECT_EQ(*h.wm().window_images[0].pixel_at(0, 0), RED);
 }
 
+TEST_F(Pages, RefreshAndResetRequests) {
+    go("A", 1, 1);
+    go("B", 1, 2);
+    h.frame();
+    events.clear();
+    screen->refresh_request = 1;
+    EXPECT_EQ(h.frame(), WM_RESULT_NONE);
+    EXPECT_EQ(events, (std::vector<std::string>{"refresh", "build B"}));
+    EXPECT_EQ(screen->refresh_request, 0);
+
+    events.clear();
+    screen->reset_request = 1;
+    h.wm().switch_pages(0);
+    EXPECT_EQ(events, (std::vector<std::string>{"refresh", "leave A", "leave B"}));
+    EXPECT_EQ(screen->count, 1);
+    EXPECT_EQ(screen->current_entry().build, nullptr);
+    EXPECT_EQ(screen->children.count, 0);
+    // Released entries never share a page id.
+    EXPECT_NE(screen->history[0].page_id, screen->history[1].page_id);
+}
+
+TEST_F(Pages, PageDataAndThePopupArea) {
+    static char data_a[] = "A";
+    static char data_b[] = "B";
+    h.wm().request_page(0, build_page, nullptr, data_a, nullptr, 1, 1, nullptr);
+    EXPECT_TRUE(h.wm().find_page_data(data_a)); // pending
+    h.wm().switch_pages(0);
+    h.wm().request_page(0, build_page, nullptr, data_b, nullptr, 1, 2, nullptr);
+    EXPECT_TRUE(h.wm().find_page_data(data_a)); // in the history
+    EXPECT_TRUE(h.wm().find_page_data(data_b));
+    EXPECT_FALSE(h.wm().find_page_data(nullptr));
+    static char other[] = "C";
+    EXPECT_FALSE(h.wm().find_page_data(other));
+
+    INT_S16 x1, y1, x2, y2;
+    popup_area_rect(&x1, &y1, &x2, &y2);
+    EXPECT_EQ(x1, 0);
+    EXPECT_EQ(y1, 0);
+    EXPECT_EQ(x2, 63);
+    EXPECT_EQ(y2, 47);
+    popup_area[0] = 5;
+    popup_area[3] = 30;
+    popup_area_rect(&x1, &y1, &x2, &y2);
+    EXPECT_EQ(x1, 5);
+    EXPECT_EQ(y2, 30);
+    EXPECT_EQ(x2, 63);
+}
+
+TEST_F(Pages, ClosingDialogsUsesTheDialogModuleWhenThereIsOne) {
+    TEST_BOX* dialog = new TEST_BOX(0, 0, 5, 5, RED, true, WM_KIND_DIALOG);
+    TEST_BOX* hint = new TEST_BOX(0, 0, 5, 5, RED);
+    screen->add_popup(dialog, false);
+    screen->add_popup(hint, false);
+    close_all_dialogs();
+    EXPECT_FALSE(is_open_popup(dialog));
+    EXPECT_TRUE(is_open_popup(hint));
+
+    static std::vector<bool> effects_skipped;
+    dialog_close_hook = [](WM_SCREEN_OBJECT* d, bool skip) {
+        effects_skipped.push_back(skip);
+        popup_list_remove(d);
+        delete d;
+    };
+    screen->add_popup(new TEST_BOX(0, 0, 5, 5, RED, true, WM_KIND_DIALOG), false);
+    screen->add_popup(new TEST_BOX(0, 0, 5, 5, RED, true, WM_KIND_DIALOG | WM_KIND_FLOATING_MENU), false);
+    close_dialogs(true);
+    EXPECT_EQ(effects_skipped, (std::vector<bool>{true, true}));
+    EXPECT_EQ(popup_list.count, 1);
+}
+
 TEST_F(Pages, ScreensTakeTheScreenSizeAndAnswerHitTests) {
     EXPECT_EQ(screen->width, 0);
     EXPECT_EQ(screen->get_width(), 64);
