@@ -54,6 +54,33 @@ public:
     bool copy_to_clipboard() const;
     bool paste_from_clipboard();
 
+    // Escaping and encodings (vexo_string_escape.cpp). Every character is
+    // taken as its unsigned byte.
+    // The six characters " % & ' < > as references; with numeric also every
+    // character from 0x80 up as "&#%d;".
+    void html_escape(bool numeric);
+    // References back to characters, in place; an unknown or unusable
+    // reference stays as it is.
+    void html_unescape();
+    // Characters other than letters and digits (and, unless strict, the
+    // blank and # ( ) , - . / : = ? _) as "%XX".
+    void url_escape(bool strict);
+    // "%XX" back to the character, in place; a '%' without two hexadecimal
+    // digits (or with "00") stays.
+    void url_unescape();
+    void make_identifier(bool keep_spaces);
+    void fold_accents();
+    void capitalise(bool after_hyphens);
+    // The decimal digits from first on, up to last (-1 = the end); 0 for a
+    // range outside the text.
+    INT_S32 parse_decimal(INT_S32 first, INT_S32 last) const;
+    void set_base64(const void* bytes, INT_S32 length);
+    // Decoded length written (or, without room, needed); -1 when the text is
+    // not Base64.
+    INT_S32 get_base64(void* out, INT_S32 size) const;
+    void scramble_base64();
+    void unscramble_base64();
+
     // strlen of the text, 0 when null.
     INT_S32 length() const;
     // The text, or "" when null; never null.

@@ -1,0 +1,276 @@
+#include "foundation/tar_reader.h"
+
+#include "foundation/data_file.h"
+#include "foundation/debug_stream.h"
+#include "foundation/file_system.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const INT_S32 BLOCK = 512;
+
+void report(const char* text) {
+    if (debug_platform.flags) debug_stream_write(&debug_platform, nullptr, 0, text, true);
+}
+
+// A field of fixed size as text: up to the first NUL or the end of the field.
+std::string field(const unsigned char* header, INT_S32 offset, INT_S32 length) {
+    const char* start = reinterpret_cast<const char*>(header + offset);
+    size_t n = 0;
+    while (n < static_cast<size_t>(length) && start[n]) n++;
+    return std::string(start, n);
+}
+
+// An octal field ("%o"): leading blanks, then octal digits; 0 when none.
+INT_U64 octal_field(const unsigned char* header, INT_S32 offset, INT_S32 length) {
+    std::string text = field(header, offset, length);
+    unsigned long long value = 0;
+    if (sscanf(text.c_str(), "%llo", &value) != 1) return 0;
+    return value;
+}
+
+bool checksum_matches(const unsigned char* header) {
+    INT_U64 stored = octal_field(header, 148, 8);
+    INT_U64 sum = 0;
+    for (INT_S32 i = 0; i < BLOCK; ++i) sum += (i >= 148 && i < 156) ? 32u : header[i];
+    return sum == stored;
+}
+
+// The name's components, '/' and '\\' both separating; empty and "."
+// components dropped. False when the name would leave the destination.
+bool split_inside(const std::string& name, std::vector<std::string>* parts) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    if (name.size() >= 2 && name[1] == ':' && isalpha(static_cast<unsigned char>(name[0]))) return false;
+    std::string part;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '/' || name[i] == '\\') {
+            if (part == "..") return false;
+            if (!part.empty() && part != ".") parts->push_back(internal_to_native(part.c_str()));
+            part.clear();
+        } else {
+            part += name[i];
+        }
+    }
+    return true;
+}
+
+// Enters each folder below dir, never through a symbolic link; with create
+// a missing folder is made. The result is a new descriptor, or -1.
+int enter_folders(int dir, const std::vector<std::string>& parts, size_t count, bool create) {
+    int fd = dup(dir);
+    for (size_t i = 0; fd >= 0 && i < count; ++i) {
+        if (create && mkdirat(fd, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+            close(fd);
+            return -1;
+        }
+        int next = openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+// A new file with a private name in dir, opened exclusively.
+int create_private_file(int dir, INT_U32 exec_bits, std::string* name_out) {
+    static INT_U32 counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[64];
+        snprintf(name, sizeof name, ".tar-%ld-%u", static_cast<long>(getpid()), counter++);
+        int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(0666 | exec_bits));
+        if (fd >= 0) {
+            *name_out = name;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+// The read-only or writable attribute of a tar mode, as the file system
+// layer maps it (the owner's write bit decides); executable bits come from
+// the mode at creation.
+bool apply_mode(int fd, INT_U16 mode) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    mode_t m = st.st_mode & 07777;
+    if (mode & FILE_MODE_WRITABLE)
+        m |= S_IWUSR;
+    else
+        m &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    return fchmod(fd, m) == 0;
+}
+
+struct TAR_RUN {
+    DATA_FILE* archive = nullptr;
+    int destination = -1;
+    TAR_PROGRESS_CALLBACK progress = nullptr;
+    PTR_INT_CAST user = 0;
+
+    ~TAR_RUN() {
+        if (archive) data_file_close(&archive);
+        if (destination >= 0) close(destination);
+    }
+    bool fail(const char* message) {
+        report(message);
+        return false;
+    }
+    void tell(const char* name, INT_S32 percent) {
+        if (progress) progress(name, percent, user);
+    }
+    // Reads and drops whole blocks for size bytes.
+    bool skip_data(INT_U64 size) {
+        unsigned char block[BLOCK];
+        for (INT_U64 done = 0; done < size; done += BLOCK)
+            if (archive->read(block, BLOCK) != BLOCK) return false;
+        return true;
+    }
+    bool extract_file(const std::vector<std::string>& parts, INT_U64 size, INT_U16 mode);
+};
+
+bool TAR_RUN::extract_file(const std::vector<std::string>& parts, INT_U64 size, INT_U16 mode) {
+    int dir = enter_folders(destination, parts, parts.size() - 1, false);
+    if (dir < 0) return fail("Error: Unable to open to set path");
+    std::string temporary;
+    int fd = create_private_file(dir, mode & 0111, &temporary);
+    if (fd < 0) {
+        close(dir);
+        return fail("Error: Unable to open output file");
+    }
+    const char* error = nullptr;
+    unsigned char block[BLOCK];
+    for (INT_U64 done = 0; done < size && !error; done += BLOCK) {
+        if (archive->read(block, BLOCK) != BLOCK) {
+            error = "Error: Read error, tar file is corrupt!";
+            break;
+        }
+        size_t n = size - done < BLOCK ? static_cast<size_t>(size - done) : BLOCK;
+        size_t written = 0;
+        while (written < n) {
+            ssize_t w = write(fd, block + written, n - written);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                error = "Error: Write error, output file corrupt!";
+                break;
+            }
+            written += static_cast<size_t>(w);
+        }
+    }
+    if (!error && mode != 0 && !apply_mode(fd, mode)) error = "Error: Write error, output file corrupt!";
+    if (close(fd) != 0 && !error) error = "Error: Write error, output file corrupt!";
+    // Renaming replaces whatever stood at the name (a planted link too)
+    // instead of writing through it.
+    if (!error && renameat(dir, temporary.c_str(), dir, parts.back().c_str()) != 0)
+        error = "Error: Unable to open output file";
+    if (error) unlinkat(dir, temporary.c_str(), 0);
+    close(dir);
+    return error ? fail(error) : true;
+}
+
+} // namespace
+
+const char* tar_kind_text(char type_flag) {
+    static char text[160];
+    const char* description;
+    switch (type_flag) {
+    case '0':
+    case 0: description = "Normal file"; break;
+    case '1': description = "Hard link"; break;
+    case '2': description = "Symbolic link"; break;
+    case '3': description = "Character special"; break;
+    case '4': description = "Block special"; break;
+    case '5': description = "Directory"; break;
+    case '6': description = "FIFO"; break;
+    case '7': description = "Contiguous file"; break;
+    case 'g': description = "global extended header with meta data (POSIX.1-2001)"; break;
+    case 'x': description = "extended header with meta data for the next file in the archive (POSIX.1-2001)"; break;
+    default: description = "All other values \treserved for future standardization"; break;
+    }
+    snprintf(text, sizeof text, "%c - %s%s", type_flag ? type_flag : '0', description,
+             type_flag >= 'A' && type_flag <= 'Z' ? "Vendor specific extensions (POSIX.1-1988)" : "");
+    return text;
+}
+
+bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzip, TAR_PROGRESS_CALLBACK progress,
+                 PTR_INT_CAST user, bool verbose) {
+    TAR_RUN run;
+    run.progress = progress;
+    run.user = user;
+    run.tell(nullptr, 0);
+
+    run.archive = name ? data_file_open(folder, name, DATA_FILE_READ, 0, gzip) : nullptr;
+    if (!run.archive) return run.fail("Error: Unable to open tar file");
+    INT_S64 length = run.archive->length();
+    if (destination) {
+        std::string native = internal_to_native(destination->path);
+        run.destination = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (run.destination < 0) return run.fail("Error: Unable to open to set path");
+
+    unsigned char header[BLOCK];
+    for (;;) {
+        if (run.archive->eof()) break;
+        if (run.archive->read(header, BLOCK) != BLOCK) break;
+        if (header[0] == 0) break;
+        if (header[148] != 0 && !checksum_matches(header)) return run.fail("Error: Checksum failed");
+
+        // A compressed archive's length is its compressed size: the share
+        // read is held to 100.
+        INT_S64 position = run.archive->tell();
+        INT_S64 percent = length > 0 ? position * 100 / length : 100;
+        INT_S32 shown = static_cast<INT_S16>(percent > 100 ? 100 : percent);
+
+        std::string entry = field(header, 0, 100);
+        if (memcmp(header + 257, "ustar", 5) == 0) {
+            std::string prefix = field(header, 345, 155);
+            if (!prefix.empty()) entry = prefix + "/" + entry;
+        }
+        INT_U64 size = octal_field(header, 124, 12);
+        INT_U16 mode = static_cast<INT_U16>(octal_field(header, 100, 8));
+        char type = static_cast<char>(header[156]);
+        if (type == 0) type = '0';
+        if (type == '0' && entry.back() == '/') type = '5';
+
+        if (verbose && debug_platform.flags)
+            debug_stream_printf(&debug_platform, "tar: %s (%s - %d bytes)\n", entry.c_str(), tar_kind_text(type),
+                                static_cast<INT_S32>(size));
+
+        std::vector<std::string> parts;
+        bool inside = split_inside(entry, &parts);
+        if (!inside && (type == '0' || type == '5')) {
+            if (debug_platform.flags)
+                debug_stream_printf(&debug_platform, "tar: WARNING entry outside the destination skipped: %s\n",
+                                    entry.c_str());
+            type = 'u';  // skipped like an unsupported entry
+        }
+
+        if (type == '5') {
+            if (!parts.empty()) {
+                int fd = enter_folders(run.destination, parts, parts.size(), true);
+                if (fd < 0) return run.fail("Error: Unable to create folder");
+                // A folder keeps its write bits whatever the mode says, as the
+                // file system layer does for every folder.
+                close(fd);
+            }
+            run.tell(entry.c_str(), shown);
+        } else if (type == '0' && !parts.empty()) {
+            if (!run.extract_file(parts, size, mode)) return false;
+            run.tell(entry.c_str(), shown);
+        } else {
+            if (inside && debug_platform.flags)
+                debug_stream_printf(&debug_platform, "tar: WARNING unsupported file type skipped\n");
+            if (!run.skip_data(size)) return run.fail("Error: Read error, tar file is corrupt!");
+            run.tell(nullptr, shown);
+        }
+    }
+    run.tell(nullptr, 100);
+    return true;
+}

@@ -1,0 +1,361 @@
+#include "foundation/tar_reader.h"
+
+#include "foundation/debug_stream.h"
+#include "foundation/gzip_stream.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TAR_ENTRY {
+    std::string name;
+    char type = '0';
+    std::string data;
+    unsigned mode = 0644;
+    std::string prefix;
+    bool ustar = true;
+    bool checksum = true;    // false: the field starts with NUL
+    bool bad_checksum = false;
+    long long size = -1;     // -1: the data's length
+};
+
+void put_octal(unsigned char* at, size_t width, unsigned long long value) {
+    char text[32];
+    snprintf(text, sizeof text, "%0*llo", static_cast<int>(width - 1), value);
+    memcpy(at, text, width - 1);
+    at[width - 1] = 0;
+}
+
+std::vector<unsigned char> header_of(const TAR_ENTRY& e) {
+    std::vector<unsigned char> h(512, 0);
+    memcpy(h.data(), e.name.data(), e.name.size() < 100 ? e.name.size() : 100);
+    put_octal(&h[100], 8, e.mode);
+    put_octal(&h[108], 8, 1000);
+    put_octal(&h[116], 8, 1000);
+    put_octal(&h[124], 12, static_cast<unsigned long long>(e.size >= 0 ? e.size : static_cast<long long>(e.data.size())));
+    put_octal(&h[136], 12, 1700000000);
+    h[156] = static_cast<unsigned char>(e.type);
+    if (e.ustar) {
+        memcpy(&h[257], "ustar", 6);
+        memcpy(&h[263], "00", 2);
+        memcpy(&h[345], e.prefix.data(), e.prefix.size());
+    }
+    if (e.checksum) {
+        memset(&h[148], ' ', 8);
+        unsigned sum = 0;
+        for (unsigned char c : h) sum += c;
+        if (e.bad_checksum) sum += 1;
+        char text[8];
+        snprintf(text, sizeof text, "%06o", sum);
+        memcpy(&h[148], text, 6);
+        h[154] = 0;
+        h[155] = ' ';
+    }
+    return h;
+}
+
+std::vector<unsigned char> make_tar(const std::vector<TAR_ENTRY>& entries, int zero_blocks = 2) {
+    std::vector<unsigned char> out;
+    for (const TAR_ENTRY& e : entries) {
+        std::vector<unsigned char> h = header_of(e);
+        out.insert(out.end(), h.begin(), h.end());
+        out.insert(out.end(), e.data.begin(), e.data.end());
+        out.resize((out.size() + 511) / 512 * 512, 0);
+    }
+    out.resize(out.size() + 512 * static_cast<size_t>(zero_blocks), 0);
+    return out;
+}
+
+TAR_ENTRY file(const std::string& name, const std::string& data) {
+    TAR_ENTRY e;
+    e.name = name;
+    e.data = data;
+    return e;
+}
+
+TAR_ENTRY folder_entry(const std::string& name) {
+    TAR_ENTRY e;
+    e.name = name;
+    e.type = '5';
+    e.mode = 0755;
+    return e;
+}
+
+typedef std::vector<std::pair<std::string, int>> CALLS;
+
+void record(const char* name, INT_S32 percent, PTR_INT_CAST user) {
+    reinterpret_cast<CALLS*>(user)->emplace_back(name ? name : "(null)", percent);
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+class TarReader : public testing::Test {
+protected:
+    TEMP_DIR work;
+    std::string out_dir;
+    FOLDER source;
+    FOLDER destination;
+    CALLS calls;
+    std::string log;
+
+    void SetUp() override {
+        out_dir = work.file("out");
+        mkdir(out_dir.c_str(), 0755);
+        source.set_native(work.path().c_str());
+        destination.set_native(out_dir.c_str());
+    }
+    void TearDown() override { debug_platform.flags = 0; }
+
+    bool extract(const std::vector<unsigned char>& archive, bool verbose = false, bool gzip = false) {
+        std::string path = work.file("archive.tar");
+        if (gzip) {
+            GZIP_STREAM* gz = gzip_open(path.c_str(), "wb");
+            EXPECT_NE(gz, nullptr);
+            gzip_write(gz, archive.data(), static_cast<INT_U32>(archive.size()));
+            gzip_close(gz);
+        } else {
+            EXPECT_TRUE(write_file_bytes(path, archive));
+        }
+        calls.clear();
+        debug_platform.flags = DEBUG_WRITE_TO_CONSOLE;
+        testing::internal::CaptureStdout();
+        bool ok = tar_extract(&source, "archive.tar", &destination, gzip, record,
+                              reinterpret_cast<PTR_INT_CAST>(&calls), verbose);
+        log = testing::internal::GetCapturedStdout();
+        debug_platform.flags = 0;
+        return ok;
+    }
+};
+
+} // namespace
+
+TEST_F(TarReader, FolderThenFileWithProgress) {
+    ASSERT_TRUE(extract(make_tar({folder_entry("a/"), file("a/b.txt", "hello")})));
+    EXPECT_EQ(read_file_text(out_dir + "/a/b.txt"), "hello");
+    // 2560 bytes: the headers end at 512 and 1024.
+    EXPECT_EQ(calls, (CALLS{{"(null)", 0}, {"a/", 20}, {"a/b.txt", 40}, {"(null)", 100}}));
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(names_in(out_dir + "/a"), std::vector<std::string>{"b.txt"});  // no private copy left
+}
+
+TEST_F(TarReader, SizesAndBlocks) {
+    std::string big(513, 'x');
+    big[512] = 'y';
+    TAR_ENTRY nested = folder_entry("d/e/f/");  // missing parents are made
+    ASSERT_TRUE(extract(make_tar({file("empty", ""), file("big", big), nested, file("after", "z")})));
+    EXPECT_EQ(read_file_bytes(out_dir + "/empty").size(), 0u);
+    EXPECT_TRUE(exists(out_dir + "/empty"));
+    EXPECT_EQ(read_file_text(out_dir + "/big"), big);
+    EXPECT_EQ(read_file_text(out_dir + "/after"), "z");
+    EXPECT_TRUE(exists(out_dir + "/d/e/f"));
+
+    // A file whose data stops short is a read error.
+    std::vector<unsigned char> cut = make_tar({file("short", std::string(1000, 's'))}, 0);
+    cut.resize(1024);
+    EXPECT_FALSE(extract(cut));
+    EXPECT_EQ(log, "Error: Read error, tar file is corrupt!\n");
+    EXPECT_FALSE(exists(out_dir + "/short"));
+    EXPECT_EQ(calls.back(), std::make_pair(std::string("(null)"), 0));
+}
+
+TEST_F(TarReader, NamesFromPrefixAndFullFields) {
+    TAR_ENTRY in_prefix = file("file", "p");
+    in_prefix.prefix = "dir";
+    std::string long_name(100, 'n');
+    TAR_ENTRY old_form = file("plain", "o");
+    old_form.ustar = false;
+    old_form.prefix = "";
+    ASSERT_TRUE(extract(make_tar({folder_entry("dir/"), in_prefix, file(long_name, "l"), old_form})));
+    EXPECT_EQ(read_file_text(out_dir + "/dir/file"), "p");
+    EXPECT_EQ(read_file_text(out_dir + "/" + long_name), "l");
+    EXPECT_EQ(read_file_text(out_dir + "/plain"), "o");
+    EXPECT_EQ(calls[2].first, "dir/file");
+    // A '0' entry whose name ends in '/' is a folder.
+    TAR_ENTRY slash = file("g/", "");
+    ASSERT_TRUE(extract(make_tar({slash})));
+    struct stat st;
+    ASSERT_EQ(stat((out_dir + "/g").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(TarReader, EndOfArchiveAndChecksums) {
+    // The first zero block ends it; what follows is not read.
+    std::vector<unsigned char> a = make_tar({file("one", "1")}, 1);
+    std::vector<unsigned char> more = make_tar({file("two", "2")});
+    a.insert(a.end(), more.begin(), more.end());
+    ASSERT_TRUE(extract(a));
+    EXPECT_TRUE(exists(out_dir + "/one"));
+    EXPECT_FALSE(exists(out_dir + "/two"));
+    // No zero block at all: the end of the data ends it.
+    ASSERT_TRUE(extract(make_tar({file("three", "3")}, 0)));
+    EXPECT_TRUE(exists(out_dir + "/three"));
+
+    TAR_ENTRY wrong = file("wrong", "w");
+    wrong.bad_checksum = true;
+    EXPECT_FALSE(extract(make_tar({file("first", "f"), wrong})));
+    EXPECT_EQ(log, "Error: Checksum failed\n");
+    EXPECT_TRUE(exists(out_dir + "/first"));  // nothing undone
+    EXPECT_FALSE(exists(out_dir + "/wrong"));
+
+    TAR_ENTRY unchecked = file("unchecked", "u");
+    unchecked.checksum = false;
+    EXPECT_TRUE(extract(make_tar({unchecked})));
+    EXPECT_TRUE(exists(out_dir + "/unchecked"));
+}
+
+TEST_F(TarReader, FailuresAreReported) {
+    EXPECT_FALSE(extract(make_tar({file("nofolder/x", "x")})));
+    EXPECT_EQ(log, "Error: Unable to open to set path\n");
+    EXPECT_FALSE(exists(out_dir + "/nofolder"));
+
+    calls.clear();
+    debug_platform.flags = DEBUG_WRITE_TO_CONSOLE;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(tar_extract(&source, "missing.tar", &destination, false, record,
+                             reinterpret_cast<PTR_INT_CAST>(&calls), false));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Unable to open tar file\n");
+    EXPECT_EQ(calls, (CALLS{{"(null)", 0}}));
+
+    // A folder entry where a file stands.
+    write_file_bytes(out_dir + "/taken", {'t'});
+    EXPECT_FALSE(extract(make_tar({folder_entry("taken/")})));
+    EXPECT_EQ(log, "Error: Unable to create folder\n");
+    // Silent while the stream is off.
+    debug_platform.flags = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(tar_extract(&source, "missing.tar", &destination, false, nullptr, 0, true));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(TarReader, OtherKindsAreSkipped) {
+    TAR_ENTRY link = file("link", "");
+    link.type = '2';
+    TAR_ENTRY hard = file("hard", "");
+    hard.type = '1';
+    TAR_ENTRY fifo = file("fifo", "");
+    fifo.type = '6';
+    TAR_ENTRY pax = file("pax", std::string(700, 'k'));  // two data blocks to drop
+    pax.type = 'x';
+    ASSERT_TRUE(extract(make_tar({link, hard, fifo, pax, file("kept", "k")}), true));
+    EXPECT_EQ(names_in(out_dir), std::vector<std::string>{"kept"});
+    EXPECT_EQ(calls.size(), 7u);
+    for (size_t i = 1; i <= 4; ++i) EXPECT_EQ(calls[i].first, "(null)");
+    EXPECT_EQ(calls[5].first, "kept");
+    EXPECT_EQ(log,
+              "tar: link (2 - Symbolic link - 0 bytes)\n"
+              "tar: WARNING unsupported file type skipped\n"
+              "tar: hard (1 - Hard link - 0 bytes)\n"
+              "tar: WARNING unsupported file type skipped\n"
+              "tar: fifo (6 - FIFO - 0 bytes)\n"
+              "tar: WARNING unsupported file type skipped\n"
+              "tar: pax (x - extended header with meta data for the next file in the archive (POSIX.1-2001) - 700 bytes)\n"
+              "tar: WARNING unsupported file type skipped\n"
+              "tar: kept (0 - Normal file - 1 bytes)\n");
+    EXPECT_STREQ(tar_kind_text('A'),
+                 "A - All other values \treserved for future standardizationVendor specific extensions (POSIX.1-1988)");
+    EXPECT_STREQ(tar_kind_text(0), "0 - Normal file");
+    EXPECT_STREQ(tar_kind_text('g'), "g - global extended header with meta data (POSIX.1-2001)");
+}
+
+TEST_F(TarReader, HostileNamesStayInside) {
+    std::string outside = work.file("outside");
+    mkdir(outside.c_str(), 0755);
+    const char* names[] = {"/tmp/abs", "../escape", "a/../../escape", "a\\..\\..\\escape", "C:escape",
+                           "\\rooted", "..", "x/.."};
+    std::vector<TAR_ENTRY> entries = {folder_entry("a/")};
+    for (const char* n : names) entries.push_back(file(n, "bad"));
+    entries.push_back(folder_entry("../dir_escape/"));
+    entries.push_back(file("a\\ok.txt", "ok"));  // a backslash separates
+    ASSERT_TRUE(extract(make_tar(entries)));
+    EXPECT_EQ(names_in(out_dir + "/a"), std::vector<std::string>{"ok.txt"});
+    EXPECT_EQ(names_in(out_dir), std::vector<std::string>{"a"});
+    EXPECT_FALSE(exists(work.file("escape")));
+    EXPECT_FALSE(exists(work.file("dir_escape")));
+    EXPECT_NE(log.find("tar: WARNING entry outside the destination skipped: ../escape\n"), std::string::npos);
+    EXPECT_NE(log.find("skipped: a\\..\\..\\escape\n"), std::string::npos);
+    EXPECT_NE(log.find("skipped: ../dir_escape/\n"), std::string::npos);
+    for (size_t i = 2; i < calls.size() - 2; ++i) EXPECT_EQ(calls[i].first, "(null)") << i;
+}
+
+TEST_F(TarReader, PlantedLinksAreNeverFollowed) {
+    std::string outside = work.file("outside");
+    mkdir(outside.c_str(), 0755);
+    write_file_bytes(work.file("victim"), {'v'});
+    ASSERT_EQ(symlink(outside.c_str(), (out_dir + "/linkdir").c_str()), 0);
+    ASSERT_EQ(symlink(work.file("victim").c_str(), (out_dir + "/linkfile").c_str()), 0);
+    ASSERT_EQ(link(work.file("victim").c_str(), (out_dir + "/hardfile").c_str()), 0);
+
+    // Through a linked folder: refused, nothing written outside.
+    EXPECT_FALSE(extract(make_tar({file("linkdir/x", "bad")})));
+    EXPECT_EQ(log, "Error: Unable to open to set path\n");
+    EXPECT_FALSE(extract(make_tar({folder_entry("linkdir/sub/")})));
+    EXPECT_EQ(log, "Error: Unable to create folder\n");
+    EXPECT_TRUE(names_in(outside).empty());
+
+    // A file over a link or a hard link replaces the name, not the target.
+    ASSERT_TRUE(extract(make_tar({file("linkfile", "new"), file("hardfile", "new")})));
+    EXPECT_EQ(read_file_text(work.file("victim")), "v");
+    EXPECT_EQ(read_file_text(out_dir + "/linkfile"), "new");
+    struct stat st;
+    ASSERT_EQ(lstat((out_dir + "/linkfile").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+
+    // A FIFO at the name does not block the run.
+    ASSERT_EQ(mkfifo((out_dir + "/fifo").c_str(), 0644), 0);
+    ASSERT_TRUE(extract(make_tar({file("fifo", "data")})));
+    EXPECT_EQ(read_file_text(out_dir + "/fifo"), "data");
+}
+
+TEST_F(TarReader, ModesAndGzip) {
+    TAR_ENTRY read_only = file("ro", "r");
+    read_only.mode = 0444;
+    TAR_ENTRY tool = file("tool", "#!/bin/sh\n");
+    tool.mode = 0755;
+    ASSERT_TRUE(extract(make_tar({read_only, tool}), false, true));
+    struct stat st;
+    ASSERT_EQ(stat((out_dir + "/ro").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    ASSERT_EQ(stat((out_dir + "/tool").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+    EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+    EXPECT_EQ(read_file_text(out_dir + "/tool"), "#!/bin/sh\n");
+    // Percentages of a compressed archive never pass 100.
+    for (const auto& c : calls) EXPECT_LE(c.second, 100);
+    chmod((out_dir + "/ro").c_str(), 0644);
+}
+
+TEST_F(TarReader, ReadsWhatTheSystemTarWrites) {
+    std::string tree = work.file("tree");
+    mkdir(tree.c_str(), 0755);
+    mkdir((tree + "/sub").c_str(), 0755);
+    // Longer than the name field: needs the ustar prefix.
+    std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e');
+    mkdir((tree + "/sub/" + std::string(60, 'd')).c_str(), 0755);
+    mkdir((tree + "/sub/" + deep).c_str(), 0755);
+    write_file_bytes(tree + "/top.txt", {'t', 'o', 'p'});
+    std::vector<unsigned char> block(1500);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 7);
+    write_file_bytes(tree + "/sub/" + deep + "/data.bin", block);
+    std::string out, err;
+    ASSERT_EQ(run_process({"/usr/bin/tar", "--format=ustar", "-czf", work.file("made.tgz"), "-C", tree, "."}, {}, &out,
+                          &err),
+              0)
+        << err;
+    calls.clear();
+    ASSERT_TRUE(tar_extract(&source, "made.tgz", &destination, true, record, reinterpret_cast<PTR_INT_CAST>(&calls),
+                            false));
+    EXPECT_EQ(read_file_text(out_dir + "/top.txt"), "top");
+    EXPECT_EQ(read_file_bytes(out_dir + "/sub/" + deep + "/data.bin"), block);
+}
