@@ -1,22 +1,17 @@
 #include "wm/wm_platform.h"
 
+#include "foundation/random.h"
+#include "foundation/utilities.h"
 #include "graphics/image.h"
 #include "platform/input.h"
 #include "platform/main_window.h"
 #include "platform/os_services.h"
 
 #include <ctime>
-#include <random>
 
 namespace {
 
 WM_PRESENT_OBSERVER present_observer = nullptr;
-INT_U32 last_unique = 0;
-
-std::minstd_rand& random_source() {
-    static std::minstd_rand* source = new std::minstd_rand(1); // lives for the process
-    return *source;
-}
 
 } // namespace
 
@@ -77,19 +72,8 @@ bool wm_set_cursor_shape(INT_U8 shape, bool only_load) {
 
 INT_U32 wm_get_tick_count() { return get_tick_count(); }
 
-INT_U32 wm_unique_time_value() {
-    INT_U32 now = static_cast<INT_U32>(time(nullptr));
-    last_unique = now > last_unique ? now : last_unique + 1;
-    if (last_unique == 0) last_unique = 1;
-    return last_unique;
-}
-
-INT_S32 wm_random_range(INT_S32 low, INT_S32 high) {
-    if (high <= low) return low;
-    std::uniform_int_distribution<INT_S32> pick(low, high - 1);
-    return pick(random_source());
-}
-
-void wm_seed_random(INT_U32 seed) { random_source().seed(seed); }
+INT_U32 wm_unique_time_value() { return unique_time_value(); }
+INT_S32 wm_random_range(INT_S32 low, INT_S32 high) { return global_random_range(low, high); }
+void wm_seed_random(INT_U32 seed) { global_random_seed(seed); }
 
 void wm_set_present_observer(WM_PRESENT_OBSERVER observer) { present_observer = observer; }
