@@ -48,6 +48,12 @@ WM_HARNESS::WM_HARNESS(INT_S16 width, INT_S16 height, INT_S16 screen_count, INT_
     active_harness = this;
     wm_set_present_observer(on_present);
     system = new WM_SYSTEM(screen_count, -1);
+    // Screens built before the window opened take its size on first use; the
+    // window is open here, so they take it now.
+    for (INT_S16 i = 0; i < screen_count; ++i) {
+        system->screens[i]->get_width();
+        system->screens[i]->get_height();
+    }
 }
 
 WM_HARNESS::~WM_HARNESS() {

@@ -133,6 +133,24 @@ TEST_F(ScreenObjects, PopupsTakeInputNewestVisibleFirstAndLeaveOnClose) {
     EXPECT_EQ(hint.layer, 0);
 }
 
+TEST_F(ScreenObjects, ThePopupUpdateWalkClosesMembersAndGoesOn) {
+    TEST_BOX* closing = new TEST_BOX(0, 0, 4, 4, RED);
+    TEST_BOX* next = new TEST_BOX(0, 0, 4, 4, RED);
+    TEST_BOX* stopping = new TEST_BOX(0, 0, 4, 4, RED);
+    TEST_BOX* never = new TEST_BOX(0, 0, 4, 4, RED);
+    TEST_BOX* child = new TEST_BOX(0, 0, 4, 4, RED);
+    screen0->add_child(child, false);
+    for (TEST_BOX* p : {closing, next, stopping, never}) screen0->add_popup(p, false);
+    closing->update_answer = WM_RESULT_CLOSE;
+    stopping->update_answer = WM_RESULT_REBUILD;
+    EXPECT_EQ(screen0->update(true), WM_RESULT_REBUILD);
+    EXPECT_TRUE(was_destroyed(closing));
+    EXPECT_EQ(next->updates, 1);
+    EXPECT_EQ(never->updates, 0);
+    EXPECT_EQ(child->updates, 0); // the screen's own children are not walked
+    EXPECT_EQ(popup_list.count, 3);
+}
+
 TEST_F(ScreenObjects, PopupLayersFollowTheOwner) {
     TEST_BOX owner_nowhere(0, 0, 4, 4, RED);
     TEST_BOX* a = new TEST_BOX(0, 0, 4, 4, RED);
