@@ -211,6 +211,16 @@ int WM_SYSTEM::update_frame(bool present) {
     INT_S16 width_now = wm_get_screen_width(0);
     INT_S16 height_now = wm_get_screen_height(0);
     if (resize_rebuild && (width_now != last_screen_width || height_now != last_screen_height)) {
+        // Screens that took the whole old screen (their size was 0 when built)
+        // take the new one, or the rebuilt pages would stay clipped to the old.
+        for (INT_S16 i = 0; i < screen_count; ++i) {
+            WM_MANAGER* screen = screens[i];
+            if (screen->x == 0 && screen->y == 0 && screen->width == last_screen_width &&
+                screen->height == last_screen_height) {
+                screen->width = width_now;
+                screen->height = height_now;
+            }
+        }
         last_screen_width = width_now;
         last_screen_height = height_now;
         if (screen_count > 0) {

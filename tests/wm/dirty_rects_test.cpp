@@ -194,6 +194,17 @@ TEST_F(DirtyRects, APopupThatIsAlsoAChildIsDrawnOnceAboveEverything) {
     EXPECT_EQ(h.pixel(15, 15), BLUE);
 }
 
+TEST_F(DirtyRects, ImmediateRedrawOfAWholeWindow) {
+    TEST_BOX* box = new TEST_BOX(40, 30, 5, 5, RED);
+    screen0->add_child(box, false);
+    add_dirty_rect(nullptr, 1, 1, 2, 2);
+    redraw_screen(0);
+    EXPECT_EQ(box->draws, 1);
+    EXPECT_EQ(*h.screen().pixel_at(40, 30), RED);
+    EXPECT_EQ(*h.screen().pixel_at(0, 0), GREY);
+    EXPECT_EQ(dirty_count, 2); // the box's own entry and the one above
+}
+
 TEST_F(DirtyRects, ImmediateRedrawOfAnObjectOnNoScreen) {
     TEST_BOX* page = new TEST_BOX(0, 0, 64, 48, RED);
     screen0->add_child(page, false);

@@ -216,6 +216,11 @@ TEST_F(FrameUpdate, AResizedScreenRebuildsEveryPageOnce) {
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(wm.last_screen_width, 80);
     EXPECT_EQ(h.pixel(0, 0), RED);
+    // The screen grew with the window: its new area is drawn and hit.
+    EXPECT_EQ(screen->width, 80);
+    EXPECT_EQ(screen->height, 60);
+    EXPECT_EQ(h.pixel(79, 59), GREY);
+    EXPECT_EQ(wm.object_at(75, 55), screen);
 }
 
 TEST_F(FrameUpdate, ThrottledTicksRunOncePerPeriod) {
