@@ -209,6 +209,13 @@ TEST(Translation, WrittenFilesReadBack) {
     }
     EXPECT_STREQ(get_language_name(&folder, "de.xml"), "Deutsch \"DE\"");
     EXPECT_STREQ(get_table_language_name(nullptr, &folder, "missing.xml"), "");
+    // Only the head is read for the name: a file cut short after it still
+    // gives the name.
+    std::string head = "<LANGUAGE name=\"Cut\"><TRANSLATION key_id=\"1\"><STRING>a";
+    ASSERT_TRUE(write_file_bytes(dir.file("cut.xml"), std::vector<unsigned char>(head.begin(), head.end())));
+    EXPECT_STREQ(get_language_name(&folder, "cut.xml"), "Cut");
+    FOLDER missing(dir.file("no/such/folder").c_str());
+    EXPECT_FALSE(write_translation_table(&table, &missing, "x.xml"));
 
     // The file byte for byte for one small entry.
     TRANSLATION_TABLE small;

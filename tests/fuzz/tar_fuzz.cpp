@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +17,12 @@ namespace {
 
 std::string work_dir;
 
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+// Runs at exit, after the framework's own globals may be gone: plain calls
+// only.
 void remove_work_dir() {
-    if (work_dir.empty()) return;
-    FOLDER work;
-    if (work.set_native(work_dir.c_str())) work.empty(nullptr);
-    rmdir(work_dir.c_str());
+    if (!work_dir.empty()) nftw(work_dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 bool prepare() {
