@@ -29,6 +29,8 @@ void host_session_signal(bool install) {
     if (install) {
         struct sigaction action = {};
         action.sa_handler = on_sigterm;
+        // Reads and writes in progress carry on; the pump sees the mark.
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         if (sigaction(SIGTERM, &action, &previous_action) == 0) signal_installed = true;
     } else {

@@ -133,6 +133,10 @@ struct HOST_WINDOW_OPS {
     // Joysticks by device number from 0; false when there is none.
     bool (*joystick_caps)(INT_S32 device, HOST_JOYSTICK_CAPS* caps);
     bool (*joystick_read)(INT_S32 device, HOST_JOYSTICK_STATE* state);
+
+    // An OpenGL entry point of the current context by name; null when there
+    // is none.
+    void* (*gl_proc_address)(const char* name);
 };
 
 // The window operations of the back end in use.
@@ -141,7 +145,8 @@ const HOST_WINDOW_OPS* host_window();
 // Headless window controls for tests and the window-manager harness.
 // Input is delivered at once through the registered handlers, as a display
 // would deliver it; keys and buttons also update the held state that
-// key_is_down reads.
+// key_is_down reads. A left or right modifier key reaches the handler as
+// the side-neutral one (VK_SHIFT, VK_CONTROL, VK_MENU), as on the display.
 void headless_key_down(INT_S32 virtual_key);
 void headless_key_up(INT_S32 virtual_key);
 // A typed character with the modifiers that are held now.
@@ -193,6 +198,8 @@ HEADLESS_WINDOW_INFO headless_window_info();
 const INT_U32* headless_frame();
 INT_S32 headless_frame_width();
 INT_S32 headless_frame_height();
+// The window's icon, icon_width x icon_height, rows from the top.
+const INT_U32* headless_icon();
 // Makes the next OpenGL context creation fail (to test the fallback).
 void headless_refuse_gl(bool refuse);
 

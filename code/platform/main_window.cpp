@@ -229,6 +229,8 @@ bool OpenGraphics(const SCREEN_MODE* mode, INT_S16 screen) {
         if (!existed) fatal_error(FATAL_NO_MAIN_WINDOW, nullptr);
     }
     set_main_window_exists(true);
+    // An ending process gives the display back first.
+    host_set_before_fatal_exit(close_main_window);
     if (!existed) set_icon();
 
     if (mode->fullscreen) {
@@ -266,6 +268,7 @@ void close_main_window() {
     }
     host_window()->window_close();
     set_main_window_exists(false);
+    host_set_before_fatal_exit(nullptr);
     // The screen image keeps its size and pixels: its fixed-buffer mark
     // refuses the resize to nothing.
     screen_image.set_size(0, 0);
@@ -350,6 +353,20 @@ void gl_context_destroy() {
 }
 
 bool gl_context_exists() { return gl_context; }
+
+void glActiveTextureARB(INT_U32 texture) {
+    typedef void (*ENTRY)(INT_U32);
+    static ENTRY entry = nullptr;
+    if (!entry) entry = reinterpret_cast<ENTRY>(host_window()->gl_proc_address("glActiveTextureARB"));
+    if (entry) entry(texture);
+}
+
+void glMultiTexCoord2fARB(INT_U32 target, FLOAT_32 s, FLOAT_32 t) {
+    typedef void (*ENTRY)(INT_U32, FLOAT_32, FLOAT_32);
+    static ENTRY entry = nullptr;
+    if (!entry) entry = reinterpret_cast<ENTRY>(host_window()->gl_proc_address("glMultiTexCoord2fARB"));
+    if (entry) entry(target, s, t);
+}
 void set_gl_present_all(INT_U8 all) { gl_present_all = all; }
 
 bool save_window_png(const char* path) {

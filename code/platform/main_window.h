@@ -67,6 +67,10 @@ bool gl_context_create();
 void gl_context_destroy();
 bool gl_context_exists();
 void set_gl_present_all(INT_U8 all);
+// The multitexture extension: each looks its entry point up on first use
+// and forwards the call; nothing happens while there is none.
+void glActiveTextureARB(INT_U32 texture);
+void glMultiTexCoord2fARB(INT_U32 target, FLOAT_32 s, FLOAT_32 t);
 
 // Saves what the window shows now as a PNG file (for failing picture
 // tests); false when it cannot be read or written.

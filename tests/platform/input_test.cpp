@@ -164,6 +164,16 @@ TEST_F(Input, ButtonsMovesAndLeavingTheWindow) {
     EXPECT_EQ(mouse_buttons_down, 0u);
 }
 
+TEST_F(Input, SettingThePositionMovesThePointer) {
+    open_small_window();
+    activity_flag = 0;
+    MOUSE::set_position(20, 30);
+    EXPECT_EQ(mouse_x, 20);
+    EXPECT_EQ(mouse_y, 30);
+    EXPECT_EQ(activity_flag, 1);
+    EXPECT_EQ(mouse_button_count(), 3);
+}
+
 TEST_F(Input, DoubleClickNeedsLessThanTheDoubleClickTime) {
     headless_set_ticks(50000);
     headless_mouse_button(1, true);

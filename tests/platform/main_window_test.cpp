@@ -3,6 +3,7 @@
 // for pixel), the OpenGL path and its fallback, full screen and activation.
 #include "host/host.h"
 #include "host/host_window.h"
+#include "platform/app_description.h"
 #include "platform/main_window.h"
 #include "platform/os_services.h"
 #include "platform/startup.h"
@@ -74,6 +75,7 @@ TEST_F(MainWindow, SizesFitTheAreaAndTheLimits) {
     placed.y = 7;
     SCREEN_MODE borderless = mode_of(200, 100);
     borderless.borderless = 1;
+    SCREEN_MODE empty = mode_of(0, 100);
     const CASE cases[] = {
         {"larger than the work area: cut to it less frame and caption", big, true, 0, 0, 1018, 699},
         {"-1: the whole area, cut the same way", whole, true, 0, 0, 1018, 699},
@@ -81,6 +83,7 @@ TEST_F(MainWindow, SizesFitTheAreaAndTheLimits) {
         {"a minimum that cannot fit", too_wide, false, 0, 0, 0, 0},
         {"placed", placed, true, 5, 7, 200, 100},
         {"borderless: no frame", borderless, true, (1024 - 200) / 2, (728 - 100) / 2, 200, 100},
+        {"nothing to show", empty, false, 0, 0, 0, 0},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,6 +337,21 @@ TEST_F(MainWindow, SecondaryWindowsAndTheLastWindow) {
     EXPECT_TRUE(close_window_is_last(0));
     EXPECT_FALSE(graphics_open(0));
     close_graphics(-1); // nothing left to close
+}
+
+TEST_F(MainWindow, TheApplicationsIconGoesToANewWindow) {
+    static const char* const icon[] = {"3 2 2 1", ". c None", "# c #FF8000", "#.#", ".#."};
+    const char* const* saved = APP_DESCRIPTION.linux_icon;
+    APP_DESCRIPTION.linux_icon = icon;
+    SCREEN_MODE mode = mode_of(4, 4);
+    ASSERT_TRUE(OpenGraphics(&mode, 0));
+    APP_DESCRIPTION.linux_icon = saved;
+    EXPECT_EQ(headless_window_info().icon_width, 3);
+    EXPECT_EQ(headless_window_info().icon_height, 2);
+    const INT_U32* pixels = headless_icon();
+    ASSERT_NE(pixels, nullptr);
+    const INT_U32 expected[6] = {0xFFFF8000, 0, 0xFFFF8000, 0, 0xFFFF8000, 0};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(pixels[i], expected[i]) << i;
 }
 
 TEST_F(MainWindow, ClosingRunsThroughTheStartupHook) {

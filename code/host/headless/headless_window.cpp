@@ -25,6 +25,7 @@ struct HEADLESS_WINDOW {
     std::vector<INT_U32> frame;
     INT_S32 frame_width_px = 0, frame_height_px = 0;
     bool keys[256] = {};
+    std::vector<INT_U32> icon;
     bool refuse_gl = false;
 };
 
@@ -86,7 +87,9 @@ void hl_set_title(const char* title) {
     win().info.title = win().title.c_str();
 }
 
-void hl_set_icon(const INT_U32*, INT_S32 width, INT_S32 height) {
+void hl_set_icon(const INT_U32* pixels, INT_S32 width, INT_S32 height) {
+    if (!pixels || width <= 0 || height <= 0) return;
+    win().icon.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
     win().info.icon_width = width;
     win().info.icon_height = height;
 }
@@ -220,6 +223,7 @@ void hl_cursor_show(bool show) { win().info.cursor_shown = show; }
 
 bool hl_joystick_caps(INT_S32, HOST_JOYSTICK_CAPS*) { return false; }
 bool hl_joystick_read(INT_S32, HOST_JOYSTICK_STATE*) { return false; }
+void* hl_gl_proc_address(const char*) { return nullptr; }
 
 const HOST_WINDOW_HANDLERS* live_handlers() { return host_window_handlers(); }
 
@@ -231,11 +235,17 @@ const HOST_WINDOW_OPS headless_window_ops = {
     hl_mode_restore, hl_present,      hl_gl_create,     hl_gl_destroy,       hl_gl_present,
     hl_read_back,    hl_key_is_down,  hl_warp_mouse,    hl_mouse_button_count, hl_cursor_load,
     hl_cursor_select, hl_cursor_free, hl_cursor_show,   hl_joystick_caps,    hl_joystick_read,
+    hl_gl_proc_address,
 };
 
 void headless_key_down(INT_S32 vk) {
     if (vk >= 0 && vk <= 255) win().keys[vk] = true;
-    if (live_handlers() && live_handlers()->key_down) live_handlers()->key_down(vk);
+    // As on the SDL window, the message carries the side-neutral modifier.
+    INT_S32 message_key = vk;
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT) message_key = VK_SHIFT;
+    if (vk == VK_LCONTROL || vk == VK_RCONTROL) message_key = VK_CONTROL;
+    if (vk == VK_LMENU || vk == VK_RMENU) message_key = VK_MENU;
+    if (live_handlers() && live_handlers()->key_down) live_handlers()->key_down(message_key);
 }
 
 void headless_key_up(INT_S32 vk) {
@@ -304,4 +314,5 @@ HEADLESS_WINDOW_INFO headless_window_info() { return win().info; }
 const INT_U32* headless_frame() { return win().frame.empty() ? nullptr : win().frame.data(); }
 INT_S32 headless_frame_width() { return win().frame_width_px; }
 INT_S32 headless_frame_height() { return win().frame_height_px; }
+const INT_U32* headless_icon() { return win().icon.empty() ? nullptr : win().icon.data(); }
 void headless_refuse_gl(bool refuse) { win().refuse_gl = refuse; }

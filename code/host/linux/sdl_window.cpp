@@ -536,6 +536,8 @@ void each_code_point(const char* text, void (*take)(INT_U32 code, bool control, 
     }
 }
 
+void* sdl_gl_proc_address(const char* name) { return sw().gl && name ? SDL_GL_GetProcAddress(name) : nullptr; }
+
 } // namespace
 
 const HOST_WINDOW_OPS sdl_window_ops = {
@@ -544,6 +546,7 @@ const HOST_WINDOW_OPS sdl_window_ops = {
     sdl_mode_restore, sdl_present,      sdl_gl_create,     sdl_gl_destroy,         sdl_gl_present,
     sdl_read_back,    sdl_key_is_down,  sdl_warp_mouse,    sdl_mouse_button_count, sdl_cursor_load,
     sdl_cursor_select, sdl_cursor_free, sdl_cursor_show,   sdl_joystick_caps,      sdl_joystick_read,
+    sdl_gl_proc_address,
 };
 
 bool sdl_window_exists() { return sw().window != nullptr; }

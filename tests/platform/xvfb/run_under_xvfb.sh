@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs the SDL window smoke test on a virtual X display. Where Xvfb is
-# missing or cannot start, says so and passes: the headless suites still ran.
-exe="$1"
+# Runs a program (the SDL window smoke test, the window demo) with its
+# arguments on a virtual X display. Where Xvfb is missing or cannot start,
+# says so and passes: the headless suites still ran.
+exe="$1"; shift
 if ! command -v xvfb-run >/dev/null 2>&1; then
     echo "SKIPPED: xvfb-run is not installed (scripts/setup installs xvfb); the real SDL window was not tested"
     exit 0
@@ -18,4 +19,4 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export VEXO_HEADLESS=0
 unset WAYLAND_DISPLAY
-exec xvfb-run -a -s "$server_args" "$exe"
+exec xvfb-run -a -s "$server_args" "$exe" "$@"
