@@ -34,6 +34,9 @@ WM_HARNESS::WM_HARNESS(INT_S16 width, INT_S16 height, INT_S16 screen_count, INT_
     wm_seed_random(1);
     headless_set_ticks(1000);
     headless_set_tick_step(step);
+    // Cursor changes pump messages; their idle wait would move the clock.
+    saved_idle_wait = get_idle_wait();
+    set_idle_wait(0);
     open_window("window manager test", width, height, 0, 0);
     headless_activate(true);
     // A window of the same size keeps the last test's pixels.
@@ -75,6 +78,7 @@ WM_HARNESS::~WM_HARNESS() {
     close_graphics(0);
     headless_set_tick_step(0);
     headless_use_real_ticks();
+    set_idle_wait(saved_idle_wait);
     if (active_harness == this) active_harness = nullptr;
 }
 

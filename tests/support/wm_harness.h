@@ -20,7 +20,8 @@ struct PRESENTED_FRAME {
 class WM_HARNESS {
 public:
     // Every window-manager global starts fresh; the clock is driven from
-    // 1000 ms and moves on by step_ms on each read and each present.
+    // 1000 ms and moves on by step_ms on each read and each present (the
+    // message pump's idle wait is 0 meanwhile, so nothing else moves it).
     explicit WM_HARNESS(INT_S16 width = 64, INT_S16 height = 48, INT_S16 screen_count = 1, INT_U32 step_ms = 1);
     ~WM_HARNESS();
 
@@ -80,6 +81,7 @@ private:
     std::vector<PRESENTED_FRAME> frames_seen;
     INT_S32 presents = 0;
     INT_U32 step = 1;
+    INT_S32 saved_idle_wait = 50;
 };
 
 #endif
