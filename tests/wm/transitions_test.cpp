@@ -139,6 +139,52 @@ TEST_F(Transitions, SlidesMoveThePagesByDirectionAndMode) {
     EXPECT_EQ(h.count(0, 0, 15, 11, RED), 16 * 12);
 }
 
+// Pages with a marker column: the old one at its left edge, the new one at
+// its right edge, to see which page moves.
+const COLOUR GREEN = 0xFF00FF00;
+const COLOUR YELLOW = 0xFFFFFF00;
+void build_red_marked(WM_SYSTEM* s) {
+    build_red(s);
+    s->current_screen->add_child(new TEST_BOX(0, 0, 1, 12, GREEN), false);
+}
+void build_blue_marked(WM_SYSTEM* s) {
+    build_blue(s);
+    s->current_screen->add_child(new TEST_BOX(15, 0, 1, 12, YELLOW), false);
+}
+
+TEST(TransitionSlides, DirectionsAndModes) {
+    const struct {
+        int code;
+        // Where the new page shows in the middle of the slide, and whether
+        // the markers show at (0, 5) and (15, 5) then.
+        INT_S16 new_x, new_y;
+        bool old_marker_shows, new_marker_shows;
+    } cases[] = {
+        {19, 15, 5, true, false},  // left, cover: the new page enters from the right over the old
+        {20, 0, 5, false, false},  // right, cover: the new page hides the old's left edge
+        {21, 5, 11, true, false},  // up, cover
+        {22, 5, 0, false, true},   // down, cover: the new page's top half, whole width
+        {24, 15, 5, false, true},  // left, uncover: the old page leaves, the new one stays
+        {29, 15, 5, false, false}, // left, push: both move
+    };
+    for (const auto& c : cases) {
+        WM_HARNESS h(16, 12, 1, 10);
+        h.wm().request_page(0, build_red_marked, nullptr, nullptr, nullptr, 1, 1, nullptr);
+        h.frame();
+        h.wm().request_page(0, build_blue_marked, nullptr, nullptr, nullptr, 1, 2, nullptr);
+        h.record(true);
+        h.wm().slide(0, (c.code - WM_RESULT_SLIDE) % 5, (c.code - WM_RESULT_SLIDE) / 5);
+        ASSERT_GT(h.recorded().size(), 4u);
+        const IMAGE& mid = h.recorded()[h.recorded().size() / 2].image;
+        COLOUR new_side = *mid.pixel_at(c.new_x, c.new_y);
+        EXPECT_TRUE(new_side == BLUE || new_side == YELLOW) << c.code;
+        EXPECT_EQ(*mid.pixel_at(0, 5) == GREEN, c.old_marker_shows) << c.code;
+        EXPECT_EQ(*mid.pixel_at(15, 5) == YELLOW, c.new_marker_shows) << c.code;
+        EXPECT_EQ(h.pixel(15, 5), YELLOW) << c.code;
+        EXPECT_EQ(h.pixel(5, 5), BLUE) << c.code;
+    }
+}
+
 TEST_F(Transitions, AClockThatGoesBackRestartsTheFade) {
     // The 32-bit tick count wraps during the fade.
     h.set_time(0xFFFFFFFFu - 300);
