@@ -16,6 +16,12 @@ WM_HARNESS* active_harness = nullptr;
 } // namespace
 
 namespace {
+// Borderless, so that no caption or work area cuts the size.
+void open_test_window(INT_S16 width, INT_S16 height) {
+    SCREEN_MODE mode = {"window manager test", width, height, 0, -1, -1, -1, -1, 1, -1, -1};
+    OpenGraphics(&mode, 0);
+}
+
 // Everything the window procedure holds back to its start: no key or button
 // held, no key or character waiting, the pointer outside, the wheel still.
 void reset_input() {
@@ -37,7 +43,7 @@ WM_HARNESS::WM_HARNESS(INT_S16 width, INT_S16 height, INT_S16 screen_count, INT_
     // Cursor changes pump messages; their idle wait would move the clock.
     saved_idle_wait = get_idle_wait();
     set_idle_wait(0);
-    open_window("window manager test", width, height, 0, 0);
+    open_test_window(width, height);
     headless_activate(true);
     // A window of the same size keeps the last test's pixels.
     COLOUR black = colour_black;
@@ -110,7 +116,7 @@ void WM_HARNESS::set_background(COLOUR colour) {
 }
 
 void WM_HARNESS::resize_screen(INT_S16 width, INT_S16 height) {
-    open_window("window manager test", width, height, 0, 0);
+    open_test_window(width, height);
     window.set_size(width, height);
     IMAGE& background = system->window_images[0];
     if (background.pixels) {

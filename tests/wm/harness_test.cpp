@@ -37,6 +37,13 @@ TEST(WmHarness, InputArrivesAsTheWindowProcedureRecordsIt) {
     EXPECT_EQ(mouse_buttons_down, 0u);
 }
 
+TEST(WmHarness, TheScreenHasTheAskedSizeEvenBeyondTheWorkArea) {
+    WM_HARNESS h(1024, 768);
+    EXPECT_EQ(h.screen().width, 1024);
+    EXPECT_EQ(h.screen().height, 768);
+    EXPECT_EQ(h.wm().screens[0]->get_height(), 768);
+}
+
 TEST(WmHarness, TheClockMovesOnEveryReadAndPresent) {
     WM_HARNESS h(16, 16, 1, 5);
     h.set_time(2000);
