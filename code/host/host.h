@@ -69,6 +69,9 @@ void headless_clear_boxes();
 void headless_set_ticks(INT_U64 ms);
 void headless_advance_ticks(INT_U64 ms);
 void headless_use_real_ticks();
+// Driven time moves on by this many ms after each read (0 = only when set
+// or advanced), so that code waiting on the clock in a loop still ends.
+void headless_set_tick_step(INT_U64 ms);
 // Queues a quit request, as a window's close button would: the next event
 // pump sets quit_requested, and a wait returns at once while it is queued.
 void headless_post_quit();

@@ -19,6 +19,7 @@ struct HEADLESS_STATE {
     bool clipboard_set = false;
     bool driven_ticks = false;
     INT_U64 ticks = 0;
+    INT_U64 tick_step = 0;
     bool quit_pending = false;
 };
 
@@ -78,8 +79,11 @@ char* headless_clipboard_get() {
 }
 
 INT_U64 headless_ticks() {
-    if (state().driven_ticks) return state().ticks;
-    return posix_monotonic_ms();
+    HEADLESS_STATE& s = state();
+    if (!s.driven_ticks) return posix_monotonic_ms();
+    INT_U64 now = s.ticks;
+    s.ticks += s.tick_step;
+    return now;
 }
 
 void headless_sleep(INT_S32 ms) {
@@ -137,4 +141,5 @@ void headless_advance_ticks(INT_U64 ms) {
     state().ticks += ms;
 }
 void headless_use_real_ticks() { state().driven_ticks = false; }
+void headless_set_tick_step(INT_U64 ms) { state().tick_step = ms; }
 void headless_post_quit() { state().quit_pending = true; }
