@@ -1,14 +1,14 @@
-// The system record from uname, sysconf, /proc, statvfs and gethostname.
+// The system record from uname, sysconf, /proc, statvfs and the socket
+// layer's host name.
 #include "platform/system_info.h"
 
 #include "platform/os_services.h"
+#include "platform/tcpip.h"
 
-#include <arpa/inet.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netdb.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -86,19 +86,10 @@ void fill_names(SYS_INFO* info) {
     host[sizeof host - 1] = 0;
     computer_name_from_host(host, info->computer_name, static_cast<INT_S32>(sizeof info->computer_name));
 
-    copy_text(info->host_name, sizeof info->host_name, host);
+    // The socket layer's names: its host name and that name's address.
+    copy_text(info->host_name, sizeof info->host_name, local_host_name());
     info->ip[0] = 0;
-    if (host[0] == 0) return;
-    addrinfo hints;
-    memset(&hints, 0, sizeof hints);
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) == 0 && found) {
-        const sockaddr_in* a = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-        if (!inet_ntop(AF_INET, &a->sin_addr, info->ip, sizeof info->ip)) info->ip[0] = 0;
-    }
-    if (found) freeaddrinfo(found);
+    if (info->host_name[0] != 0) copy_text(info->ip, sizeof info->ip, resolve_host(info->host_name));
 }
 
 void fill_processors(SYS_INFO* info, const utsname* u, bool have_uname) {
@@ -235,6 +226,8 @@ void get_sys_info(SYS_INFO* info) {
         return;
     }
     memset(info, 0, sizeof *info);
+    // Keeps the socket library started while the names are looked up.
+    TCPIP sockets(1, 1, 1, 2048);
     utsname u;
     bool have_uname = uname(&u) == 0;
     fill_versions(info, &u, have_uname);
