@@ -5,6 +5,7 @@
 #include "host/host_paths.h"
 
 #include "foundation/text_utils.h"
+#include "foundation/whole_file.h"
 
 #include <cctype>
 #include <cerrno>
@@ -484,16 +485,47 @@ INT_S32 FOLDER::get_drive_index() const { return 0; }
 
 // ---- files ------------------------------------------------------------------
 
+namespace {
+
+// The open(2) flags of an fopen mode; -1 for a mode it does not know.
+int open_flags_of(const char* mode) {
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = 0; break;
+    case 'w': flags = O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_CREAT | O_APPEND; break;
+    default: return -1;
+    }
+    bool update = strchr(mode, '+') != nullptr;
+    flags |= update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (strchr(mode, 'x')) flags |= O_EXCL;
+    return flags;
+}
+
+} // namespace
+
 FILE* FOLDER::open_file(const char* name, const char* mode) const {
     if (!name || !mode) return nullptr;
     std::string native = native_join(this, name);
-    if (native.empty()) return nullptr;
-    FILE* f = fopen(native.c_str(), mode);
+    int flags = open_flags_of(mode);
+    if (native.empty() || flags < 0) return nullptr;
+    // Only regular files: a FIFO or device at the name would block the
+    // program or feed it endless bytes, so it is opened without waiting and
+    // refused.
+    int fd = open_regular_file_at(AT_FDCWD, native.c_str(), flags);
     // Update mode creates a missing file, and only a missing one: a file that
-    // exists but cannot be opened for update is never truncated. "x" makes the
-    // creation exclusive, so a name planted meanwhile is not followed.
-    if (!f && errno == ENOENT && !strcmp(mode, "r+b")) f = fopen(native.c_str(), "w+bx");
-    if (!f && errno == ENOENT && !strcmp(mode, "r+")) f = fopen(native.c_str(), "w+x");
+    // exists but cannot be opened for update is never truncated. The
+    // creation is exclusive, so a name planted meanwhile is not followed.
+    if (fd < 0 && errno == ENOENT && mode[0] == 'r' && strchr(mode, '+'))
+        fd = open_regular_file_at(AT_FDCWD, native.c_str(), O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0) return nullptr;
+    char stream_mode[8];
+    size_t n = 0;
+    for (const char* m = mode; *m && n + 1 < sizeof stream_mode; ++m)
+        if (*m != 'x') stream_mode[n++] = *m;
+    stream_mode[n] = 0;
+    FILE* f = fdopen(fd, stream_mode);
+    if (!f) close(fd);
     // A name that begins with '.' is hidden here already.
     return f;
 }

@@ -450,13 +450,12 @@ PACKAGE::LOOKUP PACKAGE::lookup(const char* name, PACKAGE_ENTRY* out) {
     out->reset();
     if (!file || root.first_entry == 0) return LOOKUP_MISSING;
     if (cache_directory) {
-        for (PACKAGE_ENTRY* e = root.head; e; e = e->next) {
-            if (!names_equal(e->name, name)) continue;
-            if (!copy_entry(out, e)) return LOOKUP_MISSING;
-            out->cached = e;
-            return LOOKUP_FOUND;
-        }
-        return LOOKUP_MISSING;
+        if (!name) return LOOKUP_MISSING;
+        auto found = entry_index.find(name);
+        if (found == entry_index.end()) return LOOKUP_MISSING;
+        if (!copy_entry(out, found->second)) return LOOKUP_MISSING;
+        out->cached = found->second;
+        return LOOKUP_FOUND;
     }
     INT_U64 limit = max_entry_records();
     INT_U32 offset = root.first_entry;
@@ -491,6 +490,7 @@ bool PACKAGE::read_directory() {
             break;
         }
         copy->cached = copy;
+        if (copy->name) entry_index.emplace(copy->name, copy);
         if (root.tail) root.tail->next = copy;
         else root.head = copy;
         root.tail = copy;
@@ -504,6 +504,7 @@ bool PACKAGE::read_directory() {
 void PACKAGE::free_directory() {
     for (INT_S32 i = 0; i < entries.count; ++i) delete static_cast<PACKAGE_ENTRY*>(entries.items[i]);
     entries.clear();
+    entry_index.clear();
     root.head = root.tail = nullptr;
 }
 
@@ -529,6 +530,7 @@ bool PACKAGE::add_entry(const char* name, PACKAGE_ENTRY* out) {
         }
         copy->cached = copy;
         out->cached = copy;
+        if (copy->name) entry_index.emplace(copy->name, copy);
         if (root.tail) {
             root.tail->next_entry = out->position;
             root.tail->next = copy;
@@ -717,6 +719,19 @@ bool PACKAGE::pack(const FOLDER* folder, const char* source_name, const char* en
     return ok;
 }
 
+namespace {
+
+struct DATA_FILE_SINK {
+    DATA_FILE* file;
+};
+
+bool write_to_data_file(void* context, const INT_U8* bytes, INT_U32 length) {
+    DATA_FILE* file = static_cast<DATA_FILE_SINK*>(context)->file;
+    return file->write(bytes, static_cast<INT_S32>(length)) > 0;
+}
+
+} // namespace
+
 bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const char* entry_name,
                       PACKAGE_PROGRESS_FN fn, PTR_INT_CAST user) {
     if (!file) {
@@ -731,8 +746,7 @@ bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const ch
         fail(ERROR_NOT_IN_PACKAGE, dest_name, LINE_EXTRACT_NOT_FOUND);
         return false;
     }
-    // Every byte of an entry is stored in the file, so a larger size is damage.
-    if (entry.size > static_cast<INT_U32>(file->length())) {
+    if (entry.size > static_cast<INT_U64>(file->length())) {
         fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_NOT_FOUND);
         return false;
     }
@@ -742,7 +756,42 @@ bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const ch
         fail(ERROR_CREATE_FILE, dest_name, LINE_EXTRACT_CREATE);
         return false;
     }
+    DATA_FILE_SINK sink = {dest};
+    bool ok = copy_entry_out(entry, write_to_data_file, &sink, fn, user, dest_name);
+    // The last bytes reach the file only as it closes.
+    if (!data_file_close(&dest) && ok) {
+        fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
+        ok = false;
+    }
+    if (ok) clear_last_error();
+    return ok;
+}
 
+bool PACKAGE::extract_to(const char* entry_name, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
+                         PTR_INT_CAST user) {
+    if (!file) {
+        fail(ERROR_PACKAGE_NOT_OPEN, nullptr, LINE_EXTRACT_NOT_OPEN);
+        return false;
+    }
+    PACKAGE_ENTRY entry;
+    LOOKUP found = lookup(entry_name, &entry);
+    if (found == LOOKUP_DAMAGED) return false;
+    if (found == LOOKUP_MISSING) {
+        fail(ERROR_NOT_IN_PACKAGE, entry_name, LINE_EXTRACT_NOT_FOUND);
+        return false;
+    }
+    bool ok = copy_entry_out(entry, sink, context, fn, user, entry_name);
+    if (ok) clear_last_error();
+    return ok;
+}
+
+bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, void* context,
+                             PACKAGE_PROGRESS_FN fn, PTR_INT_CAST user, const char* dest_name) {
+    // Every byte of an entry is stored in the file, so a larger size is damage.
+    if (entry.size > static_cast<INT_U64>(file->length())) {
+        fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_NOT_FOUND);
+        return false;
+    }
     PACKAGE_BLOCK block;
     INT_S32 bytes_done = 0;
     INT_U64 limit = max_block_records();
@@ -751,13 +800,11 @@ bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const ch
     while (current != 0) {
         // A chain that leaves the file or comes back on itself is damage.
         if (++steps > limit || !block_fits(current)) {
-            data_file_close(&dest);
             fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_WRITE);
             return false;
         }
         file->seek(current, false);
         if (!read_block(&block)) {
-            data_file_close(&dest);
             fail(block.data ? ERROR_READ_FILE : ERROR_PACKAGE_NO_MEMORY, file_name.c_str(), LINE_EXTRACT_WRITE);
             return false;
         }
@@ -765,20 +812,13 @@ bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const ch
         if (used > 0) {
             bytes_done += static_cast<INT_S32>(used);
             if (fn) fn(this, bytes_done, static_cast<INT_S32>(entry.size), user);
-            if (dest->write(block.data, static_cast<INT_S32>(used)) <= 0) {
+            if (!sink(context, block.data, used)) {
                 fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
-                data_file_close(&dest);
                 return false;
             }
         }
         current = block.next_block;
     }
-    // The last bytes reach the file only as it closes.
-    if (!data_file_close(&dest)) {
-        fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
-        return false;
-    }
-    clear_last_error();
     return true;
 }
 

@@ -22,6 +22,9 @@
 #include "foundation/text_file.h"
 #include "foundation/vexo_string.h"
 
+#include <string>
+#include <unordered_map>
+
 class DATA_FILE;
 class PACKAGE;
 class PACKAGE_DATA_FILE;
@@ -40,6 +43,9 @@ const INT_U32 PACKAGE_BLOCK_FIXED_SIZE = 8;
 const INT_U32 PACKAGE_MAX_BLOCK_SIZE = 0x3200000;
 
 // Called after each block with the bytes done so far and the entry's size.
+// Takes the bytes of an entry as they are read; false stops the copy.
+typedef bool (*PACKAGE_SINK_FN)(void* context, const INT_U8* bytes, INT_U32 length);
+
 typedef void (*PACKAGE_PROGRESS_FN)(PACKAGE* package, INT_S32 bytes_done, INT_S32 total_size, PTR_INT_CAST user);
 
 // One entry record. A caller's copy owns its name; reset() frees it.
@@ -114,6 +120,9 @@ public:
     INT_U8 read_only;
     // The cached records (owned), in directory order.
     PTRARRAY entries;
+    // The cached records by name; the first record of a name wins, as a
+    // walk of the directory finds it.
+    std::unordered_map<std::string, PACKAGE_ENTRY*> entry_index;
 
     // Opens folder/file_name, or creates it when missing and allowed. A
     // block_size below 1 takes data_file_default_buffer_size; it matters only
@@ -132,6 +141,10 @@ public:
     // absolute names and ".." components are refused.
     bool extract(const FOLDER* dest_folder, const char* dest_name, const char* entry_name, PACKAGE_PROGRESS_FN fn,
                  PTR_INT_CAST user);
+    // Hands the entry's bytes, in order, to sink; false when the entry is
+    // missing or damaged or the sink refused.
+    bool extract_to(const char* entry_name, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
+                    PTR_INT_CAST user);
     // Stores the plain file folder/file_name as the entry entry_name
     // (file_name when null). An existing entry is overwritten with replace
     // and makes pack fail without it.
@@ -183,6 +196,8 @@ private:
     bool read_large_block(PACKAGE_BLOCK* block);
     void update_entry(const PACKAGE_ENTRY* entry);
     LOOKUP lookup(const char* name, PACKAGE_ENTRY* out);
+    bool copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
+                        PTR_INT_CAST user, const char* dest_name);
     // The record lies wholly inside the file and outside the header.
     bool record_fits(INT_U32 offset, INT_U64 record_size);
     bool block_fits(INT_U32 offset);

@@ -1,6 +1,8 @@
 // Shell Link (.lnk) writer and reader over data devices.
 #include "platform/shell_link.h"
 
+#include "foundation/whole_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -371,32 +373,10 @@ bool shell_link_save(const SHELL_LINK* link, const char* native_path) {
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty()) return false;
 
-    // A fresh name that no one else holds: created exclusively, never
-    // through a link, retried on a clash.
-    static unsigned counter = 0;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[64];
-        snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(getpid()), counter++);
-        temp = dir + (dir == "/" ? "" : "/") + "." + base + suffix;
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < out.bytes.size()) {
-        ssize_t n = write(fd, out.bytes.data() + done, out.bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temp.c_str(), native_path) != 0) ok = false;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    // Written whole or not at all, beside the link, under a short temporary
+    // name, so a long link name still fits.
+    return write_native_file_whole(dir.c_str(), base.c_str(), out.bytes.data(), out.bytes.size(),
+                                   static_cast<int>(0666 & ~current_umask()));
 }
 
 bool shell_link_load(SHELL_LINK* link, const char* native_path) {

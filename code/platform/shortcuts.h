@@ -27,10 +27,10 @@ const INT_U8 SHORTCUT_TYPE_TEXT_FILE = 3;
 // The working folder and the extra text are accepted and not used. A
 // failing step ends the operation quietly; a failed first save leaves no
 // link, and the icon is added only by a second save after the first one
-// succeeded.
-void create_desktop_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
+// succeeded. True when the link was saved.
+bool create_desktop_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const FOLDER* working_folder, const char* extra_text, const FOLDER* target_folder);
-void create_os_menu_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
+bool create_os_menu_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const char* menu_folder, const FOLDER* working_folder, const char* extra_text,
                              const FOLDER* target_folder);
 

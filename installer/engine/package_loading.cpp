@@ -5,7 +5,9 @@
 #include "foundation/data_file.h"
 #include "foundation/debug_stream.h"
 #include "foundation/package.h"
-#include "foundation/package_data_file.h"
+#include "foundation/memory_device.h"
+
+#include <vector>
 
 #include <cstdio>
 
@@ -30,6 +32,28 @@ bool open_package(DATABASE* db, const char* name) {
     return true;
 }
 
+bool append_bytes(void* context, const INT_U8* bytes, INT_U32 length) {
+    std::vector<unsigned char>* out = static_cast<std::vector<unsigned char>*>(context);
+    out->insert(out->end(), bytes, bytes + length);
+    return true;
+}
+
+// "database.bin" read straight from the package into memory: no copy of it
+// is made in "$TEMP" for a killed run to leave behind. The entry begins
+// with its byte-order byte.
+bool read_database_entry(PACKAGE* package, MEMORY_DATA_DEVICE* device) {
+    std::vector<unsigned char> bytes;
+    if (!package->extract_to("database.bin", append_bytes, &bytes, nullptr, 0)) return false;
+    if (bytes.empty()) {
+        device->bytes.clear();
+        return true;
+    }
+    device->swap_bytes = bytes[0];
+    device->bytes.assign(bytes.begin() + 1, bytes.end());
+    device->position = 0;
+    return true;
+}
+
 } // namespace
 
 bool load_installation_package(DATABASE* database, const char* package_name) {
@@ -44,12 +68,10 @@ bool load_installation_package(DATABASE* database, const char* package_name) {
 
     bool opened = false;
     bool read = false;
-    PACKAGE_DATA_FILE* file = db->package->open_data_file("database.bin", DATA_FILE_READ, DATA_FILE_ORDER_BYTE);
-    if (file) {
+    MEMORY_DATA_DEVICE file;
+    if (read_database_entry(db->package, &file)) {
         opened = true;
-        read = db->get_from_data_device(*file);
-        if (!read) file->error = 1;
-        db->package->close_data_file(&file);
+        read = db->get_from_data_device(file);
         // A half-read database is never used.
         if (!read) reset_database(db);
         else if (package_load_hooks.load_fonts)
@@ -82,7 +104,9 @@ bool load_installation_package(DATABASE* database, const char* package_name) {
         }
     }
 
-    snprintf(db->install_path, sizeof db->install_path, "%s", db->installations[0].default_path);
+    snprintf(db->install_path, sizeof db->install_path, "%s", db->installations[0].default_path.c_str());
+    // The package's proposal, not a folder the user chose.
+    db->install_path_chosen = 0;
     if (package_load_hooks.copy_file_select_icons) package_load_hooks.copy_file_select_icons(db);
     return true;
 }

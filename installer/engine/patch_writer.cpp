@@ -466,36 +466,36 @@ bool write_installation(PATCH_XML& xml, DATABASE* first, DATABASE* second, INT_S
             const INSTALL_FILE& fb = b.files[k];
             if (!same_file(fa, fb)) continue;
             if (matched[k]) {
-                report("\t\tFound same file twice! (%s/%s)\n", fa.src_path_from_xml, fa.src_name);
+                report("\t\tFound same file twice! (%s/%s)\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
                 return false;
             }
             if (!fa.packed_name[0]) {
-                report("\t\tWarning: blank packed name in d1 (%s/%s)\n", fa.src_path_from_xml, fa.src_name);
+                report("\t\tWarning: blank packed name in d1 (%s/%s)\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
                 continue;
             }
             if (!fb.packed_name[0]) {
-                report("\t\tWarning: blank packed name in d2 (%s/%s)\n", fb.src_path_from_xml, fb.src_name);
+                report("\t\tWarning: blank packed name in d2 (%s/%s)\n", fb.src_path_from_xml.c_str(), fb.src_name.c_str());
                 continue;
             }
             ENTRY_COMPARISON result = compare_entries(first->package, fa.packed_name, second->package, fb.packed_name);
             if (result == ENTRIES_UNREADABLE) return false;
             if (result == ENTRIES_DIFFER) {
                 write_file_line(xml, fa, false);
-                report("\t\tFile changed - %s/%s\n", fa.src_path_from_xml, fa.src_name);
+                report("\t\tFile changed - %s/%s\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
             }
             matched[k] = 1;
             found = true;
         }
         if (!found && fa.packed_name[0]) {
             write_file_line(xml, fa, true);
-            report("\t\tFile deleted - %s/%s\n", fa.src_path_from_xml, fa.src_name);
+            report("\t\tFile deleted - %s/%s\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
         }
     }
     for (INT_S32 k = 0; k < count_b; ++k) {
         const INSTALL_FILE& fb = b.files[k];
         if (matched[k] || !fb.packed_name[0]) continue;
         write_file_line(xml, fb, false);
-        report("\t\tFile added - %s/%s\n", fb.src_path_from_xml, fb.src_name);
+        report("\t\tFile added - %s/%s\n", fb.src_path_from_xml.c_str(), fb.src_name.c_str());
     }
     xml.put("\n");
     xml.put("\t</INSTALLATION>\n");

@@ -325,11 +325,11 @@ TEST_F(PackageTest, WritesThatNeverReachTheFileAreFailures) {
     {
         PACKAGE p(&folder, "w.pkg", true, 1024, false, false);
         ASSERT_TRUE(p.pack(&folder, "src.bin", "s", false, nullptr, 0));
-        // The last bytes of an extraction are written as the file closes.
+        // Only regular files are written: a device is refused at creation.
         FOLDER dev;
         ASSERT_TRUE(dev.set_native("/dev"));
         EXPECT_FALSE(p.extract(&dev, "full", "s", nullptr, 0));
-        EXPECT_EQ(last_error_code, ERROR_WRITE_FILE);
+        EXPECT_EQ(last_error_code, ERROR_CREATE_FILE);
     }
     // A package that cannot grow: packing reports the failed writes.
     EXPECT_EXIT(_exit(pack_beyond_file_size_limit(&folder, dir.path()) ? 0 : 1), ::testing::ExitedWithCode(0), "");
