@@ -23,51 +23,6 @@
 
 namespace {
 
-// ---- text conversion --------------------------------------------------------
-
-void append_utf8(std::string& out, INT_U32 cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Reads one ",XXXX" group at p; -1 when there is none.
-INT_S32 read_group(const unsigned char* p) {
-    if (p[0] != ',') return -1;
-    INT_S32 v = 0;
-    for (int i = 1; i <= 4; ++i) {
-        int h = hex_value(static_cast<char>(p[i]));
-        if (h < 0) return -1;
-        v = v * 16 + h;
-    }
-    return v;
-}
-
-void append_group(std::string& out, INT_U32 unit) {
-    char g[8];
-    snprintf(g, sizeof g, ",%04X", static_cast<unsigned>(unit & 0xFFFF));
-    out += g;
-}
-
 // ---- paths ------------------------------------------------------------------
 
 // path + "/" + name, the '/' not doubled; "" when the result would not fit.
@@ -193,84 +148,14 @@ bool empty_directory_fd(int fd) {
 // ---- text conversion --------------------------------------------------------
 
 std::string internal_to_native(const char* text) {
-    std::string out;
-    if (!text) return out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        if (*p == 0x01 && read_group(p + 1) >= 0) {
-            ++p;
-            INT_S32 unit;
-            while ((unit = read_group(p)) >= 0) {
-                p += 5;
-                INT_U32 cp = static_cast<INT_U32>(unit);
-                INT_S32 low = read_group(p);
-                if (cp >= 0xD800 && cp < 0xDC00 && low >= 0xDC00 && low < 0xE000) {
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<INT_U32>(low) - 0xDC00);
-                    p += 5;
-                }
-                append_utf8(out, cp);
-            }
-            if (*p == 0x01) ++p;
-            continue;
-        }
-        if (*p == '\\')
-            out += '/';
-        else
-            append_utf8(out, *p);
-        ++p;
-    }
+    std::string out = internal_to_utf8(text);
+    // A '\\' never occurs inside a UTF-8 sequence: each one is a separator.
+    for (char& c : out)
+        if (c == '\\') c = '/';
     return out;
 }
 
-std::string native_to_internal(const char* text) {
-    std::string out;
-    if (!text) return out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    bool run = false;
-    while (*p) {
-        INT_U32 cp = *p;
-        int extra = 0;
-        if (cp >= 0xF0 && cp < 0xF5) {
-            extra = 3;
-            cp &= 0x07;
-        } else if (cp >= 0xE0 && cp < 0xF0) {
-            extra = 2;
-            cp &= 0x0F;
-        } else if (cp >= 0xC2 && cp < 0xE0) {
-            extra = 1;
-            cp &= 0x1F;
-        } else if (cp >= 0x80) {
-            extra = -1; // not UTF-8: the byte stands for itself
-        }
-        int i = 1;
-        for (; extra > 0 && i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (extra < 0 || (extra > 0 && i <= extra)) {
-            cp = *p;
-            extra = 0;
-        }
-        p += 1 + extra;
-        if (cp < 0x100) {
-            if (run) out += '\x01';
-            run = false;
-            out += static_cast<char>(cp);
-            continue;
-        }
-        if (!run) out += '\x01';
-        run = true;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            append_group(out, 0xD800 + (cp >> 10));
-            append_group(out, 0xDC00 + (cp & 0x3FF));
-        } else {
-            append_group(out, cp);
-        }
-    }
-    if (run) out += '\x01';
-    return out;
-}
+std::string native_to_internal(const char* text) { return utf8_to_internal(text); }
 
 // ---- program file and special folders --------------------------------------
 

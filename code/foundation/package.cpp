@@ -267,7 +267,7 @@ void PACKAGE::fail(INT_S16 code, const char* text, INT_S32 line) {
 
 bool PACKAGE::record_fits(INT_U32 offset, INT_U64 record_size) {
     if (!file || offset < PACKAGE_HEADER_SIZE) return false;
-    INT_S32 length = file->length();
+    INT_S64 length = file->length();
     return length > 0 && static_cast<INT_U64>(offset) + record_size <= static_cast<INT_U64>(length);
 }
 
@@ -394,7 +394,7 @@ void PACKAGE::update_entry(const PACKAGE_ENTRY* entry) {
 }
 
 bool PACKAGE::read_block(PACKAGE_BLOCK* block) {
-    block->position = static_cast<INT_U32>(file->tell());
+    block->position = static_cast<INT_U32>(file->tell64());
     if (!block->data) {
         block->data = new (std::nothrow) INT_U8[block_size];
         if (!block->data) return false;
@@ -661,6 +661,17 @@ bool PACKAGE::pack(const FOLDER* folder, const char* source_name, const char* en
     }
 
     const char* name = entry_name ? entry_name : source_name;
+    // Sizes and offsets are 32-bit in the file: a source or a package that
+    // would pass that is refused before a byte is written.
+    INT_S64 source_length = source->length();
+    INT_U64 blocks = static_cast<INT_U64>(source_length) / block_size + 2;
+    INT_U64 grown = static_cast<INT_U64>(file->length()) + PACKAGE_ENTRY_FIXED_SIZE + strlen(name) +
+                    blocks * (static_cast<INT_U64>(block_size) + PACKAGE_BLOCK_FIXED_SIZE);
+    if (static_cast<INT_U64>(source_length) > PACKAGE_MAX_SIZE || grown > PACKAGE_MAX_SIZE) {
+        data_file_close(&source);
+        fail(ERROR_PACKAGE_TOO_LARGE, source_name, LINE_PACK_SOURCE);
+        return false;
+    }
     PACKAGE_ENTRY entry;
     LOOKUP found = lookup(name, &entry);
     if (found == LOOKUP_DAMAGED) {
@@ -678,11 +689,11 @@ bool PACKAGE::pack(const FOLDER* folder, const char* source_name, const char* en
         return false;
     }
 
-    entry.size = static_cast<INT_U32>(source->length());
+    entry.size = static_cast<INT_U32>(source_length);
     update_entry(&entry);
 
     PACKAGE_BLOCK block;
-    INT_S32 bytes_done = 0;
+    INT_S64 bytes_done = 0;
     bool ok = true;
     // The source's end shows only once a read has run into it, so a source
     // that fills its data-file buffer exactly ends with an empty block.
@@ -699,7 +710,7 @@ bool PACKAGE::pack(const FOLDER* folder, const char* source_name, const char* en
             break;
         }
         bytes_done += n;
-        if (fn) fn(this, bytes_done, static_cast<INT_S32>(entry.size), user);
+        if (fn) fn(this, bytes_done, static_cast<INT_S64>(entry.size), user);
         memset(block.data + n, 0, block_size - static_cast<INT_U32>(n));
         block.bytes_used = static_cast<INT_U32>(n);
         if (!write_block(&block)) {
@@ -793,7 +804,7 @@ bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, v
         return false;
     }
     PACKAGE_BLOCK block;
-    INT_S32 bytes_done = 0;
+    INT_S64 bytes_done = 0;
     INT_U64 limit = max_block_records();
     INT_U64 steps = 0;
     INT_U32 current = entry.first_block;
@@ -810,8 +821,8 @@ bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, v
         }
         INT_U32 used = block.bytes_used > block_size ? block_size : block.bytes_used;
         if (used > 0) {
-            bytes_done += static_cast<INT_S32>(used);
-            if (fn) fn(this, bytes_done, static_cast<INT_S32>(entry.size), user);
+            bytes_done += used;
+            if (fn) fn(this, bytes_done, static_cast<INT_S64>(entry.size), user);
             if (!sink(context, block.data, used)) {
                 fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
                 return false;

@@ -41,12 +41,15 @@ const INT_U32 PACKAGE_BLOCK_FIXED_SIZE = 8;
 // Largest block size a package may have: the largest data-file buffer. A
 // header asking for more (or for 0) is taken for a damaged file.
 const INT_U32 PACKAGE_MAX_BLOCK_SIZE = 0x3200000;
+// Entry sizes and record offsets are 32-bit: the largest entry, and the
+// largest logical length a package may grow to.
+const INT_U64 PACKAGE_MAX_SIZE = 0xFFFFFFFFull;
 
 // Called after each block with the bytes done so far and the entry's size.
 // Takes the bytes of an entry as they are read; false stops the copy.
 typedef bool (*PACKAGE_SINK_FN)(void* context, const INT_U8* bytes, INT_U32 length);
 
-typedef void (*PACKAGE_PROGRESS_FN)(PACKAGE* package, INT_S32 bytes_done, INT_S32 total_size, PTR_INT_CAST user);
+typedef void (*PACKAGE_PROGRESS_FN)(PACKAGE* package, INT_S64 bytes_done, INT_S64 total_size, PTR_INT_CAST user);
 
 // One entry record. A caller's copy owns its name; reset() frees it.
 struct PACKAGE_ENTRY {

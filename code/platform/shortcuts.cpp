@@ -55,21 +55,17 @@ bool start_menu_folder(FOLDER* out) {
     return true;
 }
 
-// The start menu's first sub-folder when it has one, then the menu folder
-// inside it, created when missing.
+// The menu folder inside the start menu's "Programs" folder, created when
+// missing. Whatever else the start menu holds ("Accessories" beside
+// "Programs") is never chosen in its place.
 bool menu_folder_path(const char* menu_name, FOLDER* start, FOLDER* menu) {
     if (!start_menu_folder(start)) return false;
-    FOLDER place = *start;
-    FOLDER_ENTRY* entries = nullptr;
-    INT_S32 count = 0;
-    place.list(true, true, false, &entries, &count, nullptr, MATCH_ENDS_WITH, 4, 4);
-    bool ok = count <= 0 || place.enter(entries[0].name, false);
-    free_folder_entries(&entries);
-    if (!ok) return false;
+    FOLDER programs = *start;
+    if (!programs.enter("Programs", true)) return false;
     std::string text = std::string("$HERE/") + menu_name;
     for (char& c : text)
         if (c == '\\') c = '/';
-    return menu->set(text.c_str(), true, &place);
+    return menu->set(text.c_str(), true, &programs);
 }
 
 // Files and sub-folders, hidden ones included.

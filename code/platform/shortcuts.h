@@ -1,7 +1,6 @@
 // Desktop and start-menu shortcuts: shell links (see shell_link.h) in the
 // user's desktop folder (~/Desktop) and in a menu folder of the user's start
-// menu (<application data>/Start Menu, inside its first sub-folder, which is
-// normally "Programs").
+// menu (<application data>/Start Menu/Programs).
 //
 // The link stores the target path with every '/' turned into '\\'. Its icon
 // is the target's own first icon when the target ends in ".exe" (any case);

@@ -5,6 +5,7 @@
 #include "foundation/file_system.h"
 #include "foundation/package.h"
 #include "foundation/text_file.h"
+#include "foundation/text_utils.h"
 #include "host/host_paths.h"
 #include "platform/os_services.h"
 #include "platform/registry_store.h"
@@ -41,31 +42,6 @@ namespace {
 const char* const LOG_NAME = "install_log.txt";
 const char* const UNINSTALL_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const size_t TEXT_BUFFER_SIZE = 1024;
-
-std::string vformat(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int n = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n < 0) return std::string();
-    std::vector<char> buffer(static_cast<size_t>(n) + 1);
-    vsnprintf(buffer.data(), buffer.size(), format, args);
-    return std::string(buffer.data(), static_cast<size_t>(n));
-}
-
-std::string format(const char* fmt, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-
-std::string format(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    std::string s = vformat(fmt, args);
-    va_end(args);
-    return s;
-}
 
 INSTALLATION* chosen_installation(DATABASE* db) {
     INT_S16 i = db->settings.installation;
@@ -444,11 +420,11 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
         copy_error_question(dialog, db, install_log_folder->get_path(LOG_NAME));
         return;
     }
-    append_log(format("Installed Files\n---------------\n\nLanguage: %s\n",
+    append_log(format_text("Installed Files\n---------------\n\nLanguage: %s\n",
                       clean(language_text(db, LANGUAGE_NAME)).c_str()));
-    append_log(format("Settings: %d %d %s\n", static_cast<int>(db->database_number), db->use_system_paths ? 1 : 0,
+    append_log(format_text("Settings: %d %d %s\n", static_cast<int>(db->database_number), db->use_system_paths ? 1 : 0,
                       clean(db->install_path).c_str()));
-    append_log(format("%s\n", clean(db->desktop_check_message).c_str()));
+    append_log(format_text("%s\n", clean(db->desktop_check_message).c_str()));
 }
 
 void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
@@ -497,11 +473,11 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
     if (decision == UNPACK && !unpack_file(db->package, folder_fd, name, file.packed_name)) decision = FAIL;
 
     if (decision == UNPACK)
-        append_log(format("Installed \"%s\"\n", clean(path.c_str()).c_str()));
+        append_log(format_text("Installed \"%s\"\n", clean(path.c_str()).c_str()));
     else if (decision == SKIP)
-        append_log(format("Skipped \"%s\"\n", clean(path.c_str()).c_str()));
+        append_log(format_text("Skipped \"%s\"\n", clean(path.c_str()).c_str()));
     else
-        append_log(format("\"%s\" failed to unpack (%s)\n", clean(path.c_str()).c_str(),
+        append_log(format_text("\"%s\" failed to unpack (%s)\n", clean(path.c_str()).c_str(),
                           clean(file.packed_name).c_str()));
 
     if (decision == FAIL) {
@@ -541,7 +517,7 @@ void step_shortcuts(DATABASE* db, INSTALL_DIALOG* dialog) {
                                          has_working ? &working : nullptr, s.extra_text,
                                          has_target ? &target : nullptr))
                 continue;
-            append_log(format("create_desktop_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n",
+            append_log(format_text("create_desktop_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n",
                               s.type, clean(s.target_name).c_str(), clean(s.arguments).c_str(),
                               clean(s.link_name).c_str(), clean(working_text.c_str()).c_str(),
                               clean(s.extra_text).c_str(), clean(target_text.c_str()).c_str()));
@@ -554,7 +530,7 @@ void step_shortcuts(DATABASE* db, INSTALL_DIALOG* dialog) {
                                          has_working ? &working : nullptr, s.extra_text,
                                          has_target ? &target : nullptr))
                 continue;
-            append_log(format(
+            append_log(format_text(
                 "create_os_menu_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n", s.type,
                 clean(s.target_name).c_str(), clean(s.arguments).c_str(), clean(s.link_name).c_str(),
                 clean(s.menu_folder).c_str(), clean(working_text.c_str()).c_str(), clean(s.extra_text).c_str(),
@@ -587,7 +563,7 @@ void register_uninstaller(DATABASE* db, INSTALLATION* in) {
         bool written = registry_set_string(key, "DisplayName", in->uninstaller_name) &&
                        registry_set_string(key, "UninstallString", command.c_str());
         registry_close_key(key);
-        if (written) append_log(format("RegKey \"%s\"\n", clean(in->uninstaller_name).c_str()));
+        if (written) append_log(format_text("RegKey \"%s\"\n", clean(in->uninstaller_name).c_str()));
     }
     registry_close_key(uninstall);
 }
@@ -602,7 +578,7 @@ void step_finish(DATABASE* db, INSTALL_DIALOG* dialog) {
     }
     ++install_step_counter;
     if (install_error_count)
-        append_log(format("Installation completed with %d errors.\n", static_cast<int>(install_error_count)));
+        append_log(format_text("Installation completed with %d errors.\n", static_cast<int>(install_error_count)));
     else
         append_log("Installation completed without any errors.\n");
     end_install_run();
@@ -624,7 +600,7 @@ void install_display_text(char* out, size_t size, const char* path_text, const c
     if (!name) name = "";
     size_t length = strlen(path_text);
     const char* separator = length && path_text[length - 1] == '/' ? "" : "/";
-    std::string text = format("%s%s%s", path_text, separator, name);
+    std::string text = format_text("%s%s%s", path_text, separator, name);
     if (!text.empty() && text[0] == '$') {
         size_t slash = text.find('/', 1);
         text = slash == std::string::npos ? std::string() : text.substr(slash);

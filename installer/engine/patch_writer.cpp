@@ -8,6 +8,8 @@
 #include "foundation/package.h"
 #include "foundation/package_data_file.h"
 #include "foundation/text_file.h"
+#include "foundation/text_utils.h"
+#include "foundation/whole_file.h"
 #include "platform/os_services.h"
 
 #include <cstdarg>
@@ -96,49 +98,15 @@ const char* const slot_names[LANGUAGE_SLOT_COUNT] = {
     "PATCH_MSG",
 };
 
-// Formats without a length limit.
-std::string vformat(const char* format, va_list args) {
-    va_list again;
-    va_copy(again, args);
-    char small[512];
-    int n = vsnprintf(small, sizeof small, format, args);
-    std::string out;
-    if (n < 0) {
-        va_end(again);
-        return out;
-    }
-    if (static_cast<size_t>(n) < sizeof small) {
-        out.assign(small, static_cast<size_t>(n));
-    } else {
-        out.resize(static_cast<size_t>(n) + 1);
-        vsnprintf(&out[0], out.size(), format, again);
-        out.resize(static_cast<size_t>(n));
-    }
-    va_end(again);
-    return out;
-}
-
 PRINTF_LIKE(1, 2) void report(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = vformat(format, args);
+    std::string text = vformat_text(format, args);
     va_end(args);
     console_print(text.c_str());
 }
 
 const char* yes_no(INT_U8 flag) { return flag ? "yes" : "no"; }
-
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
-INT_S32 hex_value(const char* p) {
-    INT_S32 value = 0;
-    for (int i = 0; i < 4; ++i) {
-        char c = p[i];
-        INT_S32 digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-        value = value * 16 + digit;
-    }
-    return value;
-}
 
 bool xml_can_hold(INT_S32 code_point) {
     return code_point == 0x09 || code_point == 0x0A || code_point == 0x0D ||
@@ -182,105 +150,47 @@ std::string attribute_text(const char* text, bool in_comment) {
         }
     };
 
-    const char* p = text;
-    bool run = false;
-    // A high surrogate of a run waiting for its partner.
-    INT_S32 high = -1;
-    while (*p) {
-        if (*p == WIDE_CHAR_ESCAPE) {
-            run = !run;
-            high = -1;
-            ++p;
-            continue;
-        }
-        if (!run) {
-            put_plain(static_cast<unsigned char>(*p));
-            ++p;
-            continue;
-        }
-        if (*p != ',' || !is_hex(p[1]) || !is_hex(p[2]) || !is_hex(p[3]) || !is_hex(p[4])) {
-            ++p;  // malformed inside a run
-            continue;
-        }
-        INT_S32 value = hex_value(p + 1);
-        p += 5;
-        if (value >= 0xD800 && value <= 0xDBFF) {
-            high = value;
-            continue;
-        }
-        if (value >= 0xDC00 && value <= 0xDFFF) {
-            if (high >= 0) put_wide(0x10000 + ((high - 0xD800) << 10) + (value - 0xDC00));
-            high = -1;
-            continue;
-        }
-        high = -1;
-        put_wide(value);
+    for (INT_U32 c : internal_text_characters(text)) {
+        if (c < 0x100)
+            put_plain(static_cast<unsigned char>(c));
+        else
+            put_wide(static_cast<INT_S32>(c));
     }
     return out;
 }
 
-// "patch.xml" while it is written: a temporary file of its own in the same
-// folder that becomes "patch.xml" only when complete.
+// "patch.xml" while it is written: its text gathers in memory and the file
+// is written whole at the end (UTF-8, CR LF line ends, as text files are),
+// so a failed run leaves the earlier description as it was.
 class PATCH_XML {
 public:
-    PATCH_XML() : file(nullptr) { temp_name[0] = 0; }
-    ~PATCH_XML() { discard(); }
-    PATCH_XML(const PATCH_XML&) = delete;
-    PATCH_XML& operator=(const PATCH_XML&) = delete;
-
     bool create(const FOLDER& in_folder) {
         folder = in_folder;
-        if (!folder.make_unique_name(temp_name, static_cast<INT_S16>(sizeof temp_name), ".patch.tmp")) {
-            temp_name[0] = 0;
-            return false;
-        }
-        file = text_file_open(&folder, temp_name, TEXT_FILE_WRITE, false);
-        return file != nullptr;
+        text.clear();
+        return true;
     }
 
     // One or more whole lines; values are escaped by the caller.
     PRINTF_LIKE(2, 3) void put(const char* format, ...) {
-        if (!file) return;
         va_list args;
         va_start(args, format);
-        std::string text = vformat(format, args);
+        text += vformat_text(format, args);
         va_end(args);
-        file->write_string(text.c_str());
     }
 
-    // Closes the file and puts it in place of "patch.xml".
     bool commit() {
-        if (!file) return false;
-        bool ok = file->close();
-        delete file;
-        file = nullptr;
-        if (!ok) return false;
-        std::string from = internal_to_native(folder.get_path(temp_name));
-        std::string to = internal_to_native(folder.get_path(PATCH_FILE_NAME));
-        // The reserved name is private (0600); the description gets the usual
-        // mode for new files.
-        mode_t mask = umask(022);
-        umask(mask);
-        if (chmod(from.c_str(), 0666 & ~mask) != 0) return false;
-        if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-        temp_name[0] = 0;
-        return true;
-    }
-
-    void discard() {
-        if (file) {
-            file->close();
-            delete file;
-            file = nullptr;
+        std::string bytes;
+        for (INT_U32 c : internal_text_characters(text.c_str())) {
+            if (c == '\n') bytes += '\r';
+            append_utf8(bytes, c);
         }
-        if (temp_name[0]) folder.delete_file(temp_name);
-        temp_name[0] = 0;
+        return write_file_whole(&folder, PATCH_FILE_NAME, bytes.data(), bytes.size(),
+                                static_cast<int>(0666 & ~current_umask()));
     }
 
 private:
     FOLDER folder;
-    char temp_name[64];
-    TEXT_FILE* file;
+    std::string text;
 };
 
 // One value as written into the file.

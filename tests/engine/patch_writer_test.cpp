@@ -277,14 +277,16 @@ TEST(PatchWriterEscape, AttributeValuesStayWellFormed) {
         {"a\x02\x1F" "b", false, "ab"},
         // Latin-1 bytes stay; the text file writes them as characters.
         {"caf\xE9", false, "caf\xE9"},
-        // Wide characters become references, surrogate pairs one character.
-        {"\x01,20AC,00E9\x01,x", false, "&#x20AC;&#xE9;,x"},
+        // Wide characters become references, surrogate pairs one character;
+        // an escaped Latin-1 character is written as the plain one.
+        {"\x01,20AC,00E9\x01,x", false, "&#x20AC;\xE9,x"},
         {"\x01,D83D,DE00\x01", false, "&#x1F600;"},
-        // Escaped characters below 0x80 are escaped like plain ones; lone
-        // surrogates, U+FFFE and controls are left out; a broken run skips
-        // what it cannot read.
-        {"\x01,003C,0002,DC00,FFFE\x01", false, "&lt;"},
-        {"\x01,12\x01z", false, "z"},
+        // Escaped characters below 0x80 are escaped like plain ones; a lone
+        // surrogate is U+FFFD, as the text codec reads it everywhere; U+FFFE
+        // and controls are left out; a marker that opens no run is U+0001
+        // (left out) and what follows it is text.
+        {"\x01,003C,0002,DC00,FFFE\x01", false, "&lt;&#xFFFD;"},
+        {"\x01,12\x01z", false, ",12z"},
         {"a--b---c-", false, "a--b---c-"},
         {"a--b---c-", true, "a-&#x2D;b-&#x2D;-c-"},
     };
