@@ -37,6 +37,16 @@ void TEXT_FILE::reset_state() {
     write_failed = 0;
 }
 
+bool TEXT_FILE::open_memory(char** bytes, size_t* size) {
+    if (!bytes || !size) return false;
+    if (file) close();
+    reset_state();
+    file = open_memstream(bytes, size);
+    mode = TEXT_FILE_WRITE;
+    utf8 = 1;
+    return file != nullptr;
+}
+
 bool TEXT_FILE::open(const FOLDER* in_folder, const char* file_name, INT_S32 open_mode, bool want_utf16) {
     if (!file_name || !*file_name) return false;
     if (open_mode < TEXT_FILE_READ || open_mode > TEXT_FILE_APPEND) return false;

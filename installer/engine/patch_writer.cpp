@@ -18,6 +18,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <vector>
 #include <sys/stat.h>
 
 #if defined(__GNUC__)
@@ -271,6 +273,20 @@ bool same_file(const INSTALL_FILE& a, const INSTALL_FILE& b) {
            a.switch_user == b.switch_user && a.overwrite == b.overwrite;
 }
 
+// Everything same_file compares, as one key.
+std::string file_key(const INSTALL_FILE& f) {
+    std::string key;
+    for (const char* part : {f.src_name.c_str(), f.src_path_from_xml.c_str(), f.dest_path_from_inst_loc.c_str(),
+                             f.platform.c_str(), f.dest_name.c_str(), f.system_dest_path_from_inst_loc.c_str()}) {
+        key += part;
+        key += '\0';
+    }
+    key += static_cast<char>(f.stamp);
+    key += static_cast<char>(f.switch_user);
+    key += static_cast<char>(f.overwrite);
+    return key;
+}
+
 void write_file_line(PATCH_XML& xml, const INSTALL_FILE& f, bool deleted) {
     if (deleted) xml.put("\t\t<!-- Deleted files not supported\n");
     xml.put("\t\t<FILE platform=\"%s\" src_name=\"%s\" dest_name=\"%s\" src_path_from_xml=\"%s\" "
@@ -369,10 +385,19 @@ bool write_installation(PATCH_XML& xml, DATABASE* first, DATABASE* second, INT_S
         return false;
     }
 
+    // The second installation's files by everything that makes two files
+    // the same, each list in file order: the candidates a scan would meet.
+    std::unordered_map<std::string, std::vector<INT_S32>> index;
+    for (INT_S32 k = 0; k < count_b; ++k) index[file_key(b.files[k])].push_back(k);
+    static const std::vector<INT_S32> none;
+
     for (INT_S32 i = 0; i < count_a; ++i) {
         const INSTALL_FILE& fa = a.files[i];
         bool found = false;
-        for (INT_S32 k = 0; k < count_b && !found; ++k) {
+        auto hit = index.find(file_key(fa));
+        const std::vector<INT_S32>& candidates = hit == index.end() ? none : hit->second;
+        for (size_t c = 0; c < candidates.size() && !found; ++c) {
+            INT_S32 k = candidates[c];
             const INSTALL_FILE& fb = b.files[k];
             if (!same_file(fa, fb)) continue;
             if (matched[k]) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -260,6 +261,30 @@ TEST_F(PatchWriter, ADescriptionThatCannotTakeItsPlaceIsReportedAndRemoved) {
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
     EXPECT_EQ(listing(in_data("old")), (std::set<std::string>{"installer.pkg", "patch.xml"}));
     EXPECT_TRUE(fs::is_directory(in_data("old/patch.xml/inside")));
+}
+
+TEST_F(PatchWriter, TwentyThousandFilesAreMatchedByNameNotPairByPair) {
+    // Long names that differ only at their end make a comparison of every
+    // pair of files take many seconds; the files are found by name instead.
+    const std::string stem = std::string(1000, 'n');
+    PACKAGE_DESCRIPTION older, newer;
+    older.installation_count = newer.installation_count = 1;
+    for (int i = 0; i < 20000; ++i) {
+        std::string number = std::to_string(i);
+        older.files.push_back({stem + number, "bin", "o" + number, "", 0, "", false});
+        newer.files.push_back({stem + number, "moved", "n" + number, "", 0, "", false});
+    }
+    write_package(in_data("old"), older);
+    write_package(in_data("new"), newer);
+    std::string out;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run("old/installer.pkg=new/installer.pkg", &out), 0);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(out.find("File deleted - bin/" + stem + "19999\n"), std::string::npos);
+    EXPECT_NE(out.find("File added - moved/" + stem + "19999\n"), std::string::npos);
+    // Pair by pair this takes half a minute and more; by name a few seconds
+    // at most, most of them spent printing the report.
+    EXPECT_LT(seconds, 12.0);
 }
 
 TEST(PatchWriterEscape, AttributeValuesStayWellFormed) {
