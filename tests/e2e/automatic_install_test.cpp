@@ -897,4 +897,24 @@ TEST_F(AutomaticInstall, AKilledInstallLeavesNothingThatTheNextRunKeeps) {
     for (const std::string& entry : tree(home.path() + "/Documents")) EXPECT_EQ(entry.find('.'), std::string::npos) << entry;
 }
 
+TEST_F(AutomaticInstall, OneShotJobsRemoveTheTemporaryFoldersTheyMade) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Temp";
+    p.files.push_back(payload("a.txt", "$APP", "a"));
+    write_package(p);
+    const std::vector<std::vector<std::string>> jobs = {
+        {"-a"}, {"-v", "-h"}, {"-d", "installer.pkg=installer.pkg"}, {"-d", "missing.pkg=installer.pkg"}};
+    for (const std::vector<std::string>& args : jobs) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        RUN r = run(args);
+        EXPECT_NE(r.status, -1);
+        EXPECT_FALSE(fs::exists(home.path() + "/Documents/installer")) << "the per-user $TEMP stayed";
+        EXPECT_FALSE(fs::exists(program.file("temp"))) << "the $TEMP beside the program stayed";
+    }
+    // A "temp" beside the program that the run did not make stays.
+    fs::create_directories(program.file("temp"));
+    RUN r = run({"-v", "-h"});
+    EXPECT_TRUE(fs::is_directory(program.file("temp")));
+}
+
 } // namespace
