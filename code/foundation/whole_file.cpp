@@ -10,6 +10,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <cstdlib>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -209,6 +211,46 @@ int open_regular_file_at(int dirfd, const char* name, int flags, mode_t mode) {
     int current = fcntl(fd, F_GETFL);
     if (current >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, current & ~O_NONBLOCK);
     return fd;
+}
+
+FILE_STATUS file_status_at(int dirfd, const char* name) {
+    FILE_STATUS status;
+    struct stat st;
+    if (!name || fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return status;
+    status.exists = true;
+    status.regular = S_ISREG(st.st_mode);
+    status.modified = static_cast<INT_U32>(st.st_mtime);
+    return status;
+}
+
+int create_append_file_at(int dirfd, const char* name) {
+    return open_regular_file_at(dirfd, name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW, 0666);
+}
+
+bool remove_regular_file_at(int dirfd, const char* name) {
+    return file_status_at(dirfd, name).regular && unlinkat(dirfd, name, 0) == 0;
+}
+
+bool lock_folder_descriptor(int dirfd) {
+    int rc;
+    do {
+        rc = flock(dirfd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool write_descriptor(int fd, const void* bytes, size_t length) { return write_all(fd, bytes, length); }
+
+void close_descriptor(int fd) {
+    if (fd >= 0) close(fd);
+}
+
+bool resolved_native_path(const char* native_path, std::string* out) {
+    char* real = native_path ? realpath(native_path, nullptr) : nullptr;
+    if (!real) return false;
+    *out = real;
+    free(real);
+    return true;
 }
 
 mode_t current_umask() {

@@ -44,6 +44,27 @@ int folder_descriptor_open_beneath(int dirfd, const char* relative, bool create)
 // file with mode. -1 on failure (EINVAL: not a regular file).
 int open_regular_file_at(int dirfd, const char* name, int flags, mode_t mode = 0666);
 
+// What stands at a name in a folder, without following a link.
+struct FILE_STATUS {
+    bool exists = false;
+    bool regular = false;
+    INT_U32 modified = 0;  // seconds since 1970
+};
+FILE_STATUS file_status_at(int dirfd, const char* name);
+// Creates name in the folder exclusively (never through a link) and opens it
+// for appending: a log. -1 on failure.
+int create_append_file_at(int dirfd, const char* name);
+// Removes a regular file; false for anything else or a failure.
+bool remove_regular_file_at(int dirfd, const char* name);
+// An exclusive lock on the open folder for as long as the descriptor stays
+// open; false at once when another process holds it.
+bool lock_folder_descriptor(int dirfd);
+// Writes all the bytes, retrying short writes.
+bool write_descriptor(int fd, const void* bytes, size_t length);
+void close_descriptor(int fd);
+// The path with every link resolved; false when it does not exist.
+bool resolved_native_path(const char* native_path, std::string* out);
+
 // The process's umask, read once.
 mode_t current_umask();
 

@@ -13,11 +13,6 @@
 
 #include "foundation/whole_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include <cstdarg>
@@ -129,12 +124,12 @@ struct DESTINATION {
     DESTINATION() : root("") {}
     ~DESTINATION() {
         close_folders();
-        for (auto& a : anchors) close(a.second);
-        if (log_fd >= 0) close(log_fd);
-        if (root_fd >= 0) close(root_fd);
+        for (auto& a : anchors) close_descriptor(a.second);
+        close_descriptor(log_fd);
+        close_descriptor(root_fd);
     }
     void close_folders() {
-        for (auto& f : folders) close(f.second);
+        for (auto& f : folders) close_descriptor(f.second);
         folders.clear();
     }
     DESTINATION(const DESTINATION&) = delete;
@@ -213,10 +208,8 @@ std::vector<std::string> destination_containers() {
                                              HOST_FOLDER_LOCAL_APP_DATA,  HOST_FOLDER_DOCUMENTS};
     std::vector<std::string> out;
     auto add = [&out](const std::string& native) {
-        char* real = realpath(native.c_str(), nullptr);
-        if (!real) return;
-        out.push_back(real);
-        free(real);
+        std::string real;
+        if (resolved_native_path(native.c_str(), &real)) out.push_back(real);
     };
     for (HOST_FOLDER_KIND kind : kinds) {
         std::string native;
@@ -247,11 +240,9 @@ bool proposed_root_allowed(DATABASE* db, const FOLDER& program_root) {
     if (kind == ROOT_REFUSED) return false;
     FOLDER probe(program_root);
     if (!resolve_path_variable(&probe, variable.c_str(), kind == ROOT_OWN, nullptr, true, false)) return false;
-    char* real = realpath(internal_to_native(probe.path).c_str(), nullptr);
-    if (!real) return false;
-    std::string resolved = real;
-    free(real);
-    return strictly_inside(resolved, destination_containers());
+    std::string resolved;
+    return resolved_native_path(internal_to_native(probe.path).c_str(), &resolved) &&
+           strictly_inside(resolved, destination_containers());
 }
 
 // Whether a text's leading variable is one that resolves without ending the
@@ -295,12 +286,9 @@ std::string clean(const char* text) {
 // through (a link or a hard link to another file), and anything but a
 // regular file is left alone and the log fails.
 bool create_log(int folder_fd) {
-    struct stat st;
-    if (fstatat(folder_fd, LOG_NAME, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(st.st_mode) || unlinkat(folder_fd, LOG_NAME, 0) != 0) return false;
-    }
+    if (file_status_at(folder_fd, LOG_NAME).exists && !remove_regular_file_at(folder_fd, LOG_NAME)) return false;
     destination->log_fd =
-        open_regular_file_at(folder_fd, LOG_NAME, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW, 0666);
+        create_append_file_at(folder_fd, LOG_NAME);
     return destination->log_fd >= 0;
 }
 
@@ -313,18 +301,7 @@ void append_log(const std::string& line) {
         if (c == '\n') out += '\r';
         out += c;
     }
-    const char* p = out.data();
-    size_t left = out.size();
-    while (left > 0) {
-        ssize_t n = write(destination->log_fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            install_log_failed = 1;
-            return;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    if (!write_descriptor(destination->log_fd, out.data(), out.size())) install_log_failed = 1;
 }
 
 struct WHOLE_FILE_SINK {
@@ -395,7 +372,7 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
         destination->root_fd = folder_descriptor_open(internal_to_native(install_root.path).c_str(), false);
         root_ok = destination->root_fd >= 0;
         // One installer per destination at a time.
-        if (root_ok && flock(destination->root_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (root_ok && !lock_folder_descriptor(destination->root_fd)) {
             root_ok = false;
             install_destination_busy = 1;
         }
@@ -455,21 +432,21 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
     path += (path == "/" ? "" : "/");
     path += name;
     enum { UNPACK, SKIP, FAIL } decision = UNPACK;
-    struct stat st;
     std::string native_name = internal_to_native(name);
     // Files that are always replaced need no look first: the write refuses
     // anything but a regular file at the name.
-    bool exists = folder_ok && (file.overwrite == 1 || file.overwrite == 2) &&
-                  fstatat(folder_fd, native_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    FILE_STATUS status;
+    if (folder_ok && (file.overwrite == 1 || file.overwrite == 2)) status = file_status_at(folder_fd, native_name.c_str());
+    bool exists = status.exists;
     if (!folder_ok || !is_plain_name(name) || has_control_character(name) ||
         path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) {
         decision = FAIL;
     } else if (file.overwrite == 2) {
         if (exists) decision = SKIP;
     } else if (file.overwrite == 1) {
-        if (exists && !(static_cast<INT_U32>(db->build_stamp) > static_cast<INT_U32>(st.st_mtime))) decision = SKIP;
+        if (exists && !(static_cast<INT_U32>(db->build_stamp) > status.modified)) decision = SKIP;
     }
-    if (decision == UNPACK && exists && !S_ISREG(st.st_mode)) decision = FAIL;
+    if (decision == UNPACK && exists && !status.regular) decision = FAIL;
     if (decision == UNPACK && !unpack_file(db->package, folder_fd, name, file.packed_name)) decision = FAIL;
 
     if (decision == UNPACK)
@@ -550,9 +527,8 @@ void register_uninstaller(DATABASE* db, INSTALLATION* in) {
     int fd = -1;
     const char* text =
         db->use_system_paths && in->uninstaller_syspath[0] ? in->uninstaller_syspath : in->uninstaller_path;
-    struct stat st;
     if (!open_install_folder(text, true, &folder, &fd) ||
-        fstatat(fd, internal_to_native(in->uninstaller_filename).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        !file_status_at(fd, internal_to_native(in->uninstaller_filename).c_str()).exists)
         return;
 
     std::string command = folder.get_path(in->uninstaller_filename);
