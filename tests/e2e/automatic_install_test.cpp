@@ -53,6 +53,11 @@ FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, cons
 
 std::string text_of(const std::string& path) { return read_file_text(path); }
 
+mode_t fs_mode(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
 bool exists_no_follow(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -296,6 +301,13 @@ TEST_F(AutomaticInstall, PlainInstallWritesFilesLogShortcutsAndUninstallEntry) {
     EXPECT_EQ(read_file_bytes(R + "/data/renamed.dat"), std::vector<unsigned char>({0, 1, 2, 0xff}));
     EXPECT_EQ(text_of(R + "/linux.txt"), "for linux");
     EXPECT_EQ(text_of(R + "/uninstall.sh"), "#!/bin/sh\n");
+    // The package holds no modes: scripts and programs ("#!", ELF) are
+    // installed executable, everything else not, both less the umask.
+    mode_t mask = umask(022);
+    umask(mask);
+    for (const char* script : {"/bin/tool.sh", "/uninstall.sh"}) EXPECT_EQ(fs_mode(R + script), 0777 & ~mask) << script;
+    for (const char* plain : {"/readme.txt", "/data/renamed.dat", "/install_log.txt"})
+        EXPECT_EQ(fs_mode(R + plain), 0666 & ~mask) << plain;
     EXPECT_EQ(tree(R), (std::set<std::string>{"readme.txt", "bin", "bin/tool.sh", "data", "data/renamed.dat",
                                               "linux.txt", "uninstall.sh", "install_log.txt"}));
 
