@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <new>
 
 namespace {
@@ -779,7 +780,7 @@ bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const ch
 }
 
 bool PACKAGE::extract_to(const char* entry_name, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
-                         PTR_INT_CAST user) {
+                         PTR_INT_CAST user, PACKAGE_RANGE_FN range) {
     if (!file) {
         fail(ERROR_PACKAGE_NOT_OPEN, nullptr, LINE_EXTRACT_NOT_OPEN);
         return false;
@@ -791,13 +792,29 @@ bool PACKAGE::extract_to(const char* entry_name, PACKAGE_SINK_FN sink, void* con
         fail(ERROR_NOT_IN_PACKAGE, entry_name, LINE_EXTRACT_NOT_FOUND);
         return false;
     }
-    bool ok = copy_entry_out(entry, sink, context, fn, user, entry_name);
+    bool ok = copy_entry_out(entry, sink, context, fn, user, entry_name, range);
     if (ok) clear_last_error();
     return ok;
 }
 
+bool PACKAGE::read_block_fields(INT_U32 position, INT_U32* next_block, INT_U32* bytes_used) {
+    int fd = fileno(file->file);
+    INT_U64 at = static_cast<INT_U64>(position) + file->has_order_byte;
+    INT_U8 link[4], used[4];
+    if (pread(fd, link, 4, static_cast<off_t>(at)) != 4 ||
+        pread(fd, used, 4, static_cast<off_t>(at + 4 + block_size)) != 4)
+        return false;
+    memcpy(next_block, link, 4);
+    memcpy(bytes_used, used, 4);
+    if (file->swap_bytes) {
+        *next_block = __builtin_bswap32(*next_block);
+        *bytes_used = __builtin_bswap32(*bytes_used);
+    }
+    return true;
+}
+
 bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, void* context,
-                             PACKAGE_PROGRESS_FN fn, PTR_INT_CAST user, const char* dest_name) {
+                             PACKAGE_PROGRESS_FN fn, PTR_INT_CAST user, const char* dest_name, PACKAGE_RANGE_FN range) {
     // Every byte of an entry is stored in the file, so a larger size is damage.
     if (entry.size > static_cast<INT_U64>(file->length())) {
         fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_NOT_FOUND);
@@ -808,11 +825,34 @@ bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, v
     INT_U64 limit = max_block_records();
     INT_U64 steps = 0;
     INT_U32 current = entry.first_block;
+    // Nothing of a writable package may wait in the data file's buffer.
+    bool by_range = range && read_only && file->file && !file->gzip && block_size >= 65536;
     while (current != 0) {
         // A chain that leaves the file or comes back on itself is damage.
         if (++steps > limit || !block_fits(current)) {
             fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_WRITE);
             return false;
+        }
+        // Large blocks of a plain file: only their two fields are read, the
+        // data goes from file to file.
+        if (by_range) {
+            INT_U32 next = 0, stored = 0;
+            if (!read_block_fields(current, &next, &stored)) {
+                fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_WRITE);
+                return false;
+            }
+            INT_U32 used = stored > block_size ? block_size : stored;
+            if (used > 0) {
+                bytes_done += used;
+                if (fn) fn(this, bytes_done, static_cast<INT_S64>(entry.size), user);
+                INT_U64 data_at = static_cast<INT_U64>(current) + file->has_order_byte + 4;
+                if (!range(context, fileno(file->file), data_at, used)) {
+                    fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
+                    return false;
+                }
+            }
+            current = next;
+            continue;
         }
         file->seek(current, false);
         if (!read_block(&block)) {

@@ -49,6 +49,10 @@ const INT_U64 PACKAGE_MAX_SIZE = 0xFFFFFFFFull;
 // Takes the bytes of an entry as they are read; false stops the copy.
 typedef bool (*PACKAGE_SINK_FN)(void* context, const INT_U8* bytes, INT_U32 length);
 
+// Takes length bytes that lie in the open file fd at offset (a block's data
+// copied without passing through memory); false stops the copy.
+typedef bool (*PACKAGE_RANGE_FN)(void* context, int fd, INT_U64 offset, INT_U32 length);
+
 typedef void (*PACKAGE_PROGRESS_FN)(PACKAGE* package, INT_S64 bytes_done, INT_S64 total_size, PTR_INT_CAST user);
 
 // One entry record. A caller's copy owns its name; reset() frees it.
@@ -145,9 +149,11 @@ public:
     bool extract(const FOLDER* dest_folder, const char* dest_name, const char* entry_name, PACKAGE_PROGRESS_FN fn,
                  PTR_INT_CAST user);
     // Hands the entry's bytes, in order, to sink; false when the entry is
-    // missing or damaged or the sink refused.
+    // missing or damaged or the sink refused. With range, blocks of at least
+    // 64 KiB in a plain (not compressed) file go to range as places in the
+    // file instead, so the bytes need not pass through memory.
     bool extract_to(const char* entry_name, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
-                    PTR_INT_CAST user);
+                    PTR_INT_CAST user, PACKAGE_RANGE_FN range = nullptr);
     // Stores the plain file folder/file_name as the entry entry_name
     // (file_name when null). An existing entry is overwritten with replace
     // and makes pack fail without it.
@@ -200,7 +206,9 @@ private:
     void update_entry(const PACKAGE_ENTRY* entry);
     LOOKUP lookup(const char* name, PACKAGE_ENTRY* out);
     bool copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
-                        PTR_INT_CAST user, const char* dest_name);
+                        PTR_INT_CAST user, const char* dest_name, PACKAGE_RANGE_FN range = nullptr);
+    // A block's link and used fields read straight from the file.
+    bool read_block_fields(INT_U32 position, INT_U32* next_block, INT_U32* bytes_used);
     // The record lies wholly inside the file and outside the header.
     bool record_fits(INT_U32 offset, INT_U64 record_size);
     bool block_fits(INT_U32 offset);

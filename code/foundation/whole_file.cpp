@@ -321,6 +321,47 @@ bool whole_file_write(WHOLE_FILE* file, const void* bytes, size_t length) {
     return !file->failed;
 }
 
+bool whole_file_copy_range(WHOLE_FILE* file, int from_fd, INT_U64 offset, size_t length) {
+    if (!file || file->fd < 0 || file->failed) return false;
+    // The first bytes decide the mode.
+    if (file->head_length < sizeof file->head && length > 0) {
+        size_t want = sizeof file->head - file->head_length;
+        if (want > length) want = length;
+        ssize_t got = pread(from_fd, file->head + file->head_length, want, static_cast<off_t>(offset));
+        if (got > 0) file->head_length += static_cast<size_t>(got);
+    }
+    off_t from = static_cast<off_t>(offset);
+    size_t left = length;
+    static bool kernel_copy = true;
+    while (left > 0 && kernel_copy) {
+        ssize_t n = copy_file_range(from_fd, &from, file->fd, nullptr, left, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
+            if (errno == ENOSYS) kernel_copy = false;
+            break;
+        }
+        if (n <= 0) {
+            file->failed = true;
+            return false;
+        }
+        left -= static_cast<size_t>(n);
+    }
+    // Where the kernel cannot copy: through a buffer.
+    char buffer[65536];
+    while (left > 0) {
+        size_t want = left < sizeof buffer ? left : sizeof buffer;
+        ssize_t n = pread(from_fd, buffer, want, from);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || !write_all(file->fd, buffer, static_cast<size_t>(n))) {
+            file->failed = true;
+            return false;
+        }
+        from += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 namespace {
 
 // With regular_only, what stands at a taken name must be a regular file.

@@ -101,6 +101,9 @@ struct WHOLE_FILE {
 // only when it is taken, which spares a call per new file.
 bool whole_file_begin(WHOLE_FILE* file, int dirfd, const char* name, bool regular_only = false);
 bool whole_file_write(WHOLE_FILE* file, const void* bytes, size_t length);
+// Appends length bytes of the open file from_fd at offset, copied inside the
+// kernel where it can (copy_file_range).
+bool whole_file_copy_range(WHOLE_FILE* file, int from_fd, INT_U64 offset, size_t length);
 // Gives the file its mode (-1: new_file_mode of its first bytes) and puts it
 // in place of the target. False, with nothing changed at the target, when
 // any write failed or the file cannot be put in place.

@@ -312,6 +312,10 @@ bool write_to_whole_file(void* context, const INT_U8* bytes, INT_U32 length) {
     return whole_file_write(static_cast<WHOLE_FILE_SINK*>(context)->file, bytes, length);
 }
 
+bool copy_to_whole_file(void* context, int fd, INT_U64 offset, INT_U32 length) {
+    return whole_file_copy_range(static_cast<WHOLE_FILE_SINK*>(context)->file, fd, offset, length);
+}
+
 // The entry written whole into name in the folder, or nothing changed there;
 // a link or anything but a regular file at the name is not ours to replace.
 bool unpack_file(PACKAGE* package, int folder_fd, const char* name, const char* packed_name) {
@@ -320,7 +324,8 @@ bool unpack_file(PACKAGE* package, int folder_fd, const char* name, const char* 
     WHOLE_FILE_SINK sink = {&file};
     std::string native = internal_to_native(name);
     return whole_file_begin(&file, folder_fd, native.c_str(), true) &&
-           package->extract_to(packed_name, write_to_whole_file, &sink, nullptr, 0) && whole_file_commit(&file);
+           package->extract_to(packed_name, write_to_whole_file, &sink, nullptr, 0, copy_to_whole_file) &&
+           whole_file_commit(&file);
 }
 
 // --- the steps ---

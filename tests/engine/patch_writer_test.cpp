@@ -264,27 +264,32 @@ TEST_F(PatchWriter, ADescriptionThatCannotTakeItsPlaceIsReportedAndRemoved) {
 }
 
 TEST_F(PatchWriter, TwentyThousandFilesAreMatchedByNameNotPairByPair) {
-    // Long names that differ only at their end make a comparison of every
-    // pair of files take many seconds; the files are found by name instead.
-    const std::string stem = std::string(1000, 'n');
-    PACKAGE_DESCRIPTION older, newer;
-    older.installation_count = newer.installation_count = 1;
-    for (int i = 0; i < 20000; ++i) {
-        std::string number = std::to_string(i);
-        older.files.push_back({stem + number, "bin", "o" + number, "", 0, "", false});
-        newer.files.push_back({stem + number, "moved", "n" + number, "", 0, "", false});
-    }
-    write_package(in_data("old"), older);
-    write_package(in_data("new"), newer);
-    std::string out;
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run("old/installer.pkg=new/installer.pkg", &out), 0);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_NE(out.find("File deleted - bin/" + stem + "19999\n"), std::string::npos);
-    EXPECT_NE(out.find("File added - moved/" + stem + "19999\n"), std::string::npos);
-    // Pair by pair this takes half a minute and more; by name a few seconds
-    // at most, most of them spent printing the report.
-    EXPECT_LT(seconds, 12.0);
+    // Names with a long common start make every comparison of two files
+    // cost; compared pair by pair, ten times the files take a hundred times
+    // as long. Found by name, about ten times.
+    const std::string stem = "data/levels/" + std::string(100, 'n');
+    auto seconds_for = [&](int count, const std::string& folder) {
+        PACKAGE_DESCRIPTION older, newer;
+        older.installation_count = newer.installation_count = 1;
+        for (int i = 0; i < count; ++i) {
+            std::string number = std::to_string(i);
+            older.files.push_back({stem + number, "bin", "o" + number, "", 0, "", false});
+            newer.files.push_back({stem + number, "moved", "n" + number, "", 0, "", false});
+        }
+        write_package(in_data(folder + "/old"), older);
+        write_package(in_data(folder + "/new"), newer);
+        std::string out;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run((folder + "/old/installer.pkg=" + folder + "/new/installer.pkg").c_str(), &out), 0);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::string last = std::to_string(count - 1);
+        EXPECT_NE(out.find("File deleted - bin/" + stem + last + "\n"), std::string::npos);
+        EXPECT_NE(out.find("File added - moved/" + stem + last + "\n"), std::string::npos);
+        return seconds;
+    };
+    double small = seconds_for(2000, "small");
+    double large = seconds_for(20000, "large");
+    EXPECT_LT(large, 30 * small) << small << " s for 2000 files, " << large << " s for 20000";
 }
 
 TEST(PatchWriterEscape, AttributeValuesStayWellFormed) {

@@ -875,3 +875,48 @@ TEST_F(PackageTest, ASourcePastTwoGibibytesPacksAndExtractsWhole) {
     EXPECT_EQ(progress.calls.back(), std::make_pair(static_cast<INT_S64>(size), static_cast<INT_S64>(size)))
         << "the progress count wrapped";
 }
+
+namespace {
+
+struct RANGE_COPY {
+    std::vector<unsigned char> bytes;
+    int ranges = 0;
+};
+
+bool copy_range(void* context, int fd, INT_U64 offset, INT_U32 length) {
+    RANGE_COPY* copy = static_cast<RANGE_COPY*>(context);
+    size_t at = copy->bytes.size();
+    copy->bytes.resize(at + length);
+    ++copy->ranges;
+    return pread(fd, copy->bytes.data() + at, length, static_cast<off_t>(offset)) == static_cast<ssize_t>(length);
+}
+
+bool append_bytes(void* context, const INT_U8* data, INT_U32 length) {
+    RANGE_COPY* copy = static_cast<RANGE_COPY*>(context);
+    copy->bytes.insert(copy->bytes.end(), data, data + length);
+    return true;
+}
+
+} // namespace
+
+TEST_F(PackageTest, LargeBlocksOfAReadOnlyPackageGoOutAsPlacesInTheFile) {
+    BYTES big = pattern(300000, 9);
+    put("big.bin", big);
+    for (INT_S32 block : {65536, 4096}) {
+        SCOPED_TRACE(block);
+        std::remove(dir.file("r.pkg").c_str());
+        {
+            PACKAGE p(&folder, "r.pkg", true, block, true, false);
+            ASSERT_TRUE(p.pack(&folder, "big.bin", "big", false, nullptr, 0));
+        }
+        for (bool read_only : {true, false}) {
+            PACKAGE p(&folder, "r.pkg", false, -1, true, read_only);
+            RANGE_COPY copy;
+            ASSERT_TRUE(p.extract_to("big", append_bytes, &copy, nullptr, 0, copy_range));
+            EXPECT_EQ(copy.bytes, big);
+            // Only large blocks of a package that writes nothing are handed out
+            // by place (5 blocks of 64 KiB); the rest pass through memory.
+            EXPECT_EQ(copy.ranges, block == 65536 && read_only ? 5 : 0);
+        }
+    }
+}

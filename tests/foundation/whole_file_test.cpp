@@ -160,6 +160,21 @@ TEST_P(WholeFile, AnAbortedOrFailedWriteLeavesTheTargetAndNoTrace) {
     EXPECT_EQ(names_in(dir.path()).size(), 2u);
 }
 
+TEST_P(WholeFile, RangesOfAnotherFileAreCopiedInWithTheirMode) {
+    std::string source = "xx#!/bin/sh\necho copied\n";
+    ASSERT_TRUE(write_file_bytes(outside.file("source"), bytes(source)));
+    int from = open(outside.file("source").c_str(), O_RDONLY);
+    ASSERT_GE(from, 0);
+    WHOLE_FILE f;
+    ASSERT_TRUE(whole_file_begin(&f, fd, "script", true));
+    EXPECT_TRUE(whole_file_copy_range(&f, from, 2, 10));
+    EXPECT_TRUE(whole_file_copy_range(&f, from, 12, source.size() - 12));
+    EXPECT_TRUE(whole_file_commit(&f));
+    close(from);
+    EXPECT_EQ(read_file_text(dir.file("script")), source.substr(2));
+    EXPECT_EQ(mode_of(dir.file("script")), 0777 & ~current_umask());
+}
+
 TEST_P(WholeFile, SweepRemovesOnlyLeftoversOfThisService) {
     const char* ours[] = {".vexo-0123456789ab.part", ".vexo-ffffffffffff.part"};
     const char* others[] = {".vexo-0123456789ab.partx", ".vexo-0123456789AB.part", "vexo-0123456789ab.part",
