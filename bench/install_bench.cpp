@@ -96,7 +96,8 @@ public:
 
         FIXTURE_PACKAGE p;
         p.app_string = name;
-        p.block_size = min_bytes >= 1048576 ? 1048576 : (max_bytes > 65536 ? 65536 : 8192);
+        // Blocks near the typical file size, as a package maker would choose.
+        p.block_size = min_bytes >= 1048576 ? 1048576 : (max_bytes > 65536 ? 16384 : 4096);
         std::vector<char> chunk(1 << 20);
         for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 131 + i / 4096);
         for (long i = 0; i < files; ++i) {

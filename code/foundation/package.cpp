@@ -826,7 +826,7 @@ bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, v
     INT_U64 steps = 0;
     INT_U32 current = entry.first_block;
     // Nothing of a writable package may wait in the data file's buffer.
-    bool by_range = range && read_only && file->file && !file->gzip && block_size >= 65536;
+    bool by_range = range && read_only && file->file && !file->gzip && block_size >= 65536 && entry.size >= 65536;
     while (current != 0) {
         // A chain that leaves the file or comes back on itself is damage.
         if (++steps > limit || !block_fits(current)) {
