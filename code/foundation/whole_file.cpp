@@ -111,6 +111,15 @@ bool write_all(int fd, const void* bytes, size_t length) {
 
 // Links the unnamed file fd in as name; false when the name is taken.
 bool link_unnamed(int fd, int dirfd, const char* name) {
+    // Straight from the descriptor where the process may (it needs
+    // CAP_DAC_READ_SEARCH); else through its /proc name, which any process
+    // may link.
+    static bool empty_path = true;
+    if (empty_path) {
+        if (linkat(fd, "", dirfd, name, AT_EMPTY_PATH) == 0) return true;
+        if (errno != EPERM && errno != ENOENT) return false;
+        empty_path = false;
+    }
     char proc[64];
     snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
     return linkat(AT_FDCWD, proc, dirfd, name, AT_SYMLINK_FOLLOW) == 0;
