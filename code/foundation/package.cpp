@@ -873,6 +873,46 @@ bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, v
     return true;
 }
 
+// --- entries read in place ---
+
+bool PACKAGE_ENTRY_READER::open(PACKAGE* p, const char* entry_name) {
+    package = nullptr;
+    if (!p || !p->file) return false;
+    PACKAGE_ENTRY entry;
+    if (p->lookup(entry_name, &entry) != PACKAGE::LOOKUP_FOUND) return false;
+    package = p;
+    next_block = entry.first_block;
+    used = at = 0;
+    entry_size = entry.size;
+    steps = 0;
+    limit = p->max_block_records();
+    return true;
+}
+
+INT_S64 PACKAGE_ENTRY_READER::read(INT_U8* out, INT_U32 length) {
+    if (!package) return -1;
+    INT_U64 done = 0;
+    while (done < length) {
+        if (at == used) {
+            if (next_block == 0) break;
+            // A chain that leaves the file or comes back on itself is damage.
+            if (++steps > limit || !package->block_fits(next_block)) return -1;
+            package->file->seek(next_block, false);
+            if (!package->read_block(&block)) return -1;
+            used = block.bytes_used > package->block_size ? package->block_size : block.bytes_used;
+            at = 0;
+            next_block = block.next_block;
+            continue;
+        }
+        INT_U32 take = used - at;
+        if (take > length - done) take = static_cast<INT_U32>(length - done);
+        memcpy(out + done, block.data + at, take);
+        at += take;
+        done += take;
+    }
+    return static_cast<INT_S64>(done);
+}
+
 // --- entries as text files ---
 
 PACKAGE_TEXT_FILE* PACKAGE::open_text_file(const char* entry_name, INT_S32 mode, bool utf16) {

@@ -186,6 +186,7 @@ public:
     PACKAGE& operator=(const PACKAGE&) = delete;
 
 private:
+    friend class PACKAGE_ENTRY_READER;
     enum LOOKUP { LOOKUP_FOUND, LOOKUP_MISSING, LOOKUP_DAMAGED };
 
     // The package's file name, for reopening and error texts.
@@ -214,6 +215,28 @@ private:
     bool block_fits(INT_U32 offset);
     INT_U64 max_entry_records();
     INT_U64 max_block_records();
+};
+
+// One entry's bytes read in order straight from the package: no copy of the
+// entry is made anywhere. Several readers may walk one package at once.
+class PACKAGE_ENTRY_READER {
+public:
+    // False when the package is not open or has no entry of that name.
+    bool open(PACKAGE* package, const char* entry_name);
+    // Up to length bytes into out (fewer only at the end); -1 when the
+    // entry's chain is damaged.
+    INT_S64 read(INT_U8* out, INT_U32 length);
+    INT_U32 size() const { return entry_size; }
+
+private:
+    PACKAGE* package = nullptr;
+    PACKAGE_BLOCK block;
+    INT_U32 next_block = 0;
+    INT_U32 used = 0;
+    INT_U32 at = 0;
+    INT_U32 entry_size = 0;
+    INT_U64 steps = 0;
+    INT_U64 limit = 0;
 };
 
 // An entry opened as a text file (mode 0 read, 1 write, 2 append) through a

@@ -6,21 +6,19 @@
 #include "foundation/package.h"
 #include "foundation/text_file.h"
 #include "foundation/text_utils.h"
+#include "foundation/whole_file.h"
 #include "host/host_paths.h"
 #include "platform/os_services.h"
 #include "platform/registry_store.h"
 #include "platform/shortcuts.h"
 
-#include "foundation/whole_file.h"
-
-#include <unordered_map>
-
-#include <cstdarg>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 #include <vector>
 
 INT_S32 install_step_counter = 0;
@@ -116,15 +114,19 @@ struct DESTINATION {
     FOLDER root;
     int root_fd = -1;
     int log_fd = -1;
-    // This application's own folders, by internal path.
-    std::unordered_map<std::string, int> anchors;
+    // This application's own folders, resolved once each, by variable.
+    struct ANCHOR {
+        std::string path;
+        int fd;
+    };
+    std::unordered_map<std::string, ANCHOR> anchors;
     // Every folder entered, by internal path.
     std::unordered_map<std::string, int> folders;
 
     DESTINATION() : root("") {}
     ~DESTINATION() {
         close_folders();
-        for (auto& a : anchors) close_descriptor(a.second);
+        for (auto& a : anchors) close_descriptor(a.second.fd);
         close_descriptor(log_fd);
         close_descriptor(root_fd);
     }
@@ -162,17 +164,18 @@ bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd)
     if (kind == ROOT_INSTALL_DATA) {
         parts.insert(parts.begin(), "data");
     } else if (kind == ROOT_OWN) {
-        FOLDER own(destination->root);
-        if (!resolve_path_variable(&own, variable.c_str(), create, &destination->root, true, false)) return false;
-        anchor = own.path;
-        auto found = destination->anchors.find(anchor);
-        if (found != destination->anchors.end()) {
-            anchor_fd = found->second;
-        } else {
-            anchor_fd = folder_descriptor_open(internal_to_native(own.path).c_str(), false);
-            if (anchor_fd < 0) return false;
-            destination->anchors.emplace(anchor, anchor_fd);
+        std::string key = variable;
+        for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        auto found = destination->anchors.find(key);
+        if (found == destination->anchors.end()) {
+            FOLDER own(destination->root);
+            if (!resolve_path_variable(&own, variable.c_str(), create, &destination->root, true, false)) return false;
+            int opened = folder_descriptor_open(internal_to_native(own.path).c_str(), false);
+            if (opened < 0) return false;
+            found = destination->anchors.emplace(key, DESTINATION::ANCHOR{own.path, opened}).first;
         }
+        anchor = found->second.path;
+        anchor_fd = found->second.fd;
     }
 
     std::string relative, path = anchor;

@@ -6,7 +6,6 @@
 #include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "foundation/package.h"
-#include "foundation/package_data_file.h"
 #include "foundation/text_file.h"
 #include "foundation/text_utils.h"
 #include "foundation/whole_file.h"
@@ -212,56 +211,44 @@ bool load_package(DATABASE* database, const std::string& name, const FOLDER* bas
 
 enum ENTRY_COMPARISON { ENTRIES_EQUAL, ENTRIES_DIFFER, ENTRIES_UNREADABLE };
 
-// Reads the next block; false when the read came up short before the end of
-// the entry or the file reported an error.
-bool read_block(PACKAGE_DATA_FILE* file, INT_U8* block, INT_S32* got, INT_S64* total) {
-    INT_S32 n = file->read(block, COMPARE_BLOCK_SIZE);
-    if (n < 0) return false;
-    *got = n;
-    *total += n;
-    if (file->file && ferror(file->file)) return false;
-    return n == COMPARE_BLOCK_SIZE || *total == file->length();
-}
-
-// The two entries compared block by block. Entries are payload: they carry no
-// byte-order byte, so every byte counts.
+// The two entries compared block by block, read straight from the packages
+// (no copies in "$TEMP"). Entries are payload: they carry no byte-order
+// byte, so every byte counts.
 ENTRY_COMPARISON compare_entries(PACKAGE* package1, const char* name1, PACKAGE* package2, const char* name2) {
-    PACKAGE_DATA_FILE* a = package1->open_data_file(name1, DATA_FILE_READ, 0);
-    if (!a) {
+    PACKAGE_ENTRY_READER a, b;
+    if (!a.open(package1, name1)) {
         report("\t\tUnable to open file in db1 (%s)\n", name1);
         return ENTRIES_UNREADABLE;
     }
-    PACKAGE_DATA_FILE* b = package2->open_data_file(name2, DATA_FILE_READ, 0);
-    if (!b) {
-        package1->close_data_file(&a);
+    if (!b.open(package2, name2)) {
         report("\t\tUnable to open file in db2 (%s)\n", name2);
         return ENTRIES_UNREADABLE;
     }
+    if (a.size() != b.size()) return ENTRIES_DIFFER;
     INT_U8 block_a[COMPARE_BLOCK_SIZE];
     INT_U8 block_b[COMPARE_BLOCK_SIZE];
-    INT_S64 total_a = 0, total_b = 0;
-    ENTRY_COMPARISON result = ENTRIES_EQUAL;
+    INT_S64 total = 0;
     for (;;) {
-        INT_S32 got_a = 0, got_b = 0;
-        if (!read_block(a, block_a, &got_a, &total_a)) {
+        INT_S64 got_a = a.read(block_a, COMPARE_BLOCK_SIZE);
+        if (got_a < 0) {
             report("\t\tUnable to read file in db1 (%s)\n", name1);
-            result = ENTRIES_UNREADABLE;
-            break;
+            return ENTRIES_UNREADABLE;
         }
-        if (!read_block(b, block_b, &got_b, &total_b)) {
+        INT_S64 got_b = b.read(block_b, COMPARE_BLOCK_SIZE);
+        if (got_b < 0) {
             report("\t\tUnable to read file in db2 (%s)\n", name2);
-            result = ENTRIES_UNREADABLE;
-            break;
+            return ENTRIES_UNREADABLE;
         }
-        if (got_a != got_b || memcmp(block_a, block_b, static_cast<size_t>(got_a)) != 0) {
-            result = ENTRIES_DIFFER;
-            break;
-        }
+        if (got_a != got_b || memcmp(block_a, block_b, static_cast<size_t>(got_a)) != 0) return ENTRIES_DIFFER;
+        total += got_a;
         if (got_a == 0) break;
     }
-    package1->close_data_file(&a);
-    package2->close_data_file(&b);
-    return result;
+    // A chain that ends before the entry's size is damage, not a match.
+    if (total != static_cast<INT_S64>(a.size())) {
+        report("\t\tUnable to read file in db1 (%s)\n", name1);
+        return ENTRIES_UNREADABLE;
+    }
+    return ENTRIES_EQUAL;
 }
 
 bool same_file(const INSTALL_FILE& a, const INSTALL_FILE& b) {

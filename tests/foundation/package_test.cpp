@@ -920,3 +920,36 @@ TEST_F(PackageTest, LargeBlocksOfAReadOnlyPackageGoOutAsPlacesInTheFile) {
         }
     }
 }
+
+TEST_F(PackageTest, EntriesAreReadInPlaceByInterleavedReaders) {
+    BYTES a = pattern(2500, 3), b = pattern(1000, 4);
+    put("a.bin", a);
+    put("b.bin", b);
+    {
+        PACKAGE p(&folder, "r.pkg", true, 1024, true, false);
+        ASSERT_TRUE(p.pack(&folder, "a.bin", "a", false, nullptr, 0));
+        ASSERT_TRUE(p.pack(&folder, "b.bin", "b", false, nullptr, 0));
+    }
+    PACKAGE p(&folder, "r.pkg", false, -1, true, true);
+    PACKAGE_ENTRY_READER ra, rb;
+    ASSERT_TRUE(ra.open(&p, "a"));
+    ASSERT_TRUE(rb.open(&p, "b"));
+    EXPECT_FALSE(PACKAGE_ENTRY_READER().open(&p, "missing"));
+    EXPECT_EQ(ra.size(), 2500u);
+    // Chunks that straddle the 1 KiB blocks, the two readers taking turns.
+    BYTES got_a, got_b;
+    INT_U8 chunk[700];
+    for (;;) {
+        INT_S64 na = ra.read(chunk, sizeof chunk);
+        ASSERT_GE(na, 0);
+        got_a.insert(got_a.end(), chunk, chunk + na);
+        INT_S64 nb = rb.read(chunk, 300);
+        ASSERT_GE(nb, 0);
+        got_b.insert(got_b.end(), chunk, chunk + nb);
+        if (na == 0 && nb == 0) break;
+    }
+    EXPECT_EQ(got_a, a);
+    EXPECT_EQ(got_b, b);
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()) || !std::filesystem::exists(home.path() + "/Documents"))
+        << "no copy went through $TEMP";
+}
