@@ -321,17 +321,36 @@ bool whole_file_begin(WHOLE_FILE* file, int dirfd, const char* name, bool regula
     return false;
 }
 
+namespace {
+
+const size_t PENDING_LIMIT = 65536;
+
+bool flush_pending(WHOLE_FILE* file) {
+    if (file->pending.empty()) return !file->failed;
+    if (!write_all(file->fd, file->pending.data(), file->pending.size())) file->failed = true;
+    file->pending.clear();
+    return !file->failed;
+}
+
+} // namespace
+
 bool whole_file_write(WHOLE_FILE* file, const void* bytes, size_t length) {
     if (!file || file->fd < 0 || file->failed) return false;
     if (length == 0) return true;
     const unsigned char* b = static_cast<const unsigned char*>(bytes);
     for (size_t i = 0; i < length && file->head_length < sizeof file->head; ++i) file->head[file->head_length++] = b[i];
+    // A file of small pieces goes out in one write.
+    if (file->pending.size() + length <= PENDING_LIMIT) {
+        file->pending.append(reinterpret_cast<const char*>(bytes), length);
+        return true;
+    }
+    if (!flush_pending(file)) return false;
     if (!write_all(file->fd, bytes, length)) file->failed = true;
     return !file->failed;
 }
 
 bool whole_file_copy_range(WHOLE_FILE* file, int from_fd, INT_U64 offset, size_t length) {
-    if (!file || file->fd < 0 || file->failed) return false;
+    if (!file || file->fd < 0 || file->failed || !flush_pending(file)) return false;
     // The first bytes decide the mode.
     if (file->head_length < sizeof file->head && length > 0) {
         size_t want = sizeof file->head - file->head_length;
@@ -384,7 +403,7 @@ bool target_replaceable(const WHOLE_FILE* file) {
 
 bool whole_file_commit(WHOLE_FILE* file, int mode) {
     if (!file || file->fd < 0) return false;
-    bool ok = !file->failed;
+    bool ok = flush_pending(file);
     mode_t m = mode < 0 ? new_file_mode(file->head, file->head_length) : static_cast<mode_t>(mode);
     if (ok && m != file->created_mode) ok = fchmod(file->fd, m) == 0;
     if (ok && file->temp_name.empty()) {
@@ -431,6 +450,7 @@ void whole_file_abort(WHOLE_FILE* file) {
     file->fd = -1;
     file->dirfd = -1;
     file->temp_name.clear();
+    file->pending.clear();
 }
 
 INT_S32 whole_file_sweep(int dirfd) {

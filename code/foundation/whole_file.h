@@ -84,6 +84,8 @@ struct WHOLE_FILE {
     bool regular_only = false;
     // The mode the temporary file was made with.
     mode_t created_mode = 0600;
+    // Small writes gather here and go out together.
+    std::string pending;
     // Bytes seen first, for new_file_mode.
     unsigned char head[4] = {0, 0, 0, 0};
     size_t head_length = 0;
