@@ -18,6 +18,7 @@
 #include <vector>
 
 char temp_root_path[FOLDER_PATH_SIZE];
+char temp_local_path[FOLDER_PATH_SIZE];
 
 namespace {
 
@@ -344,7 +345,11 @@ bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const 
         if (no_fallback) break;
         FOLDER f("");
         resolve_app(&f);
+        FOLDER before(f);
+        bool existed = before.enter("temp", false);
         if (enter_private_folder(&f, "temp", true)) {
+            // Made by this run: removed again at its end.
+            if (!existed) snprintf(temp_local_path, sizeof temp_local_path, "%s", f.path);
             *folder = f;
             return true;
         }

@@ -112,6 +112,9 @@ void get_icon_path(FOLDER* out);
 // The per-user application folder recorded when "$TEMP" resolved to its
 // per-user location; start-up's counterpart removes its "temp" at exit.
 extern char temp_root_path[FOLDER_PATH_SIZE];
+// The "temp" folder beside the program when "$TEMP" fell back to it and this
+// run made it; removed at exit too.
+extern char temp_local_path[FOLDER_PATH_SIZE];
 
 // Portable text turned into a native path for display; static buffer.
 const char* expand_path(const char* text, const char* file_name);

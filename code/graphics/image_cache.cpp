@@ -12,11 +12,7 @@ IMAGE_CACHE global_image_cache;
 
 namespace {
 
-IMAGE_CACHE_ENTRY* entry_at(const LLIST_NODE* node) {
-    IMAGE_CACHE_ENTRY* entry = nullptr;
-    memcpy(&entry, node->data, sizeof entry);
-    return entry;
-}
+IMAGE_CACHE_ENTRY* entry_at(const LLIST_NODE* node) { return static_cast<IMAGE_CACHE_ENTRY*>(stored_pointer(node)); }
 
 // Text and the zeros after it; false when it does not fit.
 bool store_folder_text(char* field, const char* text) {
