@@ -24,6 +24,7 @@
 
 class FOLDER;
 class IMAGE;
+class WM_SCRIPT;
 
 // One row: a plain record owned by the grid.
 struct GRID_ROW {
@@ -159,6 +160,12 @@ public:
     INT_S16 selected_rows(INT_S16* indices, INT_S16 capacity) const;
     // (height + y_spacing - border gaps) / n with the remainder; 0 for n = 0.
     INT_S16 row_pitch(INT_S16 n, INT_S16* remainder) const;
+
+    // Cell factories: each makes its object sized to the cell and places it
+    // with set_cell; null (and nothing kept) when set_cell refuses it.
+    WM_SCRIPT* add_label(INT_S16 column, INT_S16 row, const char* text, WM_STYLE_SET* style);
+    WM_SCRIPT* add_coloured_label(INT_S16 column, INT_S16 row, const char* text, const COLOUR* fg,
+                                  const COLOUR* bg, INT_U32 script_flags);
 
     // Row images.
     bool load_row_images(const char* folder_text, const char* name, const WM_STYLE_SET* style);

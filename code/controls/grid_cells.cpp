@@ -1,0 +1,56 @@
+// The grid's cell factories: labels, buttons and images made to the size of
+// their cell and placed by set_cell.
+#include "controls/grid.h"
+
+#include "controls/script.h"
+
+namespace {
+
+// The grid keeps what set_cell stores; anything it refuses is deleted, so
+// no factory leaves an object that nobody owns.
+template <class T> T* adopt(WM_GRID* grid, INT_S16 column, INT_S16 row, T* object) {
+    if (grid->set_cell(column, row, object) != object) {
+        delete object;
+        return nullptr;
+    }
+    return object;
+}
+
+} // namespace
+
+void WM_GRID::factory_cell_size(INT_S16 column, INT_S16 row, INT_S16* w, INT_S16* h) const {
+    INT_S16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const bool scrolled = scrollbar != nullptr;
+    if (row >= 0 && row < row_count) {
+        rows[static_cast<size_t>(row)]->cell_rect(column, scrolled, &x1, &y1, &x2, &y2);
+    } else {
+        GRID_ROW temp;
+        temp.height = new_row_height();
+        temp.top_gap = cell_style.cell_top_gap;
+        temp.inner_bottom = static_cast<INT_S16>(temp.height - cell_style.cell_top_gap - cell_style.cell_bottom_gap - 1);
+        temp.init(width, column_count, column_widths.empty() ? nullptr : column_widths.data(), cell_style);
+        temp.cell_rect(column, scrolled, &x1, &y1, &x2, &y2);
+    }
+    *w = static_cast<INT_S16>(x2 - x1 + 1);
+    *h = static_cast<INT_S16>(y2 - y1 + 1);
+}
+
+WM_SCRIPT* WM_GRID::add_label(INT_S16 column, INT_S16 row, const char* text, WM_STYLE_SET* style) {
+    if (row < 0 || (max_rows != -1 && row >= max_rows)) return nullptr;
+    INT_S16 w, h;
+    factory_cell_size(column, row, &w, &h);
+    WM_SCRIPT* label = new WM_SCRIPT(0, 0, static_cast<INT_S16>(w - 1), static_cast<INT_S16>(h - 1), style, text);
+    return adopt(this, column, row, label);
+}
+
+WM_SCRIPT* WM_GRID::add_coloured_label(INT_S16 column, INT_S16 row, const char* text, const COLOUR* fg,
+                                       const COLOUR* bg, INT_U32 script_flags) {
+    if (row < 0 || (max_rows != -1 && row >= max_rows)) return nullptr;
+    INT_S16 w, h;
+    factory_cell_size(column, row, &w, &h);
+    WM_SCRIPT* label = new WM_SCRIPT(0, 0, static_cast<INT_S16>(w - 1), static_cast<INT_S16>(h - 1), text,
+                                     cell_style.font_id, cell_style.font_x_sz, cell_style.font_y_sz, fg, bg, -1, -1,
+                                     -1, -1, -1, -1);
+    label->flags = script_flags;
+    return adopt(this, column, row, label);
+}
