@@ -25,6 +25,8 @@
 class FOLDER;
 class IMAGE;
 class WM_SCRIPT;
+class WM_BUTTON;
+class WM_IMAGE;
 
 // One row: a plain record owned by the grid.
 struct GRID_ROW {
@@ -166,6 +168,17 @@ public:
     WM_SCRIPT* add_label(INT_S16 column, INT_S16 row, const char* text, WM_STYLE_SET* style);
     WM_SCRIPT* add_coloured_label(INT_S16 column, INT_S16 row, const char* text, const COLOUR* fg,
                                   const COLOUR* bg, INT_U32 script_flags);
+    WM_BUTTON* add_button(INT_S16 column, INT_S16 row, const char* caption, WM_STYLE_SET* style,
+                          WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user, INT_U8 notify);
+    WM_BUTTON* add_coloured_button(INT_S16 column, INT_S16 row, const char* caption, const COLOUR* text,
+                                   const COLOUR* background, INT_U32 button_flags, WM_EVENT_CALLBACK callback,
+                                   PTR_INT_CAST id, void* user, INT_U8 notify);
+    // A visible image widget (press and release reported) showing a copy of
+    // the source, or the file loaded at the cell's size.
+    WM_IMAGE* add_image(INT_S16 column, INT_S16 row, const IMAGE* source, WM_EVENT_CALLBACK callback,
+                        PTR_INT_CAST id, void* user);
+    WM_IMAGE* add_image_file(INT_S16 column, INT_S16 row, FOLDER* folder, const char* file_name,
+                             WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user);
 
     // Row images.
     bool load_row_images(const char* folder_text, const char* name, const WM_STYLE_SET* style);

@@ -4,7 +4,10 @@
 #include "wm_harness.h"
 #include "wm_test_objects.h"
 
+#include "controls/button.h"
 #include "controls/grid.h"
+#include "controls/image_widget.h"
+#include "controls/script.h"
 #include "platform/input.h"
 #include "wm/focus.h"
 
@@ -394,6 +397,56 @@ TEST(GridDraw, EmptyLinesGridPaintsTwoToneBands) {
     colour_darken(&dark, 20);
     for (INT_S16 band = 0; band < 5; ++band)
         EXPECT_EQ(f.h.pixel(50, static_cast<INT_S16>(band * 20 + 10)), band % 2 ? dark : BG) << band;
+}
+
+int count_clicks(WM_SCREEN_OBJECT*, PTR_INT_CAST, void* user) {
+    ++*static_cast<int*>(user);
+    return 0;
+}
+
+TEST(GridCells, FactoriesSizeAndPlaceTheirObjects) {
+    const INT_S16 widths[] = {2, -40, 1};
+    GRID_FIXTURE f(200, 100, 3, widths, 20);
+    const COLOUR fg = 0xFF000000, bg = 0xFFFFFFFF;
+    WM_SCRIPT* label = f.grid->add_coloured_label(0, 1, "Name", &fg, &bg, WM_SCRIPT_LEFT_JUSTIFY);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(f.grid->get_cell(0, 1), label);
+    EXPECT_EQ(label->width, 106);
+    EXPECT_EQ(label->height, 20);
+    EXPECT_EQ(label->y, 20);
+    EXPECT_EQ(label->flags, WM_SCRIPT_LEFT_JUSTIFY);
+    EXPECT_EQ(label->font_id, f.grid->cell_style.font_id);
+    WM_SCRIPT* styled = f.grid->add_label(2, 1, "x", &f.style);
+    ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(styled->x, 146);
+
+    int clicks = 0;
+    const COLOUR text = 0xFF102030;
+    WM_BUTTON* button = f.grid->add_coloured_button(1, 0, "Go", &text, &bg, WM_BUTTON_LEFT_JUSTIFY, count_clicks, 0,
+                                                    &clicks, WM_BUTTON_NOTIFY_RELEASE);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->frame_word, 0);
+    EXPECT_EQ(button->flags, WM_BUTTON_LEFT_JUSTIFY);
+    EXPECT_EQ(button->text_colour, text);
+    EXPECT_EQ(button->highlight_colour, COLOUR_INVISIBLE);
+    EXPECT_EQ(button->width, 40);
+    f.h.frame();
+    f.h.click(static_cast<INT_S16>(button->x + 5), static_cast<INT_S16>(button->y + 5), 1);
+    f.h.frame();
+    EXPECT_EQ(clicks, 1) << "cells take input through the grid";
+
+    IMAGE source;
+    source.set_size(3, 2);
+    for (int i = 0; i < 6; ++i) source.pixels[(i / 3) * source.stride + i % 3] = 0xFF00FF00;
+    WM_IMAGE* picture = f.grid->add_image(0, 2, &source, nullptr, 0, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 106);
+    EXPECT_EQ(picture->flags, WM_IMAGE_REPORT_PRESS | WM_IMAGE_REPORT_RELEASE);
+
+    // A row the grid refuses leaves nothing behind.
+    EXPECT_EQ(f.grid->add_coloured_label(0, 1024, "lost", &fg, &bg, 0), nullptr);
+    EXPECT_EQ(f.grid->add_coloured_label(5, 0, "no column", &fg, &bg, 0), nullptr);
+    EXPECT_EQ(f.grid->add_button(0, 2000, "lost", &f.style, nullptr, 0, nullptr, 0), nullptr);
 }
 
 } // namespace
