@@ -366,4 +366,39 @@ TEST_F(SKINNED, CompleteSkinDrawsPicturesIncompleteDrawsColours) {
     EXPECT_EQ(f.h.pixel(80, 27), TRACK);
 }
 
+TEST(Scrollbar, StyleSetGivesKindLookAndState) {
+    WM_HARNESS h(160, 120, 1, 0);
+    PARAMETER value(INT_S32_TYPE, 0, 0, 10);
+    struct {
+        INT_U32 extended, drawing;
+        INT_U16 shading;
+        INT_S32 kind;
+        INT_U8 look;
+    } cases[] = {
+        {ssef_sb_horizontal, 0, 0x0F, WM_SCROLLBAR_HORIZONTAL, 0},
+        {ssef_sb_horizontal | ssef_sb_with_buttons, ssf_hfading, 0x1F, WM_SCROLLBAR_HORIZONTAL_BUTTONS, 0x5},
+        {0, ssf_vfading | ssf_dont_resize_image, 0x0F, WM_SCROLLBAR_VERTICAL, 0x12},
+        {ssef_sb_with_buttons, 0, 0x8F, WM_SCROLLBAR_VERTICAL_BUTTONS, 0x1},
+    };
+    for (const auto& c : cases) {
+        WM_STYLE_SET style;
+        style.extended_flags = c.extended;
+        style.drawing_flags = c.drawing;
+        style.shading_flags = c.shading;
+        WM_SCROLLBAR bar(0, 0, 99, 99, &value, &style, nullptr, 0, nullptr);
+        EXPECT_EQ(bar.kind, c.kind) << c.extended;
+        EXPECT_EQ(bar.flags, c.look) << c.extended;
+        EXPECT_EQ(bar.slider_length, style.scrollbar_slider_width);
+        EXPECT_EQ(bar.track_colour, style.bg_colour);
+        EXPECT_EQ(bar.arrow_colour, style.fg_colour);
+    }
+    WM_STYLE_SET style;
+    style.drawing_flags = ssf_disabled;
+    style.shading_base_colour = 0xFF123456;
+    WM_SCROLLBAR bar(0, 0, 15, 99, &value, &style, nullptr, 0, nullptr);
+    EXPECT_EQ(bar.enabled, 0);
+    EXPECT_EQ(bar.colour, 0xFF123456u);
+    EXPECT_EQ(scroll_target, &bar) << "the newest bar takes the wheel";
+}
+
 } // namespace
