@@ -357,10 +357,11 @@ TEST_F(SKINNED, CompleteSkinDrawsPicturesIncompleteDrawsColours) {
     f.h.frames(2);
     EXPECT_EQ(f.h.pixel(80, 27), bar_disabled);
     EXPECT_EQ(f.h.pixel(f.bar->slider_position(f.value.get_value()) - 5, 27), slider);
-    // Without one of the button pictures the bar draws itself with colours.
-    skin_pictures.erase("sb_more_down");
-    global_image_cache.clear();
-    EXPECT_FALSE(f.bar->load_skin("$APP", "sb", nullptr));
+    // Without one of the button pictures (no "sc_more_down") the bar draws
+    // itself with colours.
+    for (const char* part : {"_bar", "_slider_up", "_slider_down", "_less_up", "_less_down", "_more_up"})
+        skin_pictures[std::string("sc") + part] = bar;
+    EXPECT_FALSE(f.bar->load_skin("$APP", "sc", nullptr));
     f.bar->show(false);
     f.h.frames(2);
     EXPECT_EQ(f.h.pixel(80, 27), TRACK);
