@@ -3,6 +3,7 @@
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
 #include "graphics/image_cache.h"
+#include "platform/input.h"
 #include "platform/sound_buffer.h"
 #include "wm/frame_update.h"
 #include "wm/object_list.h"
@@ -519,6 +520,15 @@ int WM_BUTTON::process_input() {
     INT_S16 px = wm_mouse_x();
     INT_S16 py = wm_mouse_y();
     INT_U32 buttons = wm_mouse_buttons();
+
+    // A walk that stopped at an earlier widget may have kept this button
+    // from seeing a release: a button still remembered as held that was
+    // released since and is down again is a new press.
+    for (int i = 0; i < 2; ++i) {
+        INT_U8& was_held = i == 0 ? held : right_held;
+        if (was_held && (buttons & (1u << i)) && mouse_release_count[i] != releases_seen[i]) was_held = 0;
+        releases_seen[i] = mouse_release_count[i];
+    }
 
     // 1. The pointer.
     bool inside = contains_point(px, py);

@@ -214,6 +214,8 @@ public:
     // Drawn at the pointer while dragging.
     IMAGE drag_image;
     SKIN_FRAME state_frames[BUTTON_FRAME_COUNT];
+    // The mouse_release_count values at the last input pass.
+    INT_U32 releases_seen[2] = {0, 0};
 
     WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET* style, const char* caption,
               const char* hint_text, WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user_data,
