@@ -3,6 +3,7 @@
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
 #include "graphics/image_cache.h"
+#include "platform/input.h"
 #include "platform/sound_buffer.h"
 #include "wm/frame_update.h"
 #include "wm/object_list.h"
@@ -520,6 +521,15 @@ int WM_BUTTON::process_input() {
     INT_S16 py = wm_mouse_y();
     INT_U32 buttons = wm_mouse_buttons();
 
+    // A walk that stopped at an earlier widget may have kept this button
+    // from seeing a release: a button still remembered as held that was
+    // released since and is down again is a new press.
+    for (int i = 0; i < 2; ++i) {
+        INT_U8& was_held = i == 0 ? held : right_held;
+        if (was_held && (buttons & (1u << i)) && mouse_release_count[i] != releases_seen[i]) was_held = 0;
+        releases_seen[i] = mouse_release_count[i];
+    }
+
     // 1. The pointer.
     bool inside = contains_point(px, py);
     bool left = (buttons & 0x1) != 0;
@@ -657,7 +667,16 @@ void WM_BUTTON::set_hint(const char* text) {
         hint = nullptr;
     }
     if (!text || !text[0]) return;
-    // The hint label arrives with the text labels; until then no hint.
+    // Sized from the text, hidden until it opens.
+    button_hint_style.visible = 0;
+    hint = new WM_SCRIPT(0, 0, -5, -3, &button_hint_style, text);
+    // A button on no screen yet is put on the first; one already on a
+    // screen stays there.
+    if (layer == -1) set_layer(0);
+    // While the hint is the topmost popup, the button gets its input
+    // through it.
+    hint->hint_child = this;
+    hint->persistent = 1;
 }
 
 // ---- state frames ----

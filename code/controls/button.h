@@ -13,6 +13,7 @@
 #ifndef VEXO_BUTTON_H
 #define VEXO_BUTTON_H
 
+#include "controls/script.h"
 #include "foundation/parameter.h"
 #include "graphics/image.h"
 #include "graphics/skin_frame.h"
@@ -158,8 +159,8 @@ public:
     INT_S8 font_id = -1;
     INT_S16 glyph_width = -1;
     INT_S16 glyph_height = -1;
-    // Owned hint popup (a label); null = none.
-    WM_SCREEN_OBJECT* hint = nullptr;
+    // Owned hint popup, styled by button_hint_style; null = none.
+    WM_SCRIPT* hint = nullptr;
     // Whole seconds of the clock when the pointer entered or the button was
     // last held.
     INT_U32 hint_time = 0;
@@ -214,6 +215,8 @@ public:
     // Drawn at the pointer while dragging.
     IMAGE drag_image;
     SKIN_FRAME state_frames[BUTTON_FRAME_COUNT];
+    // The mouse_release_count values at the last input pass.
+    INT_U32 releases_seen[2] = {0, 0};
 
     WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET* style, const char* caption,
               const char* hint_text, WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user_data,

@@ -94,6 +94,20 @@ TEST_F(Button, AutoRepeatFirstAfterMoreThan300MsThenEachMoreThan30MsAndNoRelease
     EXPECT_EQ(b->down, 0);
 }
 
+TEST_F(Button, AClickRightAfterAnEarlierSiblingsClickCounts) {
+    WM_HARNESS h;
+    WM_BUTTON* first = make(h, WM_BUTTON_NOTIFY_RELEASE);
+    WM_BUTTON* second = new WM_BUTTON(30, 4, 49, 13, &style, "", nullptr, record_event, 8, &events, 0x2);
+    add(h, second);
+    // The first's release ends that frame's walk before the second sees
+    // the button go up; its next press is still a press.
+    h.click(10, 8, 1);
+    h.click(35, 8, 1);
+    h.click(10, 8, 1);
+    EXPECT_EQ(events.seen.size(), 3u);
+    EXPECT_EQ(first->held, 0);
+}
+
 TEST_F(Button, ReleasedOffTheButtonFiresReleaseOutsideNotRelease) {
     WM_HARNESS h;
     WM_BUTTON* b = make(h, WM_BUTTON_NOTIFY_RELEASE_OUTSIDE);
