@@ -248,7 +248,8 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
     drag_callback = nullptr;
     drag_user = drag_extra = nullptr;
     down = held = armed = hover = menu_item = 0;
-    hint = nullptr;
+    // A button set up again gives its old hint back rather than losing it.
+    set_hint(nullptr);
     hint_x = hint_y = -1;
     hint_while_down = 0;
     repeat_time = 0;
