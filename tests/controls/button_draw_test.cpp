@@ -5,6 +5,8 @@
 
 #include "wm/frames.h"
 
+#include <cstdlib>
+
 using namespace button_fixture;
 
 namespace {
@@ -237,6 +239,38 @@ TEST_F(ButtonDraw, IconSitsInItsBoxAndFadesWhenDisabled) {
     EXPECT_NE(faded, MAGENTA);
     EXPECT_NE(faded, FACE);
     EXPECT_GT((faded >> 16) & 0xFF, 0x80u) << "mostly the icon";
+}
+
+TEST_F(ButtonDraw, AnAttachedIconAndTheCaptionAreCentredTogether) {
+    WM_HARNESS h(120, 48);
+    style.drawing_flags |= ssf_icon_left | ssf_icon_attach_to_text;
+    style.x_spacing = 4;
+    WM_BUTTON* b = new WM_BUTTON(4, 4, 103, 27, &style, "Go", nullptr, nullptr, 0, nullptr, 0);
+    b->icon.set_size(8, 8);
+    COLOUR magenta = MAGENTA;
+    b->icon.clear(&magenta, true);
+    add(h, b);
+    h.frame();
+    BOX icon = ink(h, 5, 5, 102, 26, [](COLOUR c) { return c == MAGENTA; });
+    BOX text = ink(h, 5, 5, 102, 26, yellowish);
+    ASSERT_EQ(icon.width(), 8);
+    ASSERT_FALSE(text.empty());
+    EXPECT_GE(text.x0, icon.x1 + 4 + 1) << "the caption moved aside by the icon and the spacing";
+    int left_room = icon.x0 - 4, right_room = 103 - text.x1;
+    EXPECT_LE(std::abs(left_room - right_room), 4) << "centred as a pair";
+}
+
+TEST_F(ButtonDraw, WrappedCaptionsBreakIntoLinesInsideTheCaptionArea) {
+    WM_HARNESS h(120, 60);
+    style.drawing_flags |= ssf_wrap_text;
+    WM_BUTTON* b = new WM_BUTTON(4, 4, 39, 43, &style, "Two words", nullptr, nullptr, 0, nullptr, 0);
+    add(h, b);
+    h.frame();
+    BOX text = ink(h, 4, 4, 39, 43, yellowish);
+    ASSERT_FALSE(text.empty());
+    EXPECT_GE(text.height(), 10 + 3) << "two lines";
+    EXPECT_LE(text.x1, 39 - b->right_gap);
+    EXPECT_TRUE(ink(h, 40, 0, 119, 59, yellowish).empty()) << "nothing outside the button";
 }
 
 // ---- skin frames ----
