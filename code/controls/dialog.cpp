@@ -1,5 +1,6 @@
 #include "controls/dialog.h"
 
+#include "controls/grid.h"
 #include "controls/script.h"
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
@@ -574,6 +575,12 @@ int WM_DIALOG::process_input() {
         close(false);
         button_was_down = down ? 1 : 0;
         return WM_RESULT_NONE;
+    }
+
+    // 3. The focus stays on a floating menu's item.
+    if ((kind_mask & WM_KIND_FLOATING_MENU) && item_grid) {
+        INT_S16 column = 0, row = 0;
+        if (item_grid->find_focus_cell(&column, &row, false)) focus_reached = 1;
     }
 
     // 4. Dragging.
