@@ -1,5 +1,6 @@
 #include "controls/text_win.h"
 
+#include "controls/button.h"
 #include "controls/scrollbar.h"
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
@@ -693,4 +694,9 @@ void WM_TEXT_WIN::copy_selection(char* buffer, INT_S16 size) {
         r = static_cast<INT_S16>(r + 1 >= capacity ? 0 : r + 1);
     }
     buffer[held] = 0;
+}
+
+int button_close_callback(WM_SCREEN_OBJECT* button, PTR_INT_CAST, void*) {
+    if (!button || !(button->kind_mask & WM_KIND_BUTTON)) return WM_RESULT_NONE;
+    return static_cast<WM_BUTTON*>(button)->releasing ? WM_RESULT_CLOSE_DIALOG : WM_RESULT_NONE;
 }

@@ -164,4 +164,8 @@ private:
     bool row_selected(INT_S16 row) const;
 };
 
+// An event callback for a button: closes its dialog when the button reports
+// a release (a press alone leaves it open).
+int button_close_callback(WM_SCREEN_OBJECT* button, PTR_INT_CAST id, void* user);
+
 #endif

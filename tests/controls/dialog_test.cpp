@@ -4,8 +4,10 @@
 #include "wm_harness.h"
 #include "wm_test_objects.h"
 
+#include "controls/button.h"
 #include "controls/dialog.h"
 #include "controls/script.h"
+#include "controls/text_win.h"
 #include "foundation/folder.h"
 #include "test_support.h"
 
@@ -440,6 +442,25 @@ TEST_F(DialogTest, ChildResultsCloseTheDialog) {
         EXPECT_TRUE(is_open_popup(d));
         EXPECT_EQ(current_dialog, nullptr);
     }
+}
+
+TEST_F(DialogTest, AButtonInsideTakesThePressAndClosesTheDialog) {
+    WM_HARNESS h(320, 240);
+    WM_DIALOG* d = new WM_DIALOG(40, 40, 140, 100, "Question", nullptr, nullptr, nullptr, &NO_EFFECT);
+    // Closes on its release, not on the press.
+    WM_BUTTON* ok = new WM_BUTTON(30, 10, 89, 39, &d->button_style, "OK", nullptr, button_close_callback, 1, nullptr,
+                                  WM_BUTTON_NOTIFY_PRESS | WM_BUTTON_NOTIFY_RELEASE);
+    d->add_child(ok, true);
+    open(h, d);
+    h.mouse_move(static_cast<INT_S16>(ok->x + 10), static_cast<INT_S16>(ok->y + 10));
+    h.mouse_down(1);
+    h.frames(2);
+    EXPECT_EQ(d->dragging, 0);
+    EXPECT_EQ(d->alpha_target, 255);
+    h.mouse_up(1);
+    h.frames(3);
+    EXPECT_FALSE(d->visible);
+    EXPECT_TRUE(is_open_popup(d));
 }
 
 TEST_F(DialogTest, ClickOutsideStartsTheCloseOnce) {
