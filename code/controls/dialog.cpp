@@ -570,8 +570,10 @@ int WM_DIALOG::process_input() {
     const INT_S16 py = wm_mouse_y();
     const bool down = left_button_down();
 
-    // 2. A press outside closes (once: a running close is left alone).
-    if (close_on_click_outside && down && !point_in_rect(px, py)) {
+    // 2. A press outside closes (once: a running close is left alone). The
+    // pointer of a drag, which may leave the dialog with its outline, is
+    // no press outside.
+    if (close_on_click_outside && down && !dragging && !point_in_rect(px, py)) {
         close(false);
         button_was_down = down ? 1 : 0;
         return WM_RESULT_NONE;
@@ -709,7 +711,8 @@ void WM_DIALOG::draw_border() {
 
 void WM_DIALOG::draw() {
     IMAGE* screen = wm_screen();
-    if (!screen || !clip_rect_active()) return;
+    // A hidden dialog neither draws nor opens.
+    if (!screen || !clip_rect_active() || !visible) return;
     const INT_S16 w = width, h = height;
 
     // 1. The clip is restored at the end.

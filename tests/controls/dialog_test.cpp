@@ -319,6 +319,20 @@ TEST_F(DialogTest, DrawsBodyAndBorderAndNothingAtAlphaZero) {
     EXPECT_EQ(h.count(10, 10, 59, 49, GREEN), 50 * 40);
 }
 
+TEST_F(DialogTest, DarkensTheScreenBehindWhileOpen) {
+    WM_HARNESS h(120, 90);
+    h.set_background(0xFF808080);
+    dialog_darken_background = 1;
+    WM_DIALOG* d = new WM_DIALOG(10, 10, 50, 40, nullptr, nullptr, nullptr, nullptr, &NO_EFFECT);
+    open(h, d);
+    h.frames(2);
+    EXPECT_EQ(h.pixel(100, 80), 0xFF404040u); // darkened once, not again
+    EXPECT_EQ(h.pixel(30, 30), SILVER);
+    d->close(false);
+    h.frames(3);
+    EXPECT_EQ(h.pixel(100, 80), 0xFF808080u);
+}
+
 TEST_F(DialogTest, TranslucentDialogIsBlendedOverTheScreen) {
     WM_HARNESS h(120, 90);
     h.set_background(0xFF000000);
@@ -370,6 +384,8 @@ TEST_F(DialogTest, OutlineDragMovesOnlyOnRelease) {
     h.set_background(0xFF000000);
     dialog_solid_drag = 0;
     WM_DIALOG* d = new WM_DIALOG(40, 40, 100, 80, nullptr, nullptr, nullptr, nullptr, &NO_EFFECT);
+    // The pointer leaving the dialog with the outline is no press outside.
+    d->close_on_click_outside = 1;
     open(h, d);
     h.mouse_move(50, 100); // free body area
     h.mouse_down(1);
@@ -384,6 +400,7 @@ TEST_F(DialogTest, OutlineDragMovesOnlyOnRelease) {
     h.frames(2);
     EXPECT_EQ(d->x, 140);
     EXPECT_EQ(d->y, 60);
+    EXPECT_EQ(d->alpha_target, 255);
     delete d;
 }
 
