@@ -667,7 +667,16 @@ void WM_BUTTON::set_hint(const char* text) {
         hint = nullptr;
     }
     if (!text || !text[0]) return;
-    // The hint label arrives with the text labels; until then no hint.
+    // Sized from the text, hidden until it opens.
+    button_hint_style.visible = 0;
+    hint = new WM_SCRIPT(0, 0, -5, -3, &button_hint_style, text);
+    // A button on no screen yet is put on the first; one already on a
+    // screen stays there.
+    if (layer == -1) set_layer(0);
+    // While the hint is the topmost popup, the button gets its input
+    // through it.
+    hint->hint_child = this;
+    hint->persistent = 1;
 }
 
 // ---- state frames ----

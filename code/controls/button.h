@@ -13,6 +13,7 @@
 #ifndef VEXO_BUTTON_H
 #define VEXO_BUTTON_H
 
+#include "controls/script.h"
 #include "foundation/parameter.h"
 #include "graphics/image.h"
 #include "graphics/skin_frame.h"
@@ -158,8 +159,8 @@ public:
     INT_S8 font_id = -1;
     INT_S16 glyph_width = -1;
     INT_S16 glyph_height = -1;
-    // Owned hint popup (a label); null = none.
-    WM_SCREEN_OBJECT* hint = nullptr;
+    // Owned hint popup, styled by button_hint_style; null = none.
+    WM_SCRIPT* hint = nullptr;
     // Whole seconds of the clock when the pointer entered or the button was
     // last held.
     INT_U32 hint_time = 0;

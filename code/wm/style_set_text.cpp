@@ -153,32 +153,12 @@ const S16_KEY GAP_KEYS[] = {
     {"grid_two_tone_value", &WM_STYLE_SET::grid_two_tone_value},
 };
 
-// The key's value read as a decimal integer, as the config file's integer
-// getter reads it. False when the key is missing; *out is unchanged when
-// the value does not begin with a number.
-bool get_decimal(CONFIG_FILE* config, const FOLDER* in, const char* key, INT_S32* out) {
-    char value[CONFIG_VALUE_SIZE];
-    if (!config->get_string(in, key, value)) return false;
-    char* end = nullptr;
-    long long v = strtoll(value, &end, 10);
-    if (end != value) *out = static_cast<INT_S32>(static_cast<INT_U32>(v));
-    return true;
-}
-
-template <typename T>
-bool get_narrow(CONFIG_FILE* config, const FOLDER* in, const char* key, T* field) {
-    INT_S32 v = static_cast<INT_S32>(*field);
-    if (!get_decimal(config, in, key, &v)) return false;
-    *field = static_cast<T>(v);
-    return true;
-}
-
 template <size_t N>
 void read_flags(CONFIG_FILE* config, const FOLDER* in, const FLAG_KEY (&keys)[N], INT_U32* word) {
     for (const FLAG_KEY& k : keys) {
         // Kept in 8 bits: 256 clears the bit.
         INT_U8 v = (*word & k.bit) ? 1 : 0;
-        if (!get_narrow(config, in, k.key, &v)) continue;
+        if (!config->get(in, k.key, &v)) continue;
         if (v)
             *word |= k.bit;
         else
@@ -275,7 +255,7 @@ bool WM_STYLE_SET::read_ss(CONFIG_FILE* config, STYLE_SET_FONT_ID_FUNCTION font_
 
     if (image_filename && style_set_auto_load_images) load_images();
 
-    if (!get_decimal(config, in, "shading_type", &shading_type)) return false;
+    if (!config->get_int(in, "shading_type", &shading_type, false)) return false;
     for (const COLOUR_KEY& c : COLOUR_KEYS) {
         if (config->get_string(in, c.key, value))
             colour_from_string(&(this->*c.field), value);
@@ -284,20 +264,20 @@ bool WM_STYLE_SET::read_ss(CONFIG_FILE* config, STYLE_SET_FONT_ID_FUNCTION font_
         else
             this->*c.field = COLOUR_INVISIBLE;
     }
-    if (!get_narrow(config, in, "visible", &visible)) return false;
-    if (!get_narrow(config, in, "shading_flags", &shading_flags)) return false;
+    if (!config->get(in, "visible", &visible)) return false;
+    if (!config->get(in, "shading_flags", &shading_flags)) return false;
     INT_S32 legacy = 0;
-    if (get_decimal(config, in, "drawing_flags", &legacy)) {
+    if (config->get_int(in, "drawing_flags", &legacy, false)) {
         drawing_flags = static_cast<INT_U32>(legacy) & 0xFFFF;
         extended_flags = static_cast<INT_U32>(legacy) >> 16;
     }
-    if (!get_narrow(config, in, "font_id", &font_id)) return false;
-    if (!get_narrow(config, in, "font_x_sz", &font_x_sz)) return false;
-    if (!get_narrow(config, in, "font_y_sz", &font_y_sz)) return false;
+    if (!config->get(in, "font_id", &font_id)) return false;
+    if (!config->get(in, "font_x_sz", &font_x_sz)) return false;
+    if (!config->get(in, "font_y_sz", &font_y_sz)) return false;
     if (font_id_of && config->get_string(in, "font_name", value) && value[0])
         font_id = static_cast<INT_U8>(font_id_of(value, user));
     for (const S16_KEY& k : GAP_KEYS)
-        if (!get_narrow(config, in, k.key, &(this->*k.field))) return false;
+        if (!config->get(in, k.key, &(this->*k.field))) return false;
 
     read_flags(config, in, DRAWING_KEYS, &drawing_flags);
     read_flags(config, in, OLD_EXTENDED_KEYS, &extended_flags);
