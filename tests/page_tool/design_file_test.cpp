@@ -340,3 +340,23 @@ TEST_F(DesignFile, OtherByteOrderReadsTheSameValues) {
     EXPECT_EQ(app.areas[0].pages[0].objects[0].type, PTM_TYPE_GRID);
     EXPECT_EQ(record_of_app(), native);
 }
+
+// The fuzz seeds are real designs of several versions: each loads whole.
+TEST_F(DesignFile, FuzzSeedsLoad) {
+    image_cache_loader = nullptr;
+    FOLDER seeds(VEXO_FUZZ_CORPUS "/design");
+    for (const char* name : {"v0.bin", "v6_legacy.bin", "v7.bin", "v8.bin", "v14.bin", "v17.bin", "v20.bin",
+                             "v24.bin", "v27.bin", "full.bin", "with_cache.bin"}) {
+        EXPECT_TRUE(app.load(&seeds, name, nullptr)) << name;
+    }
+    ASSERT_EQ(app.area_count, 1);
+    EXPECT_EQ(app.areas[0].pages[0].objects[0].children[0].child_count, 1);
+    ASSERT_TRUE(app.load(&seeds, "v6_legacy.bin", nullptr));
+    WM_PTM_OBJECT_INFO& button = app.areas[0].pages[0].objects[0];
+    EXPECT_EQ(button.type, PTM_TYPE_BUTTON);
+    EXPECT_STREQ(button.caption, "OK");
+    EXPECT_EQ(button.style_set->extended_flags, ssef_indent_when_active | ssef_left_arrow);
+    EXPECT_EQ(button.child_count, 1);
+    EXPECT_EQ(app.default_frame_style, 6);
+    global_image_cache.clear();
+}

@@ -26,9 +26,10 @@ TEST_F(DesignLists, DefaultNamesFollowTheCount) {
     EXPECT_EQ(names(app.fonts, app.font_count), (std::vector<std::string>{"Font 1", "Font 2", "Font 3"}));
     ASSERT_TRUE(app.remove_font(0));
     ASSERT_TRUE(app.remove_font(0));
+    EXPECT_EQ(app.fonts[1], nullptr);  // slots freed by a removal are cleared
+    EXPECT_EQ(app.fonts[2], nullptr);
     ASSERT_TRUE(app.add_font());
     EXPECT_EQ(names(app.fonts, app.font_count), (std::vector<std::string>{"Font 3", "Font 2"}));
-    EXPECT_EQ(app.fonts[2], nullptr);  // the slot freed by a removal is cleared
 
     ASSERT_TRUE(app.add_style_set());
     ASSERT_TRUE(app.add_colour());
