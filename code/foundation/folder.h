@@ -94,6 +94,11 @@ public:
 bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const FOLDER* base, bool no_fallback,
                            bool local_only);
 
+// False when the text begins with a path variable this program does not
+// know, which set would take as fatal: texts from stored data are checked
+// with it first.
+bool folder_text_known(const char* text);
+
 // Custom variables, searched before the built-in ones (exact name).
 void define_path_variable(const char* name, const FOLDER* folder);
 void remove_path_variable(const char* name);

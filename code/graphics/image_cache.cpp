@@ -155,7 +155,9 @@ IMAGE* IMAGE_CACHE::get_keyed(const char* folder_text, FOLDER* folder, const cha
     FOLDER resolved;
     auto picture_folder = [&]() -> FOLDER* {
         if (folder) return folder;
-        return resolved.set(folder_text) ? &resolved : nullptr;
+        // Folder texts come from stored data too: an unknown variable is a
+        // picture that cannot load, not the end of the program.
+        return folder_text_known(folder_text) && resolved.set(folder_text) ? &resolved : nullptr;
     };
 
     // 4: a hit, read again on request.

@@ -81,8 +81,10 @@ void WM_PTM_FONT_INFO::load() {
     font_id = FONT_NOT_LOADED;
     // A name from a design never reaches outside its folder.
     if (!ptm_plain_file_name(file_name)) return;
+    // An unknown variable leaves the folder at "$APP" instead of ending the
+    // program.
     FOLDER where;
-    where.set(folder);
+    if (folder_text_known(folder)) where.set(folder);
     font_id = static_cast<INT_U8>(font_load(file_name, name, static_cast<INT_S8>(requested), &where));
     if (requested != FONT_NOT_LOADED && font_id == FONT_NOT_LOADED)
         font_id = static_cast<INT_U8>(font_load(file_name, name, -1, &where));
@@ -134,7 +136,7 @@ void WM_PTM_IMAGE_INFO::set_folder(const char* text) { ptm_set_folder_field(fold
 
 void WM_PTM_IMAGE_INFO::fetch() {
     give_back(&image);
-    if (!ptm_plain_file_name(file_name)) return;
+    if (!ptm_plain_file_name(file_name) || !folder_text_known(folder)) return;
     image = global_image_cache.get(folder, file_name, -1, -1, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/memory_device.h"
 #include "graphics/image_cache.h"
 #include "page_tool/app_info.h"
+#include "page_tool/design_io.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,22 @@ TEST_F(DesignFile, OtherByteOrderReadsTheSameValues) {
     EXPECT_EQ(app.width, 1024);
     EXPECT_EQ(app.areas[0].pages[0].objects[0].type, PTM_TYPE_GRID);
     EXPECT_EQ(record_of_app(), native);
+}
+
+// A style set whose pictures lie under an unknown variable loads without
+// them instead of ending the program.
+TEST_F(DesignFile, UnknownFolderVariablesAreNotFatal) {
+    app.add_style_set();
+    ptm_set_folder_field(app.style_sets[0]->image_path, "$NOPE/skins");
+    app.style_sets[0]->set_image_filename("button");
+    app.button_style_set.set_image_filename("button");
+    ptm_set_folder_field(app.button_style_set.image_path, "$NOPE");
+    ASSERT_TRUE(app.save(&folder, "d.bin", 0));
+    ASSERT_TRUE(app.load(&folder, "d.bin", nullptr));
+    ASSERT_EQ(app.style_set_count, 1);
+    EXPECT_STREQ(app.style_sets[0]->image_filename, "button");
+    EXPECT_STREQ(app.style_sets[0]->image_path, "$NOPE/skins");
+    global_image_cache.clear();
 }
 
 // The fuzz seeds are real designs of several versions: each loads whole.

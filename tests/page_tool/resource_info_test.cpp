@@ -188,6 +188,14 @@ TEST_F(Resources, FileNamesMustStayInsideTheirFolder) {
         ASSERT_TRUE(read(image, 27, DESIGN_BYTES().str("i").str(name).folder_field("$PTMTEST/inner").b));
         EXPECT_EQ(image.image, nullptr);
     }
+    // A folder whose variable this program does not know loads nothing
+    // and does not end the program.
+    WM_PTM_FONT_INFO unknown;
+    ASSERT_TRUE(read(unknown, 27, DESIGN_BYTES().str("u").str("f.ttf").folder_field("$NOPE/x").u8(255).b));
+    EXPECT_EQ(unknown.font_id, 255);
+    WM_PTM_IMAGE_INFO unknown_image;
+    ASSERT_TRUE(read(unknown_image, 27, DESIGN_BYTES().str("u").str("pic.png").folder_field("$NOPE").b));
+    EXPECT_EQ(unknown_image.image, nullptr);
     EXPECT_EQ(loads, 0);
     // The same font one level down is a plain name and loads.
     WM_PTM_FONT_INFO font;
