@@ -115,7 +115,9 @@ int WM_ANIMATION::update(bool /*popups*/) {
         play_once = 0;
         running = 0;
     }
-    return WM_RESULT_HANDLED;
+    // A step answers nothing: an answer would end the update walk here, and
+    // an animation that steps every frame would freeze every widget after it.
+    return WM_RESULT_NONE;
 }
 
 void WM_ANIMATION::draw_content() {

@@ -253,7 +253,10 @@ int WM_TICKER::update(bool /*popups*/) {
         if (new_x == text_x) return 0;
         text_x = new_x;
         show(false);
-        return 1;
+        // A step answers nothing: an answer would end the update walk here,
+        // and a ticker that moves every frame would freeze every widget
+        // after it.
+        return WM_RESULT_NONE;
     }
     ++current;
     const char* text;
@@ -354,7 +357,8 @@ int WM_VIDIPRINTER::update(bool /*popups*/) {
             if (whole < width) text_x += (width - whole) / 2;
         }
         show(false);
-        return 1;
+        // As the ticker's step: no answer, so later widgets still update.
+        return WM_RESULT_NONE;
     }
     ++current;
     if (current >= messages.count) {
@@ -376,5 +380,8 @@ int WM_VIDIPRINTER::update(bool /*popups*/) {
         if (whole < width) text_x += (width - whole) / 2;
     }
     cut = 0;
+    // The strip shows the new message's empty start, not the old message
+    // for one more character time.
+    show(false);
     return 0;
 }
