@@ -154,6 +154,23 @@ TEST_F(Tickers, TextScrollsFromTheRightEdgeOutOfTheLeftInItsTime) {
     EXPECT_EQ(t->text_x, 220);
 }
 
+TEST_F(Tickers, ACentredTextStandsStillForItsTime) {
+    WM_TICKER* t = ticker(4000);
+    t->centred = 1;
+    t->add_message("Still", 0, 0, -1);
+    h.frame();
+    const INT_S32 len = t->current_length;
+    const INT_U32 start = t->start_time;
+    for (INT_U32 ms : {1u, 2000u, t->duration}) {
+        h.set_time(start + ms);
+        h.frame();
+        EXPECT_EQ(t->text_x, 20 + (200 - len) / 2) << ms;
+    }
+    const auto ink = ink_columns(0, 239);
+    EXPECT_GE(ink.first, 20 + (200 - len) / 2);
+    EXPECT_LE(ink.second, 20 + (200 + len) / 2);
+}
+
 TEST_F(Tickers, RepeatsCountEndsOfCycles) {
     // Without a separator each message scrolls on its own: repeats n shows
     // it n + 1 times.

@@ -4,6 +4,7 @@
 #include "controls/typing_script.h"
 
 #include "graphics/font.h"
+#include "wm/style_set.h"
 #include "wm_harness.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,23 @@ TEST_F(Typing, OnlyANewTextRestarts) {
     EXPECT_STREQ(s->full_text.text, "other text");
     h.frames(2);
     EXPECT_EQ(shown(s), "o");
+}
+
+TEST_F(Typing, AStyledLabelTypesWithTheDefaultDelays) {
+    WM_STYLE_SET style;
+    style.fg_colour = INK;
+    WM_TYPING_SCRIPT* s = new WM_TYPING_SCRIPT(2, 4, 93, 27, &style, "styled");
+    h.wm().screens[0]->add_child(s, false);
+    EXPECT_TRUE(s->kind_mask & WM_KIND_SCRIPT);
+    EXPECT_EQ(s->character_delay, 20);
+    EXPECT_EQ(s->line_delay, 0);
+    EXPECT_EQ(s->start_delay, 0);
+    EXPECT_EQ(shown(s), "");
+    EXPECT_STREQ(s->full_text.text, "styled");
+    h.frame();
+    h.advance(41);
+    h.frame();
+    EXPECT_EQ(shown(s), "sty");
 }
 
 } // namespace

@@ -188,11 +188,18 @@ TEST_F(Splash, EndsAtTheFirstTickMoreThanItsTimeAfterTheFirst) {
     EXPECT_EQ(h.pixel(0, 0), 0xFF0000FFu);
 }
 
+int progress_calls = 0;
+void count_progress() { ++progress_calls; }
+
 TEST_F(Splash, APressEndsItAtTheNextTick) {
     SPLASH_PICTURE picture;
     fill(picture, 8, 8, 0xFFFFFFFF);
+    progress_calls = 0;
+    splash_set_progress_callback(count_progress);
     splash_show_images(&h.wm(), &picture, 1, nullptr, splash_done, 30, 0, 0);
     h.frames(3);
+    // The first tick starts the clock; every later one reports progress.
+    EXPECT_EQ(progress_calls, 1);
     h.mouse_move(1, 1);
     h.mouse_down(1);
     h.frame();
