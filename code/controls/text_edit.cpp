@@ -178,9 +178,9 @@ void WM_TEXT_EDIT::init(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 maximum_
     y = y_;
     width = width_;
     height = s16(top_gap + bottom_gap + font_height_pixels());
-    // 4. A maximum below 1 would leave no room for any text.
+    // 4. A negative maximum would cut texts to a negative length.
     read_only = 0;
-    max_length = maximum_length < 1 ? 1 : maximum_length;
+    max_length = maximum_length < 0 ? 0 : maximum_length;
     enter_pressed = 0;
     enabled = 1;
     char_filter = nullptr;

@@ -11,6 +11,8 @@
 #include "host/host.h"
 #include "platform/input.h"
 #include "platform/system_info.h"
+#include "wm/style_set.h"
+#include "wm/wm_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,49 @@ TEST(TextEditFilters, AcceptTheirCharacterClasses) {
     }
 }
 
+TEST(TextEdit, StyleSetGivesFlagsColoursFontAndGaps) {
+    EDIT_FIXTURE f("");
+    WM_STYLE_SET st;
+    st.drawing_flags = ssf_draw_border | ssf_indent_border | ssf_icon_left | ssf_dont_resize_image;
+    st.extended_flags = ssef_te_password;
+    st.shading_type = 2;
+    st.fg_colour = INK;
+    st.bg_colour = PAPER;
+    st.highlight_colour = SELECTION;
+    st.active_text_colour = CURSOR;
+    st.font_y_sz = 12;
+    st.border_top_gap = 3;
+    st.border_bottom_gap = 4;
+    auto* e = new WM_TEXT_EDIT(10, 5, 100, 10, "pw", &st, record_event, 0, &f.events);
+    EXPECT_EQ(e->flags, TEXT_EDIT_SUNKEN_BORDER | TEXT_EDIT_PASSWORD | TEXT_EDIT_ICON_LEFT |
+                            TEXT_EDIT_DONT_RESIZE_IMAGE);
+    EXPECT_EQ(e->height, 3 + 4 + 12);
+    // A gap of -1 is the width of the edit's own frame style.
+    EXPECT_EQ(e->left_gap, 3);
+    EXPECT_EQ(e->selection_colour, SELECTION);
+    EXPECT_EQ(e->cursor_colour, CURSOR);
+    EXPECT_EQ(e->text_colour, INK);
+    EXPECT_EQ(e->has_style, 1);
+    EXPECT_EQ(e->style.highlight_colour, SELECTION);
+    EXPECT_EQ(e->kind_mask & WM_KIND_TEXT_EDIT, WM_KIND_TEXT_EDIT);
+    // Without style colours the selection contrasts with the text.
+    WM_STYLE_SET plain;
+    plain.fg_colour = 0xFF000000;
+    plain.bg_colour = 0xFFFFFFFF;
+    WM_TEXT_EDIT dark(0, 0, 50, 5, "", &plain, nullptr, 0, nullptr);
+    EXPECT_EQ(dark.cursor_colour, 0xFF000000u);
+    EXPECT_NE(dark.selection_colour, 0xFFFFFFFFu);
+    // The sunken border lies on the edge, the fill inside it.
+    f.h.wm().screens[0]->remove_child(f.edit, true, false);
+    f.edit = e;
+    f.h.wm().screens[0]->add_child(e, false);
+    f.h.wm().screens[0]->invalidate();
+    f.h.frames(2);
+    EXPECT_NE(f.h.pixel(10, 5), PAPER);
+    EXPECT_NE(f.h.pixel(109, 23), PAPER);
+    EXPECT_EQ(f.h.pixel(13, 8), PAPER);
+}
+
 TEST(TextEdit, TypingStopsAtTheMaximumAndReplacesASelection) {
     EDIT_FIXTURE f("", 5);
     f.edit->notify_changes = 1;
@@ -239,6 +284,10 @@ TEST(TextEdit, SetTextAndMaxLengthKeepCursorAndSelectionInside) {
     EXPECT_EQ(f.edit->cursor, 0);
     f.edit->set_text(nullptr);
     EXPECT_EQ(f.text(), "");
+    // A negative maximum holds nothing rather than cutting to below zero.
+    WM_TEXT_EDIT none(0, 0, 50, -5, "text", &INK, &PAPER, -1, -1, -1, 0, 0, 0, 0, nullptr, 0, nullptr);
+    EXPECT_EQ(std::string(none.text.c_str()), "");
+    EXPECT_EQ(none.cursor, 0);
     // Drawing and removal over what is left stay within the text.
     f.focus_at_end();
     f.type("\b");
@@ -410,6 +459,23 @@ TEST(TextEdit, ClickInAScrolledTextCountsFromItsStart) {
     // Left of the text and right of it.
     EXPECT_EQ(f.edit->index_at(5, 15), 0);
     EXPECT_EQ(f.edit->index_at(89, 15), 20);
+}
+
+TEST(TextEdit, RemovedCharactersLeaveNoCopyInTheBuffer) {
+    EDIT_FIXTURE f("secret", 20, TEXT_EDIT_PASSWORD);
+    // Focused by the frame update, cursor at the end, selection dropped.
+    ASSERT_EQ(focus_object, f.edit);
+    f.h.frame();
+    f.type("\b\b\b");
+    EXPECT_EQ(f.text(), "sec");
+    const VEXO_STRING& t = f.edit->text;
+    for (INT_S32 i = 3; i < t.capacity; ++i) EXPECT_EQ(t.text[i], 0) << i;
+    f.edit->set_text("ab");
+    for (INT_S32 i = 2; i < t.capacity; ++i) EXPECT_EQ(t.text[i], 0) << i;
+    // The pointer over the edit asks for the I-beam.
+    f.h.mouse_move(40, 15);
+    f.h.frame();
+    EXPECT_EQ(wm_current_cursor_shape(), 5);
 }
 
 TEST(TextEdit, DragSelectsBetweenPressAndPointer) {
