@@ -1,5 +1,6 @@
 #include "controls/dialog.h"
 
+#include "controls/grid.h"
 #include "controls/script.h"
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
@@ -569,11 +570,19 @@ int WM_DIALOG::process_input() {
     const INT_S16 py = wm_mouse_y();
     const bool down = left_button_down();
 
-    // 2. A press outside closes (once: a running close is left alone).
-    if (close_on_click_outside && down && !point_in_rect(px, py)) {
+    // 2. A press outside closes (once: a running close is left alone). The
+    // pointer of a drag, which may leave the dialog with its outline, is
+    // no press outside.
+    if (close_on_click_outside && down && !dragging && !point_in_rect(px, py)) {
         close(false);
         button_was_down = down ? 1 : 0;
         return WM_RESULT_NONE;
+    }
+
+    // 3. The focus stays on a floating menu's item.
+    if ((kind_mask & WM_KIND_FLOATING_MENU) && item_grid) {
+        INT_S16 column = 0, row = 0;
+        if (item_grid->find_focus_cell(&column, &row, false)) focus_reached = 1;
     }
 
     // 4. Dragging.
@@ -702,7 +711,8 @@ void WM_DIALOG::draw_border() {
 
 void WM_DIALOG::draw() {
     IMAGE* screen = wm_screen();
-    if (!screen || !clip_rect_active()) return;
+    // A hidden dialog neither draws nor opens.
+    if (!screen || !clip_rect_active() || !visible) return;
     const INT_S16 w = width, h = height;
 
     // 1. The clip is restored at the end.

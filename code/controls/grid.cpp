@@ -27,7 +27,9 @@ INT_S16 default_border_gap(const WM_STYLE_SET& style) {
 // The cells of visible rows in focus order, for Tab.
 void grid_focus_cells(WM_SCREEN_OBJECT* object, FOCUS_SEARCH& search) {
     WM_GRID* grid = static_cast<WM_GRID*>(object);
-    for (INT_S16 r = 0; r < grid->row_count; ++r) {
+    if (grid->last_visible_row < 0) return;
+    // Only rows in view can be fully visible: the walk never visits the rest.
+    for (INT_S16 r = grid->first_visible_row; r <= grid->last_visible_row && r < grid->row_count; ++r) {
         if (!grid->is_row_visible(r)) continue;
         GRID_ROW* row = grid->rows[r];
         for (INT_S16 c = 0; c < row->cell_count; ++c) {

@@ -24,6 +24,9 @@
 
 class FOLDER;
 class IMAGE;
+class WM_SCRIPT;
+class WM_BUTTON;
+class WM_IMAGE;
 
 // One row: a plain record owned by the grid.
 struct GRID_ROW {
@@ -159,6 +162,23 @@ public:
     INT_S16 selected_rows(INT_S16* indices, INT_S16 capacity) const;
     // (height + y_spacing - border gaps) / n with the remainder; 0 for n = 0.
     INT_S16 row_pitch(INT_S16 n, INT_S16* remainder) const;
+
+    // Cell factories: each makes its object sized to the cell and places it
+    // with set_cell; null (and nothing kept) when set_cell refuses it.
+    WM_SCRIPT* add_label(INT_S16 column, INT_S16 row, const char* text, WM_STYLE_SET* style);
+    WM_SCRIPT* add_coloured_label(INT_S16 column, INT_S16 row, const char* text, const COLOUR* fg,
+                                  const COLOUR* bg, INT_U32 script_flags);
+    WM_BUTTON* add_button(INT_S16 column, INT_S16 row, const char* caption, WM_STYLE_SET* style,
+                          WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user, INT_U8 notify);
+    WM_BUTTON* add_coloured_button(INT_S16 column, INT_S16 row, const char* caption, const COLOUR* text,
+                                   const COLOUR* background, INT_U32 button_flags, WM_EVENT_CALLBACK callback,
+                                   PTR_INT_CAST id, void* user, INT_U8 notify);
+    // A visible image widget (press and release reported) showing a copy of
+    // the source, or the file loaded at the cell's size.
+    WM_IMAGE* add_image(INT_S16 column, INT_S16 row, const IMAGE* source, WM_EVENT_CALLBACK callback,
+                        PTR_INT_CAST id, void* user);
+    WM_IMAGE* add_image_file(INT_S16 column, INT_S16 row, FOLDER* folder, const char* file_name,
+                             WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user);
 
     // Row images.
     bool load_row_images(const char* folder_text, const char* name, const WM_STYLE_SET* style);

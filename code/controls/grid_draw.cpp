@@ -7,6 +7,7 @@
 
 #include "graphics/image.h"
 #include "wm/dirty_rects.h"
+#include "wm/frames.h"
 #include "wm/object_list.h"
 
 namespace {
@@ -348,5 +349,13 @@ void WM_GRID::draw_content() {
         saved.restore(s);
     }
     saved.restore(s);
-    // The frame around the grid follows with the frame drawing of the window manager.
+    if (!images && (st.drawing_flags & ssf_draw_border)) {
+        INT_U16 frame_flags = static_cast<INT_U16>(st.shading_flags & ~FRAME_INDENTED);
+        if (st.drawing_flags & ssf_indent_border) frame_flags |= FRAME_INDENTED;
+        const COLOUR saved_line = frame_line_colour;
+        if (st.drawing_flags & ssf_use_text_colour_for_outline) frame_line_colour = st.fg_colour;
+        draw_frame(x, y, s16(x + width - 1), s16(y + height - 1), frame_flags, &st.bg_colour, 1,
+                   grid_radius(x, y, x + width - 1, y + height - 1));
+        frame_line_colour = saved_line;
+    }
 }

@@ -4,6 +4,7 @@
 #include "controls/scrollbar.h"
 
 #include "graphics/image.h"
+#include "wm/frames.h"
 
 namespace {
 
@@ -144,9 +145,12 @@ void WM_SCROLLBAR::draw_looks(INT_S32 p) {
     if (shade) {
         const BOX box = across ? BOX{p - S + 2, y + 2, p - 2, y + h - 3} : BOX{x + 2, p + 1, x + w - 3, p + S - 2};
         shaded(s, box, slider, black, gradient);
+        draw_frame(s16(box.x1), s16(box.y1), s16(box.x2), s16(box.y2), 0xFF, &slider, 1, -1);
     } else {
         const BOX face = across ? BOX{p - S + 2, y + 2, p, y + h - 3} : BOX{x + 2, p, x + w - 3, p + S - 1};
         fill_face(s, face, slider, black, flags);
+        const BOX framed = across ? BOX{p - S + 2, y + 2, p - 1, y + h - 3} : BOX{x + 2, p + 1, x + w - 3, p + S - 2};
+        draw_frame(s16(framed.x1), s16(framed.y1), s16(framed.x2), s16(framed.y2), FRAME_EDGES, &slider, 4, -1);
         if (has_alpha(outline_colour)) {
             if (across) {
                 s->draw_line(s16(p), s16(y + 2), s16(p), s16(y + h - 3), &outline_colour, 1, true);
@@ -176,8 +180,12 @@ void WM_SCROLLBAR::draw_looks(INT_S32 p) {
                 box = is_less ? BOX{x + 2, y + h - B - 2, x + w - 3, y + h - 3} : BOX{x + 2, y + 2, x + w - 3, y + B + 1};
                 line = is_less ? y + h - B - 3 : y + B + 2;
             }
+            // The more button of a horizontal bar is framed one column narrower.
+            const INT_S32 frame_x1 = (across && !is_less) ? box.x1 + 1 : box.x1;
             if (shade) {
                 shaded(s, box, first, second, gradient);
+                draw_frame(s16(frame_x1), s16(box.y1), s16(box.x2), s16(box.y2),
+                           static_cast<INT_U16>(held ? 0x80FF : 0xFF), &own, 1, -1);
             } else {
                 fill_face(s, box, first, second, flags);
                 if (has_alpha(outline_colour)) {
@@ -186,8 +194,15 @@ void WM_SCROLLBAR::draw_looks(INT_S32 p) {
                     else
                         s->draw_line(s16(x + 2), s16(line), s16(x + w - 3), s16(line), &outline_colour, 1, true);
                 }
+                draw_frame(s16(frame_x1), s16(box.y1), s16(box.x2), s16(box.y2),
+                           static_cast<INT_U16>(held ? 0x800F : 0xF), &own, 4, -1);
             }
-            (void)use_hover_arrow;
+            const COLOUR arrow = ((focused || hovered) && use_hover_arrow) ? hover_arrow_colour : arrow_colour;
+            if (has_alpha(arrow)) {
+                const INT_S32 direction = across ? (is_less ? ARROW_LEFT : ARROW_RIGHT) : (is_less ? ARROW_DOWN : ARROW_UP);
+                draw_arrow(s16(box.x1 + 1), s16(box.y1 + 1), s16(box.x2 - 1), s16(box.y2 - 1), &arrow, direction,
+                           s16(across ? 3 : 1), s16(across ? 1 : 3));
+            }
         }
     }
 
@@ -198,4 +213,8 @@ void WM_SCROLLBAR::draw_looks(INT_S32 p) {
         else
             s->draw_rect(s16(x + 1), s16(y + 1), s16(x + w - 2), s16(y + h - 2), &outline_colour, 1, 15);
     }
+
+    // 5. Outer frame.
+    draw_frame(x, y, s16(x + w - 1), s16(y + h - 1), static_cast<INT_U16>(shade ? 0x80FF : 0x800F), &track_colour,
+               shade ? 1 : 4, -1);
 }

@@ -1,5 +1,7 @@
 #include "foundation/config_file.h"
 
+#include "foundation/whole_file.h"
+
 #include "foundation/file_system.h"
 #include "foundation/last_error.h"
 #include "foundation/text_file.h"
@@ -57,27 +59,30 @@ bool write_entry(TEXT_FILE* out, const char* name, const char* value) {
            out->write_string("\n");
 }
 
-std::string temp_name_of(const char* file_name) { return std::string(file_name) + ".tmp"; }
+// A rewritten file gathers in memory and is written whole at the end, so a
+// failure leaves the old file as it was and nothing beside it.
+class REWRITE {
+public:
+    TEXT_FILE out;
+    REWRITE() = default;
+    ~REWRITE() {
+        out.close();
+        free(bytes);
+    }
+    REWRITE(const REWRITE&) = delete;
+    REWRITE& operator=(const REWRITE&) = delete;
 
-// Puts the finished ".tmp" in place of the file in one step; the old file
-// stays whole until then.
-bool replace_with_temp(const FOLDER* folder, const char* file_name) {
-    std::string temp = temp_name_of(file_name);
-    std::string from = internal_to_native(folder->get_path(temp.c_str()));
-    std::string to = internal_to_native(folder->get_path(file_name));
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
+    bool open() { return out.open_memory(&bytes, &size); }
+    bool finish(const FOLDER* folder, const char* file_name, bool written) {
+        bool closed = out.close();
+        return written && closed &&
+               write_file_whole(folder, file_name, bytes, size, static_cast<int>(0666 & ~current_umask()));
+    }
 
-// Closes the finished ".tmp" and moves it over the file; on any failure the
-// ".tmp" goes and the file is left as it was.
-bool finish_rewrite(const FOLDER* folder, const char* file_name, TEXT_FILE** out, bool written) {
-    std::string temp = temp_name_of(file_name);
-    bool closed = (*out)->close();
-    text_file_close(out);
-    if (written && closed && replace_with_temp(folder, file_name)) return true;
-    folder->delete_file(temp.c_str());
-    return false;
-}
+private:
+    char* bytes = nullptr;
+    size_t size = 0;
+};
 
 } // namespace
 
@@ -213,9 +218,9 @@ bool CONFIG_FILE::lookup(const FOLDER* in_folder, const char* name, CONFIG_ENTRY
 
 bool CONFIG_FILE::save(const FOLDER* in_folder) {
     const FOLDER* where = in_folder ? in_folder : &folder;
-    std::string temp = temp_name_of(file_name);
-    TEXT_FILE* out = text_file_open(where, temp.c_str(), TEXT_FILE_WRITE, false);
-    if (!out) {
+    REWRITE rewrite;
+    TEXT_FILE* out = &rewrite.out;
+    if (!rewrite.open()) {
         config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
         return false;
     }
@@ -226,7 +231,7 @@ bool CONFIG_FILE::save(const FOLDER* in_folder) {
         written = write_entry(out, entry->name, entry->value);
     }
     entries.sort(compare_names, 0);
-    if (!finish_rewrite(where, file_name, &out, written)) {
+    if (!rewrite.finish(where, file_name, written)) {
         config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
         return false;
     }
@@ -268,16 +273,16 @@ bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* v
         return save(where);
     }
 
-    // Uncached: copy the file into "<name>.tmp" with the new value, then put
-    // the copy in its place.
-    std::string temp = temp_name_of(file_name);
+    // Uncached: copy the file with the new value, then write the copy whole
+    // in its place.
     TEXT_FILE* in = text_file_open(where, file_name, TEXT_FILE_READ, false);
     if (!in && where->file_exists(file_name)) {
         config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
         return false;
     }
-    TEXT_FILE* out = text_file_open(where, temp.c_str(), TEXT_FILE_WRITE, false);
-    if (!out) {
+    REWRITE rewrite;
+    TEXT_FILE* out = &rewrite.out;
+    if (!rewrite.open()) {
         text_file_close(&in);
         config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
         return false;
@@ -298,7 +303,7 @@ bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* v
         text_file_close(&in);
     }
     if (written && !replaced) written = write_entry(out, fresh.name, fresh.value);
-    if (!finish_rewrite(where, file_name, &out, written)) {
+    if (!rewrite.finish(where, file_name, written)) {
         config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
         return false;
     }
@@ -400,3 +405,31 @@ bool CONFIG_FILE::for_each(const FOLDER* in_folder, CONFIG_ENTRY_FN fn, PTR_INT_
 bool CONFIG_FILE::get(const char* name, char* value_out) { return get_string(&folder, name, value_out); }
 
 bool CONFIG_FILE::set(const char* name, const char* value) { return set_string(&folder, name, value); }
+
+namespace {
+
+// A decimal value narrowed to the field; the field keeps its value when the
+// key is missing or its value is no number.
+template <typename T>
+bool get_narrowed(CONFIG_FILE* config, const FOLDER* in_folder, const char* name, T* field) {
+    INT_S32 value = static_cast<INT_S32>(*field);
+    if (!config->get_int(in_folder, name, &value, false)) return false;
+    *field = static_cast<T>(value);
+    return true;
+}
+
+} // namespace
+
+bool CONFIG_FILE::get(const FOLDER* in_folder, const char* name, INT_U8* field) {
+    return get_narrowed(this, in_folder, name, field);
+}
+bool CONFIG_FILE::get(const FOLDER* in_folder, const char* name, INT_U16* field) {
+    return get_narrowed(this, in_folder, name, field);
+}
+bool CONFIG_FILE::get(const FOLDER* in_folder, const char* name, INT_S16* field) {
+    return get_narrowed(this, in_folder, name, field);
+}
+bool CONFIG_FILE::get(const char* name, INT_U8* field) { return get(&folder, name, field); }
+bool CONFIG_FILE::get(const char* name, INT_U16* field) { return get(&folder, name, field); }
+bool CONFIG_FILE::get(const char* name, INT_S16* field) { return get(&folder, name, field); }
+bool CONFIG_FILE::set(const char* name, INT_S32 value) { return set_int(&folder, name, value, false); }

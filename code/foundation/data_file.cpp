@@ -41,7 +41,6 @@ void free_pool() {
     pool_count = 0;
 }
 
-INT_S32 larger(INT_S32 a, INT_S32 b) { return a > b ? a : b; }
 
 // Integers of 2 and 4 bytes are most transfers: copy them inline.
 inline void copy_bytes(void* to, const void* from, INT_S32 count) {
@@ -133,11 +132,11 @@ FILE* open_for_update(const FOLDER& folder, const char* name) {
 }
 
 // Physical length of a plain FILE; leaves it at its end.
-bool file_end(FILE* f, INT_U32* end) {
-    if (fseek(f, 0, SEEK_END) != 0) return false;
-    long at = ftell(f);
+bool file_end(FILE* f, INT_U64* end) {
+    if (fseeko(f, 0, SEEK_END) != 0) return false;
+    off_t at = ftello(f);
     if (at < 0) return false;
-    *end = static_cast<INT_U32>(at);
+    *end = static_cast<INT_U64>(at);
     return true;
 }
 
@@ -173,8 +172,8 @@ bool data_file_open_into(FOLDER* in_folder, const char* file_name, INT_S32 open_
     bool ok = true;
     bool order_byte = order == DATA_FILE_ORDER_BYTE;
     INT_U8 swap = order_byte ? 0 : order;
-    INT_U32 known = 0;
-    INT_U32 offset = 0;
+    INT_U64 known = 0;
+    INT_U64 offset = 0;
     INT_U8 zero = 0;
     DATA_FILE::LAST_TRANSFER last = DATA_FILE::TRANSFER_NONE;
     if (open_mode == DATA_FILE_WRITE) {
@@ -184,7 +183,7 @@ bool data_file_open_into(FOLDER* in_folder, const char* file_name, INT_S32 open_
             last = DATA_FILE::TRANSFER_WRITE;
         }
     } else if (open_mode == DATA_FILE_UPDATE) {
-        INT_U32 end = 0;
+        INT_U64 end = 0;
         if (order_byte) {
             INT_U8 byte = 0;
             ok = fseek(fp, 0, SEEK_SET) == 0;
@@ -201,16 +200,15 @@ bool data_file_open_into(FOLDER* in_folder, const char* file_name, INT_S32 open_
         }
         known = offset = end;
     } else {
-        INT_S32 end;
+        INT_U64 end = 0;
         if (gz) {
-            end = gzip_seek(gz, 0, SEEK_END);
-            ok = end >= 0 && gzip_seek(gz, 0, SEEK_SET) == 0;
+            INT_S32 e = gzip_seek(gz, 0, SEEK_END);
+            ok = e >= 0 && gzip_seek(gz, 0, SEEK_SET) == 0;
+            end = e < 0 ? 0 : static_cast<INT_U64>(e);
         } else {
-            INT_U32 e = 0;
-            ok = file_end(fp, &e) && fseek(fp, 0, SEEK_SET) == 0;
-            end = static_cast<INT_S32>(e);
+            ok = file_end(fp, &end) && fseeko(fp, 0, SEEK_SET) == 0;
         }
-        known = static_cast<INT_U32>(end);
+        known = end;
         if (ok && order_byte) {
             INT_U8 byte = 0;
             INT_S32 got = gz ? gzip_read(gz, &byte, 1) : static_cast<INT_S32>(fread(&byte, 1, 1, fp));
@@ -279,10 +277,10 @@ void DATA_FILE::before_transfer(LAST_TRANSFER kind) {
     last_transfer = kind;
 }
 
-bool DATA_FILE::seek_file(INT_U32 physical) {
+bool DATA_FILE::seek_file(INT_U64 physical) {
     last_transfer = TRANSFER_NONE;
-    if (gzip) return gzip_seek(gzip, static_cast<INT_S32>(physical), SEEK_SET) >= 0;
-    return fseek(file, static_cast<long>(physical), SEEK_SET) == 0;
+    if (gzip) return physical <= 0x7FFFFFFF && gzip_seek(gzip, static_cast<INT_S32>(physical), SEEK_SET) >= 0;
+    return fseeko(file, static_cast<off_t>(physical), SEEK_SET) == 0;
 }
 
 INT_S32 DATA_FILE::read_file(void* destination, INT_S32 length) {
@@ -307,14 +305,15 @@ INT_S32 DATA_FILE::write_file(const void* source, INT_S32 length) {
 
 // --- the device ---
 
-INT_S32 DATA_FILE::tell() {
-    return static_cast<INT_S32>(buffer_offset + static_cast<INT_U32>(position) - has_order_byte);
-}
+INT_U64 DATA_FILE::tell64() { return buffer_offset + static_cast<INT_U64>(position) - has_order_byte; }
 
-INT_S32 DATA_FILE::length() {
+INT_S32 DATA_FILE::tell() { return static_cast<INT_S32>(tell64()); }
+
+INT_S64 DATA_FILE::length() {
     if (file == nullptr) return 0;
-    return larger(static_cast<INT_S32>(known_length - has_order_byte),
-                  static_cast<INT_S32>(buffer_offset + static_cast<INT_U32>(fill) - has_order_byte));
+    INT_U64 known = known_length, buffered = buffer_offset + static_cast<INT_U64>(fill);
+    INT_U64 end = known > buffered ? known : buffered;
+    return end > has_order_byte ? static_cast<INT_S64>(end - has_order_byte) : 0;
 }
 
 bool DATA_FILE::eof() {
@@ -334,15 +333,15 @@ bool DATA_FILE::flush() {
 bool DATA_FILE::flush_buffer(bool reposition) {
     if (file == nullptr) return true;
     bool ok = true;
-    INT_U32 old_offset = buffer_offset;
+    INT_U64 old_offset = buffer_offset;
     if (dirty && fill > 0) {
         if (buffer_offset < known_length) ok = seek_file(buffer_offset);
         if (ok) ok = write_file(buffer, fill) == fill;
     }
-    buffer_offset += static_cast<INT_U32>(fill);
+    buffer_offset += static_cast<INT_U64>(fill);
     if (buffer_offset > known_length) known_length = buffer_offset;
     if (position < fill) {
-        buffer_offset = old_offset + static_cast<INT_U32>(position);
+        buffer_offset = old_offset + static_cast<INT_U64>(position);
         if (reposition) seek_file(buffer_offset);
     }
     fill = position = 0;
@@ -366,7 +365,7 @@ INT_S32 DATA_FILE::write(const void* source, INT_S32 count) {
     // At least a whole buffer: straight to the file.
     INT_S32 written = write_file(source, count);
     if (written > 0) {
-        buffer_offset += static_cast<INT_U32>(written);
+        buffer_offset += static_cast<INT_U64>(written);
         if (buffer_offset > known_length) known_length = buffer_offset;
     }
     return written;
@@ -401,7 +400,7 @@ INT_S32 DATA_FILE::read_slow(INT_U8* destination, INT_S32 count) {
         if (dirty) {
             flush();
         } else {
-            buffer_offset += static_cast<INT_U32>(fill);
+            buffer_offset += static_cast<INT_U64>(fill);
             fill = position = 0;
         }
         INT_S32 rest = count - done;
@@ -411,7 +410,7 @@ INT_S32 DATA_FILE::read_slow(INT_U8* destination, INT_S32 count) {
             // is seen exactly when the buffered reads would see it.
             INT_S32 whole = rest - rest % buffer_size;
             INT_S32 n = read_file(destination + done, whole);
-            buffer_offset += static_cast<INT_U32>(n);
+            buffer_offset += static_cast<INT_U64>(n);
             done += n;
             if (n < whole || done == count) return done;
             continue;
@@ -423,10 +422,19 @@ INT_S32 DATA_FILE::read_slow(INT_U8* destination, INT_S32 count) {
 }
 
 void DATA_FILE::seek(INT_U32 offset, bool from_end) {
-    INT_U32 target = offset + has_order_byte;
-    if (from_end) target += static_cast<INT_U32>(length());
-    if (target == buffer_offset + static_cast<INT_U32>(position)) return;
-    if (buffer_offset <= target && target <= buffer_offset + static_cast<INT_U32>(fill)) {
+    // From the end, the offset is a two's complement step back.
+    if (from_end) {
+        INT_S64 target = length() + static_cast<INT_S32>(offset);
+        seek64(target < 0 ? 0 : static_cast<INT_U64>(target));
+    } else {
+        seek64(offset);
+    }
+}
+
+void DATA_FILE::seek64(INT_U64 offset) {
+    INT_U64 target = offset + has_order_byte;
+    if (target == buffer_offset + static_cast<INT_U64>(position)) return;
+    if (buffer_offset <= target && target <= buffer_offset + static_cast<INT_U64>(fill)) {
         position = static_cast<INT_S32>(target - buffer_offset);
         return;
     }
@@ -434,7 +442,7 @@ void DATA_FILE::seek(INT_U32 offset, bool from_end) {
     if (file != nullptr && !seek_file(target) && gzip != nullptr) {
         // A compressed stream that cannot get there stays where it is.
         INT_S32 at = gzip_tell(gzip);
-        if (at >= 0) target = static_cast<INT_U32>(at);
+        if (at >= 0) target = static_cast<INT_U64>(at);
     }
     buffer_offset = target;
 }

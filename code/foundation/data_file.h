@@ -46,8 +46,9 @@ public:
     INT_U8 handed_out = 0;
     FOLDER folder;
     VEXO_STRING name;
-    INT_U32 known_length = 0;   // physical length, order byte included
-    INT_U32 buffer_offset = 0;  // physical offset of buffer byte 0
+    // Positions are 64-bit: a file may pass 2 and 4 GiB.
+    INT_U64 known_length = 0;   // physical length, order byte included
+    INT_U64 buffer_offset = 0;  // physical offset of buffer byte 0
     INT_S16 pool_slot = -1;     // -1: the buffer is the file's own
 
     // -1 takes data_file_default_buffer_size; clamped to 1024..50 MiB.
@@ -63,7 +64,11 @@ public:
     INT_S32 write(const void* source, INT_S32 length) override;
 
     bool eof();
-    INT_S32 length();
+    INT_S64 length();
+    // The logical position in 64 bits (tell() is the device's 32-bit form).
+    INT_U64 tell64();
+    // Moves to a 64-bit logical position.
+    void seek64(INT_U64 offset);
     // Writes a dirty buffer and empties it so that the FILE stands at the
     // logical position. False when bytes could not be written.
     bool flush();
@@ -79,7 +84,7 @@ private:
 
     bool flush_buffer(bool reposition);
     void before_transfer(LAST_TRANSFER kind);
-    bool seek_file(INT_U32 physical);
+    bool seek_file(INT_U64 physical);
     INT_S32 read_file(void* destination, INT_S32 length);
     INT_S32 write_file(const void* source, INT_S32 length);
     INT_S32 read_slow(INT_U8* destination, INT_S32 length);

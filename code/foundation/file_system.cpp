@@ -5,6 +5,7 @@
 #include "host/host_paths.h"
 
 #include "foundation/text_utils.h"
+#include "foundation/whole_file.h"
 
 #include <cctype>
 #include <cerrno>
@@ -21,51 +22,6 @@
 #include <vector>
 
 namespace {
-
-// ---- text conversion --------------------------------------------------------
-
-void append_utf8(std::string& out, INT_U32 cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Reads one ",XXXX" group at p; -1 when there is none.
-INT_S32 read_group(const unsigned char* p) {
-    if (p[0] != ',') return -1;
-    INT_S32 v = 0;
-    for (int i = 1; i <= 4; ++i) {
-        int h = hex_value(static_cast<char>(p[i]));
-        if (h < 0) return -1;
-        v = v * 16 + h;
-    }
-    return v;
-}
-
-void append_group(std::string& out, INT_U32 unit) {
-    char g[8];
-    snprintf(g, sizeof g, ",%04X", static_cast<unsigned>(unit & 0xFFFF));
-    out += g;
-}
 
 // ---- paths ------------------------------------------------------------------
 
@@ -192,84 +148,14 @@ bool empty_directory_fd(int fd) {
 // ---- text conversion --------------------------------------------------------
 
 std::string internal_to_native(const char* text) {
-    std::string out;
-    if (!text) return out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        if (*p == 0x01 && read_group(p + 1) >= 0) {
-            ++p;
-            INT_S32 unit;
-            while ((unit = read_group(p)) >= 0) {
-                p += 5;
-                INT_U32 cp = static_cast<INT_U32>(unit);
-                INT_S32 low = read_group(p);
-                if (cp >= 0xD800 && cp < 0xDC00 && low >= 0xDC00 && low < 0xE000) {
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<INT_U32>(low) - 0xDC00);
-                    p += 5;
-                }
-                append_utf8(out, cp);
-            }
-            if (*p == 0x01) ++p;
-            continue;
-        }
-        if (*p == '\\')
-            out += '/';
-        else
-            append_utf8(out, *p);
-        ++p;
-    }
+    std::string out = internal_to_utf8(text);
+    // A '\\' never occurs inside a UTF-8 sequence: each one is a separator.
+    for (char& c : out)
+        if (c == '\\') c = '/';
     return out;
 }
 
-std::string native_to_internal(const char* text) {
-    std::string out;
-    if (!text) return out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    bool run = false;
-    while (*p) {
-        INT_U32 cp = *p;
-        int extra = 0;
-        if (cp >= 0xF0 && cp < 0xF5) {
-            extra = 3;
-            cp &= 0x07;
-        } else if (cp >= 0xE0 && cp < 0xF0) {
-            extra = 2;
-            cp &= 0x0F;
-        } else if (cp >= 0xC2 && cp < 0xE0) {
-            extra = 1;
-            cp &= 0x1F;
-        } else if (cp >= 0x80) {
-            extra = -1; // not UTF-8: the byte stands for itself
-        }
-        int i = 1;
-        for (; extra > 0 && i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (extra < 0 || (extra > 0 && i <= extra)) {
-            cp = *p;
-            extra = 0;
-        }
-        p += 1 + extra;
-        if (cp < 0x100) {
-            if (run) out += '\x01';
-            run = false;
-            out += static_cast<char>(cp);
-            continue;
-        }
-        if (!run) out += '\x01';
-        run = true;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            append_group(out, 0xD800 + (cp >> 10));
-            append_group(out, 0xDC00 + (cp & 0x3FF));
-        } else {
-            append_group(out, cp);
-        }
-    }
-    if (run) out += '\x01';
-    return out;
-}
+std::string native_to_internal(const char* text) { return utf8_to_internal(text); }
 
 // ---- program file and special folders --------------------------------------
 
@@ -484,16 +370,47 @@ INT_S32 FOLDER::get_drive_index() const { return 0; }
 
 // ---- files ------------------------------------------------------------------
 
+namespace {
+
+// The open(2) flags of an fopen mode; -1 for a mode it does not know.
+int open_flags_of(const char* mode) {
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = 0; break;
+    case 'w': flags = O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_CREAT | O_APPEND; break;
+    default: return -1;
+    }
+    bool update = strchr(mode, '+') != nullptr;
+    flags |= update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (strchr(mode, 'x')) flags |= O_EXCL;
+    return flags;
+}
+
+} // namespace
+
 FILE* FOLDER::open_file(const char* name, const char* mode) const {
     if (!name || !mode) return nullptr;
     std::string native = native_join(this, name);
-    if (native.empty()) return nullptr;
-    FILE* f = fopen(native.c_str(), mode);
+    int flags = open_flags_of(mode);
+    if (native.empty() || flags < 0) return nullptr;
+    // Only regular files: a FIFO or device at the name would block the
+    // program or feed it endless bytes, so it is opened without waiting and
+    // refused.
+    int fd = open_regular_file_at(AT_FDCWD, native.c_str(), flags);
     // Update mode creates a missing file, and only a missing one: a file that
-    // exists but cannot be opened for update is never truncated. "x" makes the
-    // creation exclusive, so a name planted meanwhile is not followed.
-    if (!f && errno == ENOENT && !strcmp(mode, "r+b")) f = fopen(native.c_str(), "w+bx");
-    if (!f && errno == ENOENT && !strcmp(mode, "r+")) f = fopen(native.c_str(), "w+x");
+    // exists but cannot be opened for update is never truncated. The
+    // creation is exclusive, so a name planted meanwhile is not followed.
+    if (fd < 0 && errno == ENOENT && mode[0] == 'r' && strchr(mode, '+'))
+        fd = open_regular_file_at(AT_FDCWD, native.c_str(), O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0) return nullptr;
+    char stream_mode[8];
+    size_t n = 0;
+    for (const char* m = mode; *m && n + 1 < sizeof stream_mode; ++m)
+        if (*m != 'x') stream_mode[n++] = *m;
+    stream_mode[n] = 0;
+    FILE* f = fdopen(fd, stream_mode);
+    if (!f) close(fd);
     // A name that begins with '.' is hidden here already.
     return f;
 }

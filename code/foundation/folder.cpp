@@ -18,6 +18,7 @@
 #include <vector>
 
 char temp_root_path[FOLDER_PATH_SIZE];
+char temp_local_path[FOLDER_PATH_SIZE];
 
 namespace {
 
@@ -284,6 +285,10 @@ bool FOLDER::set(const char* text, bool create, const FOLDER* base, bool create_
     return set_folder(this, text, create, base, create_root, no_fallback, local_only, true);
 }
 
+bool folder_set_checked(FOLDER* folder, const char* text, const FOLDER* base) {
+    return folder && set_folder(folder, text, false, base, false, false, false, false);
+}
+
 bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const FOLDER* base, bool no_fallback,
                            bool local_only) {
     if (!folder) return false;
@@ -344,7 +349,11 @@ bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const 
         if (no_fallback) break;
         FOLDER f("");
         resolve_app(&f);
+        FOLDER before(f);
+        bool existed = before.enter("temp", false);
         if (enter_private_folder(&f, "temp", true)) {
+            // Made by this run: removed again at its end.
+            if (!existed) snprintf(temp_local_path, sizeof temp_local_path, "%s", f.path);
             *folder = f;
             return true;
         }
@@ -598,4 +607,16 @@ bool FOLDER::get_from_data_device(DATA_DEVICE& device) {
     if (!is_directory(result.path)) resolve_app(&result);
     *this = result;
     return true;
+}
+
+bool folder_text_known(const char* text) {
+    if (!text || text[0] != '$') return true;
+    const char* end = text;
+    while (*end && *end != '/' && *end != '\\') ++end;
+    size_t len = static_cast<size_t>(end - text);
+    if (len > static_cast<size_t>(VARIABLE_NAME_MAX)) len = VARIABLE_NAME_MAX;
+    char name[VARIABLE_NAME_MAX + 1];
+    memcpy(name, text, len);
+    name[len] = 0;
+    return variable_known(name);
 }

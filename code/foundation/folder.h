@@ -94,6 +94,14 @@ public:
 bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const FOLDER* base, bool no_fallback,
                            bool local_only);
 
+// FOLDER::set for text from stored data: an unknown variable gives "$APP"
+// and false, never a fatal error.
+bool folder_set_checked(FOLDER* folder, const char* text, const FOLDER* base);
+// False when the text begins with a path variable this program does not
+// know, which set would take as fatal: texts from stored data are checked
+// with it first.
+bool folder_text_known(const char* text);
+
 // Custom variables, searched before the built-in ones (exact name).
 void define_path_variable(const char* name, const FOLDER* folder);
 void remove_path_variable(const char* name);
@@ -112,6 +120,9 @@ void get_icon_path(FOLDER* out);
 // The per-user application folder recorded when "$TEMP" resolved to its
 // per-user location; start-up's counterpart removes its "temp" at exit.
 extern char temp_root_path[FOLDER_PATH_SIZE];
+// The "temp" folder beside the program when "$TEMP" fell back to it and this
+// run made it; removed at exit too.
+extern char temp_local_path[FOLDER_PATH_SIZE];
 
 // Portable text turned into a native path for display; static buffer.
 const char* expand_path(const char* text, const char* file_name);

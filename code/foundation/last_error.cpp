@@ -39,6 +39,7 @@ const MESSAGE_ROW messages[] = {
     {4110, "Error: Unable to open file %s for packing."},
     {4111, "Error: Unable to create file %s."},
     {4112, "Error: File %s not found in package."},
+    {4113, "Error: %s is too large for a package."},
 };
 
 // Substitutes the one %s (when the message has one) and cuts to 1023.

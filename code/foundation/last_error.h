@@ -26,6 +26,9 @@ enum LAST_ERROR_CODE : INT_S16 {
     ERROR_PACK_OPEN = 4110,
     ERROR_CREATE_FILE = 4111,
     ERROR_NOT_IN_PACKAGE = 4112,
+    // Not among the stored numbers: a source or package past the format's
+    // 32-bit sizes.
+    ERROR_PACKAGE_TOO_LARGE = 4113,
 };
 
 extern INT_S16 last_error_code;

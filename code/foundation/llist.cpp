@@ -4,15 +4,11 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
 void* stored_pointer(const LLIST_NODE* node) {
     void* pointer = nullptr;
-    memcpy(&pointer, node->data, sizeof pointer);
+    if (node && node->data) memcpy(&pointer, node->data, sizeof pointer);
     return pointer;
 }
-
-} // namespace
 
 LLIST::LLIST() : count(0), first(nullptr), last(nullptr), cursor(nullptr), item_free_callback(nullptr) {}
 

@@ -42,6 +42,9 @@ public:
     LLIST& operator=(const LLIST&) = delete;
 };
 
+// The pointer a PTRLLIST node stores (its bytes are the pointer's).
+void* stored_pointer(const LLIST_NODE* node);
+
 class PTRLLIST : public LLIST {
 public:
     ~PTRLLIST() override;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <new>
 
 namespace {
@@ -267,7 +268,7 @@ void PACKAGE::fail(INT_S16 code, const char* text, INT_S32 line) {
 
 bool PACKAGE::record_fits(INT_U32 offset, INT_U64 record_size) {
     if (!file || offset < PACKAGE_HEADER_SIZE) return false;
-    INT_S32 length = file->length();
+    INT_S64 length = file->length();
     return length > 0 && static_cast<INT_U64>(offset) + record_size <= static_cast<INT_U64>(length);
 }
 
@@ -394,7 +395,7 @@ void PACKAGE::update_entry(const PACKAGE_ENTRY* entry) {
 }
 
 bool PACKAGE::read_block(PACKAGE_BLOCK* block) {
-    block->position = static_cast<INT_U32>(file->tell());
+    block->position = static_cast<INT_U32>(file->tell64());
     if (!block->data) {
         block->data = new (std::nothrow) INT_U8[block_size];
         if (!block->data) return false;
@@ -450,13 +451,12 @@ PACKAGE::LOOKUP PACKAGE::lookup(const char* name, PACKAGE_ENTRY* out) {
     out->reset();
     if (!file || root.first_entry == 0) return LOOKUP_MISSING;
     if (cache_directory) {
-        for (PACKAGE_ENTRY* e = root.head; e; e = e->next) {
-            if (!names_equal(e->name, name)) continue;
-            if (!copy_entry(out, e)) return LOOKUP_MISSING;
-            out->cached = e;
-            return LOOKUP_FOUND;
-        }
-        return LOOKUP_MISSING;
+        if (!name) return LOOKUP_MISSING;
+        auto found = entry_index.find(name);
+        if (found == entry_index.end()) return LOOKUP_MISSING;
+        if (!copy_entry(out, found->second)) return LOOKUP_MISSING;
+        out->cached = found->second;
+        return LOOKUP_FOUND;
     }
     INT_U64 limit = max_entry_records();
     INT_U32 offset = root.first_entry;
@@ -491,6 +491,7 @@ bool PACKAGE::read_directory() {
             break;
         }
         copy->cached = copy;
+        if (copy->name) entry_index.emplace(copy->name, copy);
         if (root.tail) root.tail->next = copy;
         else root.head = copy;
         root.tail = copy;
@@ -504,6 +505,7 @@ bool PACKAGE::read_directory() {
 void PACKAGE::free_directory() {
     for (INT_S32 i = 0; i < entries.count; ++i) delete static_cast<PACKAGE_ENTRY*>(entries.items[i]);
     entries.clear();
+    entry_index.clear();
     root.head = root.tail = nullptr;
 }
 
@@ -529,6 +531,7 @@ bool PACKAGE::add_entry(const char* name, PACKAGE_ENTRY* out) {
         }
         copy->cached = copy;
         out->cached = copy;
+        if (copy->name) entry_index.emplace(copy->name, copy);
         if (root.tail) {
             root.tail->next_entry = out->position;
             root.tail->next = copy;
@@ -659,6 +662,17 @@ bool PACKAGE::pack(const FOLDER* folder, const char* source_name, const char* en
     }
 
     const char* name = entry_name ? entry_name : source_name;
+    // Sizes and offsets are 32-bit in the file: a source or a package that
+    // would pass that is refused before a byte is written.
+    INT_S64 source_length = source->length();
+    INT_U64 blocks = static_cast<INT_U64>(source_length) / block_size + 2;
+    INT_U64 grown = static_cast<INT_U64>(file->length()) + PACKAGE_ENTRY_FIXED_SIZE + strlen(name) +
+                    blocks * (static_cast<INT_U64>(block_size) + PACKAGE_BLOCK_FIXED_SIZE);
+    if (static_cast<INT_U64>(source_length) > PACKAGE_MAX_SIZE || grown > PACKAGE_MAX_SIZE) {
+        data_file_close(&source);
+        fail(ERROR_PACKAGE_TOO_LARGE, source_name, LINE_PACK_SOURCE);
+        return false;
+    }
     PACKAGE_ENTRY entry;
     LOOKUP found = lookup(name, &entry);
     if (found == LOOKUP_DAMAGED) {
@@ -676,11 +690,11 @@ bool PACKAGE::pack(const FOLDER* folder, const char* source_name, const char* en
         return false;
     }
 
-    entry.size = static_cast<INT_U32>(source->length());
+    entry.size = static_cast<INT_U32>(source_length);
     update_entry(&entry);
 
     PACKAGE_BLOCK block;
-    INT_S32 bytes_done = 0;
+    INT_S64 bytes_done = 0;
     bool ok = true;
     // The source's end shows only once a read has run into it, so a source
     // that fills its data-file buffer exactly ends with an empty block.
@@ -697,7 +711,7 @@ bool PACKAGE::pack(const FOLDER* folder, const char* source_name, const char* en
             break;
         }
         bytes_done += n;
-        if (fn) fn(this, bytes_done, static_cast<INT_S32>(entry.size), user);
+        if (fn) fn(this, bytes_done, static_cast<INT_S64>(entry.size), user);
         memset(block.data + n, 0, block_size - static_cast<INT_U32>(n));
         block.bytes_used = static_cast<INT_U32>(n);
         if (!write_block(&block)) {
@@ -717,6 +731,19 @@ bool PACKAGE::pack(const FOLDER* folder, const char* source_name, const char* en
     return ok;
 }
 
+namespace {
+
+struct DATA_FILE_SINK {
+    DATA_FILE* file;
+};
+
+bool write_to_data_file(void* context, const INT_U8* bytes, INT_U32 length) {
+    DATA_FILE* file = static_cast<DATA_FILE_SINK*>(context)->file;
+    return file->write(bytes, static_cast<INT_S32>(length)) > 0;
+}
+
+} // namespace
+
 bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const char* entry_name,
                       PACKAGE_PROGRESS_FN fn, PTR_INT_CAST user) {
     if (!file) {
@@ -731,8 +758,7 @@ bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const ch
         fail(ERROR_NOT_IN_PACKAGE, dest_name, LINE_EXTRACT_NOT_FOUND);
         return false;
     }
-    // Every byte of an entry is stored in the file, so a larger size is damage.
-    if (entry.size > static_cast<INT_U32>(file->length())) {
+    if (entry.size > static_cast<INT_U64>(file->length())) {
         fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_NOT_FOUND);
         return false;
     }
@@ -742,44 +768,149 @@ bool PACKAGE::extract(const FOLDER* dest_folder, const char* dest_name, const ch
         fail(ERROR_CREATE_FILE, dest_name, LINE_EXTRACT_CREATE);
         return false;
     }
+    DATA_FILE_SINK sink = {dest};
+    bool ok = copy_entry_out(entry, write_to_data_file, &sink, fn, user, dest_name);
+    // The last bytes reach the file only as it closes.
+    if (!data_file_close(&dest) && ok) {
+        fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
+        ok = false;
+    }
+    if (ok) clear_last_error();
+    return ok;
+}
 
+bool PACKAGE::extract_to(const char* entry_name, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
+                         PTR_INT_CAST user, PACKAGE_RANGE_FN range) {
+    if (!file) {
+        fail(ERROR_PACKAGE_NOT_OPEN, nullptr, LINE_EXTRACT_NOT_OPEN);
+        return false;
+    }
+    PACKAGE_ENTRY entry;
+    LOOKUP found = lookup(entry_name, &entry);
+    if (found == LOOKUP_DAMAGED) return false;
+    if (found == LOOKUP_MISSING) {
+        fail(ERROR_NOT_IN_PACKAGE, entry_name, LINE_EXTRACT_NOT_FOUND);
+        return false;
+    }
+    bool ok = copy_entry_out(entry, sink, context, fn, user, entry_name, range);
+    if (ok) clear_last_error();
+    return ok;
+}
+
+bool PACKAGE::read_block_fields(INT_U32 position, INT_U32* next_block, INT_U32* bytes_used) {
+    int fd = fileno(file->file);
+    INT_U64 at = static_cast<INT_U64>(position) + file->has_order_byte;
+    INT_U8 link[4], used[4];
+    if (pread(fd, link, 4, static_cast<off_t>(at)) != 4 ||
+        pread(fd, used, 4, static_cast<off_t>(at + 4 + block_size)) != 4)
+        return false;
+    memcpy(next_block, link, 4);
+    memcpy(bytes_used, used, 4);
+    if (file->swap_bytes) {
+        *next_block = __builtin_bswap32(*next_block);
+        *bytes_used = __builtin_bswap32(*bytes_used);
+    }
+    return true;
+}
+
+bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, void* context,
+                             PACKAGE_PROGRESS_FN fn, PTR_INT_CAST user, const char* dest_name, PACKAGE_RANGE_FN range) {
+    // Every byte of an entry is stored in the file, so a larger size is damage.
+    if (entry.size > static_cast<INT_U64>(file->length())) {
+        fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_NOT_FOUND);
+        return false;
+    }
     PACKAGE_BLOCK block;
-    INT_S32 bytes_done = 0;
+    INT_S64 bytes_done = 0;
     INT_U64 limit = max_block_records();
     INT_U64 steps = 0;
     INT_U32 current = entry.first_block;
+    // Nothing of a writable package may wait in the data file's buffer.
+    bool by_range = range && read_only && file->file && !file->gzip && block_size >= 65536 && entry.size >= 65536;
     while (current != 0) {
         // A chain that leaves the file or comes back on itself is damage.
         if (++steps > limit || !block_fits(current)) {
-            data_file_close(&dest);
             fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_WRITE);
             return false;
         }
+        // Large blocks of a plain file: only their two fields are read, the
+        // data goes from file to file.
+        if (by_range) {
+            INT_U32 next = 0, stored = 0;
+            if (!read_block_fields(current, &next, &stored)) {
+                fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_WRITE);
+                return false;
+            }
+            INT_U32 used = stored > block_size ? block_size : stored;
+            if (used > 0) {
+                bytes_done += used;
+                if (fn) fn(this, bytes_done, static_cast<INT_S64>(entry.size), user);
+                INT_U64 data_at = static_cast<INT_U64>(current) + file->has_order_byte + 4;
+                if (!range(context, fileno(file->file), data_at, used)) {
+                    fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
+                    return false;
+                }
+            }
+            current = next;
+            continue;
+        }
         file->seek(current, false);
         if (!read_block(&block)) {
-            data_file_close(&dest);
             fail(block.data ? ERROR_READ_FILE : ERROR_PACKAGE_NO_MEMORY, file_name.c_str(), LINE_EXTRACT_WRITE);
             return false;
         }
         INT_U32 used = block.bytes_used > block_size ? block_size : block.bytes_used;
         if (used > 0) {
-            bytes_done += static_cast<INT_S32>(used);
-            if (fn) fn(this, bytes_done, static_cast<INT_S32>(entry.size), user);
-            if (dest->write(block.data, static_cast<INT_S32>(used)) <= 0) {
+            bytes_done += used;
+            if (fn) fn(this, bytes_done, static_cast<INT_S64>(entry.size), user);
+            if (!sink(context, block.data, used)) {
                 fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
-                data_file_close(&dest);
                 return false;
             }
         }
         current = block.next_block;
     }
-    // The last bytes reach the file only as it closes.
-    if (!data_file_close(&dest)) {
-        fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
-        return false;
-    }
-    clear_last_error();
     return true;
+}
+
+// --- entries read in place ---
+
+bool PACKAGE_ENTRY_READER::open(PACKAGE* p, const char* entry_name) {
+    package = nullptr;
+    if (!p || !p->file) return false;
+    PACKAGE_ENTRY entry;
+    if (p->lookup(entry_name, &entry) != PACKAGE::LOOKUP_FOUND) return false;
+    package = p;
+    next_block = entry.first_block;
+    used = at = 0;
+    entry_size = entry.size;
+    steps = 0;
+    limit = p->max_block_records();
+    return true;
+}
+
+INT_S64 PACKAGE_ENTRY_READER::read(INT_U8* out, INT_U32 length) {
+    if (!package) return -1;
+    INT_U64 done = 0;
+    while (done < length) {
+        if (at == used) {
+            if (next_block == 0) break;
+            // A chain that leaves the file or comes back on itself is damage.
+            if (++steps > limit || !package->block_fits(next_block)) return -1;
+            package->file->seek(next_block, false);
+            if (!package->read_block(&block)) return -1;
+            used = block.bytes_used > package->block_size ? package->block_size : block.bytes_used;
+            at = 0;
+            next_block = block.next_block;
+            continue;
+        }
+        INT_U32 take = used - at;
+        if (take > length - done) take = static_cast<INT_U32>(length - done);
+        memcpy(out + done, block.data + at, take);
+        at += take;
+        done += take;
+    }
+    return static_cast<INT_S64>(done);
 }
 
 // --- entries as text files ---

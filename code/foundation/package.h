@@ -22,6 +22,9 @@
 #include "foundation/text_file.h"
 #include "foundation/vexo_string.h"
 
+#include <string>
+#include <unordered_map>
+
 class DATA_FILE;
 class PACKAGE;
 class PACKAGE_DATA_FILE;
@@ -38,9 +41,19 @@ const INT_U32 PACKAGE_BLOCK_FIXED_SIZE = 8;
 // Largest block size a package may have: the largest data-file buffer. A
 // header asking for more (or for 0) is taken for a damaged file.
 const INT_U32 PACKAGE_MAX_BLOCK_SIZE = 0x3200000;
+// Entry sizes and record offsets are 32-bit: the largest entry, and the
+// largest logical length a package may grow to.
+const INT_U64 PACKAGE_MAX_SIZE = 0xFFFFFFFFull;
 
 // Called after each block with the bytes done so far and the entry's size.
-typedef void (*PACKAGE_PROGRESS_FN)(PACKAGE* package, INT_S32 bytes_done, INT_S32 total_size, PTR_INT_CAST user);
+// Takes the bytes of an entry as they are read; false stops the copy.
+typedef bool (*PACKAGE_SINK_FN)(void* context, const INT_U8* bytes, INT_U32 length);
+
+// Takes length bytes that lie in the open file fd at offset (a block's data
+// copied without passing through memory); false stops the copy.
+typedef bool (*PACKAGE_RANGE_FN)(void* context, int fd, INT_U64 offset, INT_U32 length);
+
+typedef void (*PACKAGE_PROGRESS_FN)(PACKAGE* package, INT_S64 bytes_done, INT_S64 total_size, PTR_INT_CAST user);
 
 // One entry record. A caller's copy owns its name; reset() frees it.
 struct PACKAGE_ENTRY {
@@ -114,6 +127,9 @@ public:
     INT_U8 read_only;
     // The cached records (owned), in directory order.
     PTRARRAY entries;
+    // The cached records by name; the first record of a name wins, as a
+    // walk of the directory finds it.
+    std::unordered_map<std::string, PACKAGE_ENTRY*> entry_index;
 
     // Opens folder/file_name, or creates it when missing and allowed. A
     // block_size below 1 takes data_file_default_buffer_size; it matters only
@@ -132,6 +148,12 @@ public:
     // absolute names and ".." components are refused.
     bool extract(const FOLDER* dest_folder, const char* dest_name, const char* entry_name, PACKAGE_PROGRESS_FN fn,
                  PTR_INT_CAST user);
+    // Hands the entry's bytes, in order, to sink; false when the entry is
+    // missing or damaged or the sink refused. With range, blocks of at least
+    // 64 KiB in a plain (not compressed) file go to range as places in the
+    // file instead, so the bytes need not pass through memory.
+    bool extract_to(const char* entry_name, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
+                    PTR_INT_CAST user, PACKAGE_RANGE_FN range = nullptr);
     // Stores the plain file folder/file_name as the entry entry_name
     // (file_name when null). An existing entry is overwritten with replace
     // and makes pack fail without it.
@@ -164,6 +186,7 @@ public:
     PACKAGE& operator=(const PACKAGE&) = delete;
 
 private:
+    friend class PACKAGE_ENTRY_READER;
     enum LOOKUP { LOOKUP_FOUND, LOOKUP_MISSING, LOOKUP_DAMAGED };
 
     // The package's file name, for reopening and error texts.
@@ -183,11 +206,37 @@ private:
     bool read_large_block(PACKAGE_BLOCK* block);
     void update_entry(const PACKAGE_ENTRY* entry);
     LOOKUP lookup(const char* name, PACKAGE_ENTRY* out);
+    bool copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
+                        PTR_INT_CAST user, const char* dest_name, PACKAGE_RANGE_FN range = nullptr);
+    // A block's link and used fields read straight from the file.
+    bool read_block_fields(INT_U32 position, INT_U32* next_block, INT_U32* bytes_used);
     // The record lies wholly inside the file and outside the header.
     bool record_fits(INT_U32 offset, INT_U64 record_size);
     bool block_fits(INT_U32 offset);
     INT_U64 max_entry_records();
     INT_U64 max_block_records();
+};
+
+// One entry's bytes read in order straight from the package: no copy of the
+// entry is made anywhere. Several readers may walk one package at once.
+class PACKAGE_ENTRY_READER {
+public:
+    // False when the package is not open or has no entry of that name.
+    bool open(PACKAGE* package, const char* entry_name);
+    // Up to length bytes into out (fewer only at the end); -1 when the
+    // entry's chain is damaged.
+    INT_S64 read(INT_U8* out, INT_U32 length);
+    INT_U32 size() const { return entry_size; }
+
+private:
+    PACKAGE* package = nullptr;
+    PACKAGE_BLOCK block;
+    INT_U32 next_block = 0;
+    INT_U32 used = 0;
+    INT_U32 at = 0;
+    INT_U32 entry_size = 0;
+    INT_U64 steps = 0;
+    INT_U64 limit = 0;
 };
 
 // An entry opened as a text file (mode 0 read, 1 write, 2 append) through a

@@ -1,31 +1,13 @@
 #include "foundation/text_file.h"
 
+#include "foundation/text_utils.h"
+
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
-
-const INT_S32 REPLACEMENT_CHARACTER = 0xFFFD;
-
-INT_S32 hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Four hexadecimal digits at text, or -1.
-INT_S32 escape_group_value(const char* text) {
-    INT_S32 value = 0;
-    for (int i = 0; i < 4; i++) {
-        INT_S32 d = hex_digit(text[i]);
-        if (d < 0) return -1;
-        value = value * 16 + d;
-    }
-    return value;
-}
 
 bool is_high_surrogate(INT_S32 c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(INT_S32 c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -53,6 +35,16 @@ void TEXT_FILE::reset_state() {
     line_cut = 0;
     at_start = 0;
     write_failed = 0;
+}
+
+bool TEXT_FILE::open_memory(char** bytes, size_t* size) {
+    if (!bytes || !size) return false;
+    if (file) close();
+    reset_state();
+    file = open_memstream(bytes, size);
+    mode = TEXT_FILE_WRITE;
+    utf8 = 1;
+    return file != nullptr;
 }
 
 bool TEXT_FILE::open(const FOLDER* in_folder, const char* file_name, INT_S32 open_mode, bool want_utf16) {
@@ -249,6 +241,8 @@ bool TEXT_FILE::read_line(char* out, bool single_line, INT_S16 size) {
     if (!file || mode != TEXT_FILE_READ) return false;
 
     const INT_S32 limit = size - 1;
+    // A buffer that holds no character: nothing is read, so nothing is lost.
+    if (limit < 1) return false;
     INT_S32 pos = 0;
     bool run = false;
     bool any = false;
@@ -261,7 +255,6 @@ bool TEXT_FILE::read_line(char* out, bool single_line, INT_S16 size) {
         if (c < 0x100) {
             INT_S32 need = (run ? 1 : 0) + 1;
             if (pos + need > limit) {
-                if (pos == 0) continue;  // can never fit
                 pending = c;
                 line_cut = 1;
                 break;
@@ -277,7 +270,7 @@ bool TEXT_FILE::read_line(char* out, bool single_line, INT_S16 size) {
         // Characters above 0xFFFF travel as a surrogate pair of groups.
         INT_S32 units[2];
         INT_S32 unit_count = 1;
-        if (c > 0x10FFFF) c = REPLACEMENT_CHARACTER;
+        if (c > 0x10FFFF) c = static_cast<INT_S32>(REPLACEMENT_CHARACTER);
         if (c > 0xFFFF) {
             units[0] = 0xD800 + ((c - 0x10000) >> 10);
             units[1] = 0xDC00 + ((c - 0x10000) & 0x3FF);
@@ -286,8 +279,15 @@ bool TEXT_FILE::read_line(char* out, bool single_line, INT_S16 size) {
             units[0] = c;
         }
         INT_S32 need = (run ? 0 : 1) + 5 * unit_count + 1;
+        if (pos == 0 && need > limit) {
+            // A buffer too small for any group: the character comes back cut
+            // to its low 8 bits, as read_char gives it, rather than lost.
+            INT_S32 low = c & 0xFF;
+            out[pos++] = static_cast<char>(low ? low : '?');
+            any = true;
+            continue;
+        }
         if (pos + need > limit) {
-            if (pos == 0) continue;
             pending = c;
             line_cut = 1;
             break;
@@ -363,17 +363,12 @@ bool TEXT_FILE::put_code_point(INT_S32 code_point) {
         }
         return put_unit(code_point);
     }
-    if (!utf8) return put_byte(code_point);
-    if (code_point < 0) return put_byte(code_point);
-    if (code_point < 0x80) return put_byte(code_point);
-    if (code_point <= 0x7FF) return put_byte(0xC0 | (code_point >> 6)) && put_byte(0x80 | (code_point & 0x3F));
-    if (code_point <= 0xFFFF)
-        return put_byte(0xE0 | (code_point >> 12)) && put_byte(0x80 | ((code_point >> 6) & 0x3F)) &&
-               put_byte(0x80 | (code_point & 0x3F));
-    if (code_point <= 0x10FFFF)
-        return put_byte(0xF0 | (code_point >> 18)) && put_byte(0x80 | ((code_point >> 12) & 0x3F)) &&
-               put_byte(0x80 | ((code_point >> 6) & 0x3F)) && put_byte(0x80 | (code_point & 0x3F));
-    return put_byte(code_point & 0x7F);
+    if (!utf8 || code_point < 0x80) return put_byte(code_point);
+    std::string bytes;
+    append_utf8(bytes, static_cast<INT_U32>(code_point));
+    for (char byte : bytes)
+        if (!put_byte(static_cast<unsigned char>(byte))) return false;
+    return true;
 }
 
 bool TEXT_FILE::put_text_character(INT_S32 code_point) {
@@ -409,30 +404,17 @@ bool TEXT_FILE::write_string(const char* text) {
         return put_text_character(c);
     };
 
-    bool run = false;
-    const char* p = text;
-    while (*p) {
-        if (*p == WIDE_CHAR_ESCAPE) {
-            run = !run;
-            p++;
-            // Only an opening marker is followed by the groups' comma; after a
-            // closing one a comma is ordinary text.
-            if (run && *p == ',') p++;
-            continue;
+    // One character at a time, as the text codec reads it; characters
+    // above U+FFFF come as their surrogate pair, so that the held logic
+    // above writes them whole.
+    for (INT_U32 c : internal_text_characters(text)) {
+        if (c > 0xFFFF) {
+            if (!emit(static_cast<INT_S32>(0xD800 + ((c - 0x10000) >> 10))) ||
+                !emit(static_cast<INT_S32>(0xDC00 + ((c - 0x10000) & 0x3FF))))
+                return false;
+        } else if (!emit(static_cast<INT_S32>(c))) {
+            return false;
         }
-        if (!run) {
-            if (!emit(static_cast<unsigned char>(*p))) return false;
-            p++;
-            continue;
-        }
-        INT_S32 value = escape_group_value(p);
-        if (value < 0) {
-            p++;  // malformed inside a run
-            continue;
-        }
-        if (!emit(value)) return false;
-        p += 4;
-        if (*p == ',') p++;
     }
     if (held >= 0) {
         INT_S32 high = held;

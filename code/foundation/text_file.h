@@ -62,6 +62,10 @@ public:
 
     // folder null keeps the file's folder ("$APP" when new).
     bool open(const FOLDER* in_folder, const char* file_name, INT_S32 open_mode, bool want_utf16);
+    // Writing (8-bit, UTF-8) into memory instead of a file: after close,
+    // *bytes (malloc'd; the caller frees it) and *size hold what was
+    // written. Callers hand the bytes to write_file_whole.
+    bool open_memory(char** bytes, size_t* size);
     // Closes the stream; false when anything written did not reach the file.
     bool close();
 

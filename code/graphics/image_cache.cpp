@@ -12,11 +12,7 @@ IMAGE_CACHE global_image_cache;
 
 namespace {
 
-IMAGE_CACHE_ENTRY* entry_at(const LLIST_NODE* node) {
-    IMAGE_CACHE_ENTRY* entry = nullptr;
-    memcpy(&entry, node->data, sizeof entry);
-    return entry;
-}
+IMAGE_CACHE_ENTRY* entry_at(const LLIST_NODE* node) { return static_cast<IMAGE_CACHE_ENTRY*>(stored_pointer(node)); }
 
 // Text and the zeros after it; false when it does not fit.
 bool store_folder_text(char* field, const char* text) {
@@ -155,7 +151,7 @@ IMAGE* IMAGE_CACHE::get_keyed(const char* folder_text, FOLDER* folder, const cha
     FOLDER resolved;
     auto picture_folder = [&]() -> FOLDER* {
         if (folder) return folder;
-        return resolved.set(folder_text) ? &resolved : nullptr;
+        return folder_set_checked(&resolved, folder_text, nullptr) ? &resolved : nullptr;
     };
 
     // 4: a hit, read again on request.
@@ -353,7 +349,7 @@ void IMAGE_CACHE::reload_all() {
         IMAGE_CACHE_ENTRY* e = entry_at(node);
         if (e->delete_when_unreferenced) continue;
         FOLDER folder;
-        if (folder.set(e->folder)) load_picture(&e->image, &folder, e->name, e->requested_width, e->requested_height);
+        if (folder_set_checked(&folder, e->folder, nullptr)) load_picture(&e->image, &folder, e->name, e->requested_width, e->requested_height);
         e->image.cache_entry = e;
     }
 }
@@ -362,7 +358,7 @@ bool IMAGE_CACHE::reload(IMAGE* image) {
     if (!image || !image->cache_entry) return true;
     IMAGE_CACHE_ENTRY* e = image->cache_entry;
     FOLDER folder;
-    bool ok = folder.set(e->folder) &&
+    bool ok = folder_set_checked(&folder, e->folder, nullptr) &&
               load_picture(&e->image, &folder, e->name, e->requested_width, e->requested_height);
     e->image.cache_entry = e;
     return ok;

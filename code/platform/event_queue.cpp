@@ -6,12 +6,6 @@
 
 namespace {
 
-void* stored_pointer(const LLIST_NODE* node) {
-    void* pointer = nullptr;
-    memcpy(&pointer, node->data, sizeof pointer);
-    return pointer;
-}
-
 bool client_registered(const VEXO_EVENT_CLIENT* client) {
     for (LLIST_NODE* node = event_clients().first; node; node = node->next) {
         if (stored_pointer(node) == client) return true;

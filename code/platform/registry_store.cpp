@@ -3,6 +3,9 @@
 
 #include "host/host_paths.h"
 
+#include "foundation/text_utils.h"
+#include "foundation/whole_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +92,10 @@ bool split_key_path(const char* path, std::vector<std::string>* parts) {
         const char* end = strchr(p, '\\');
         std::string part = end ? std::string(p, static_cast<size_t>(end - p)) : std::string(p);
         if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) return false;
-        parts->push_back(part);
+        // Key names meet the file system as UTF-8, as every other name does.
+        std::string native = internal_to_utf8(part.c_str());
+        if (native.find('/') != std::string::npos || native.find('\0') != std::string::npos) return false;
+        parts->push_back(native);
         if (!end) return true;
         p = end + 1;
     }
@@ -215,7 +221,7 @@ bool parse_line(const std::string& line, REGISTRY_VALUE* value) {
 bool read_values(const REGISTRY_KEY* key, std::vector<REGISTRY_VALUE>* values) {
     values->clear();
     std::string path = join(key->folder, VALUES_FILE);
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = open_regular_file_at(AT_FDCWD, path.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return errno == ENOENT && is_real_folder(key->folder);
     std::string text;
     char buf[8192];
@@ -240,19 +246,13 @@ bool read_values(const REGISTRY_KEY* key, std::vector<REGISTRY_VALUE>* values) {
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         REGISTRY_VALUE value;
-        if (!line.empty() && parse_line(line, &value)) values->push_back(value);
+        if (!line.empty() && parse_line(line, &value)) {
+            // Names and texts are stored as UTF-8 and held as internal text.
+            value.name = utf8_to_internal(value.name.c_str());
+            if (!value.is_dword) value.text = utf8_to_internal(value.text.c_str());
+            values->push_back(value);
+        }
         start = end + 1;
-    }
-    return true;
-}
-
-bool write_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
     }
     return true;
 }
@@ -264,30 +264,16 @@ bool write_values(const REGISTRY_KEY* key, const std::vector<REGISTRY_VALUE>& va
     }
     std::string text;
     for (const REGISTRY_VALUE& v : values) {
-        escape_into(text, v.name);
+        escape_into(text, internal_to_utf8(v.name.c_str()));
         text += v.is_dword ? "=dword:" : "=sz:";
         if (v.is_dword)
             text += std::to_string(v.number);
         else
-            escape_into(text, v.text);
+            escape_into(text, internal_to_utf8(v.text.c_str()));
         text += '\n';
     }
-    static unsigned counter = 0;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char name[64];
-        snprintf(name, sizeof name, ".values.%ld.%u.tmp", static_cast<long>(getpid()), counter++);
-        temp = join(key->folder, name);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool ok = write_all(fd, text);
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temp.c_str(), join(key->folder, VALUES_FILE).c_str()) != 0) ok = false;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    // Private to the user, and written whole or not at all.
+    return write_native_file_whole(key->folder.c_str(), VALUES_FILE, text.data(), text.size(), 0600);
 }
 
 REGISTRY_VALUE* find_value(std::vector<REGISTRY_VALUE>& values, const char* name) {

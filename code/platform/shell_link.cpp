@@ -1,6 +1,9 @@
 // Shell Link (.lnk) writer and reader over data devices.
 #include "platform/shell_link.h"
 
+#include "foundation/text_utils.h"
+#include "foundation/whole_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,75 +27,22 @@ const INT_U32 DRIVE_FIXED = 3;
 const INT_U32 LINK_INFO_MAX = 1u << 20;
 const long LINK_FILE_MAX = 4L << 20;
 
-const char WIDE_ESCAPE = 0x01;
+std::vector<INT_U16> to_utf16(const char* text) { return internal_to_utf16(text); }
 
-// ---- text ---------------------------------------------------------------------
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// One ",XXXX" group of a wide-character run; -1 when p does not hold one.
-INT_S32 wide_group(const char* p) {
-    if (p[0] != ',') return -1;
-    INT_S32 v = 0;
-    for (int i = 1; i <= 4; ++i) {
-        int h = hex_digit(p[i]);
-        if (h < 0) return -1;
-        v = v * 16 + h;
-    }
-    return v;
-}
-
-std::vector<INT_U16> to_utf16(const char* text) {
-    std::vector<INT_U16> units;
-    const char* p = text;
-    while (*p) {
-        if (*p == WIDE_ESCAPE && wide_group(p + 1) >= 0) {
-            ++p;
-            INT_S32 unit;
-            while ((unit = wide_group(p)) >= 0) {
-                units.push_back(static_cast<INT_U16>(unit));
-                p += 5;
-            }
-            if (*p == WIDE_ESCAPE) ++p;
-            continue;
-        }
-        units.push_back(static_cast<unsigned char>(*p));
-        ++p;
-    }
-    return units;
-}
-
-// UTF-16 units back to 8-bit text, cut at a whole character so that the
+// UTF-16 units back to internal text, cut at a whole character so that the
 // result and its terminator fit into size bytes. A zero unit ends the text.
 void from_utf16(const std::vector<INT_U16>& units, char* out, size_t size) {
-    std::string s;
-    bool in_run = false;
-    for (INT_U16 u : units) {
-        if (u == 0) break;
-        std::string piece;
-        // 0x01 itself would open a run, so it travels escaped too.
-        bool wide = u >= 0x100 || u == static_cast<INT_U16>(WIDE_ESCAPE);
-        if (wide) {
-            char g[8];
-            snprintf(g, sizeof g, ",%04X", static_cast<unsigned>(u));
-            if (!in_run) piece += WIDE_ESCAPE;
-            piece += g;
-        } else {
-            if (in_run) piece += WIDE_ESCAPE;
-            piece += static_cast<char>(u);
-        }
-        // Room for the piece, a closing escape and the terminator.
-        if (s.size() + piece.size() + (wide ? 1 : 0) + 1 > size) break;
-        s += piece;
-        in_run = wide;
+    std::string whole = utf16_to_internal(units.data(), units.size());
+    INTERNAL_TEXT_WRITER w;
+    for (INT_U32 c : internal_text_characters(whole.c_str())) {
+        // Room for the character, a closing marker after a wide one and the
+        // terminator.
+        bool wide = c >= 0x100 || c == static_cast<INT_U32>(WIDE_CHAR_MARKER);
+        if (w.text.size() + w.size_of(c) + (wide ? 1 : 0) + 1 > size) break;
+        w.put(c);
     }
-    if (in_run) s += WIDE_ESCAPE;
-    memcpy(out, s.c_str(), s.size() + 1);
+    w.finish();
+    memcpy(out, w.text.c_str(), w.text.size() + 1);
 }
 
 // 8-bit bytes of a legacy string (each byte one character).
@@ -371,32 +321,10 @@ bool shell_link_save(const SHELL_LINK* link, const char* native_path) {
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty()) return false;
 
-    // A fresh name that no one else holds: created exclusively, never
-    // through a link, retried on a clash.
-    static unsigned counter = 0;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[64];
-        snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(getpid()), counter++);
-        temp = dir + (dir == "/" ? "" : "/") + "." + base + suffix;
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < out.bytes.size()) {
-        ssize_t n = write(fd, out.bytes.data() + done, out.bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temp.c_str(), native_path) != 0) ok = false;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    // Written whole or not at all, beside the link, under a short temporary
+    // name, so a long link name still fits.
+    return write_native_file_whole(dir.c_str(), base.c_str(), out.bytes.data(), out.bytes.size(),
+                                   static_cast<int>(0666 & ~current_umask()));
 }
 
 bool shell_link_load(SHELL_LINK* link, const char* native_path) {

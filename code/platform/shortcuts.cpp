@@ -55,21 +55,17 @@ bool start_menu_folder(FOLDER* out) {
     return true;
 }
 
-// The start menu's first sub-folder when it has one, then the menu folder
-// inside it, created when missing.
+// The menu folder inside the start menu's "Programs" folder, created when
+// missing. Whatever else the start menu holds ("Accessories" beside
+// "Programs") is never chosen in its place.
 bool menu_folder_path(const char* menu_name, FOLDER* start, FOLDER* menu) {
     if (!start_menu_folder(start)) return false;
-    FOLDER place = *start;
-    FOLDER_ENTRY* entries = nullptr;
-    INT_S32 count = 0;
-    place.list(true, true, false, &entries, &count, nullptr, MATCH_ENDS_WITH, 4, 4);
-    bool ok = count <= 0 || place.enter(entries[0].name, false);
-    free_folder_entries(&entries);
-    if (!ok) return false;
+    FOLDER programs = *start;
+    if (!programs.enter("Programs", true)) return false;
     std::string text = std::string("$HERE/") + menu_name;
     for (char& c : text)
         if (c == '\\') c = '/';
-    return menu->set(text.c_str(), true, &place);
+    return menu->set(text.c_str(), true, &programs);
 }
 
 // Files and sub-folders, hidden ones included.
@@ -100,29 +96,33 @@ void describe_target(SHELL_LINK* link, const std::string& target) {
     link->file_size = S_ISDIR(st.st_mode) ? 0 : static_cast<INT_U32>(st.st_size);
 }
 
-void create_shortcut_in(const FOLDER& place, INT_U8 type, const char* target_name, const char* arguments,
+bool create_shortcut_in(const FOLDER& place, INT_U8 type, const char* target_name, const char* arguments,
                         const char* link_name, const FOLDER* target_folder) {
     std::string target = joined_target(target_name, target_folder);
     std::unique_ptr<SHELL_LINK> link(new SHELL_LINK);
     shell_link_clear(link.get());
-    if (!copy_text(link->target_path, with_backslashes(target))) return;
+    if (!copy_text(link->target_path, with_backslashes(target))) return false;
     if (arguments && arguments[0]) {
-        if (!copy_text(link->arguments, arguments)) return;
+        if (!copy_text(link->arguments, arguments)) return false;
         link->has_arguments = 1;
     }
     describe_target(link.get(), target);
 
     std::string file = std::string(link_name) + ".lnk";
+    // A path that does not fit is never cut to one that does.
+    if (strlen(place.path) + 1 + file.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
     std::string native = internal_to_native(place.get_path(file.c_str()));
-    if (!shell_link_save(link.get(), native.c_str())) return;
+    if (!shell_link_save(link.get(), native.c_str())) return false;
+    // The link stands; the icon is a second save that may fail alone.
 
     char location[FOLDER_PATH_SIZE];
     INT_S32 index = 0;
-    if (!shortcut_icon_for(type, link->target_path, location, &index)) return;
-    if (!copy_text(link->icon_location, location)) return;
+    if (!shortcut_icon_for(type, link->target_path, location, &index)) return true;
+    if (!copy_text(link->icon_location, location)) return true;
     link->has_icon_location = 1;
     link->icon_index = index;
     shell_link_save(link.get(), native.c_str());
+    return true;
 }
 
 } // namespace
@@ -164,22 +164,22 @@ bool shortcut_icon_for(INT_U8 type, const char* target_path, char* location, INT
     return true;
 }
 
-void create_desktop_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
+bool create_desktop_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const FOLDER* /*working_folder*/, const char* /*extra_text*/,
                              const FOLDER* target_folder) {
-    if (!plain_name(link_name)) return;
+    if (!plain_name(link_name)) return false;
     FOLDER desktop("");
-    if (!desktop_folder(&desktop, true)) return;
-    create_shortcut_in(desktop, type, target_name, arguments, link_name, target_folder);
+    if (!desktop_folder(&desktop, true)) return false;
+    return create_shortcut_in(desktop, type, target_name, arguments, link_name, target_folder);
 }
 
-void create_os_menu_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
+bool create_os_menu_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const char* menu_folder, const FOLDER* /*working_folder*/, const char* /*extra_text*/,
                              const FOLDER* target_folder) {
-    if (!plain_name(link_name) || !is_menu_folder_name(menu_folder)) return;
+    if (!plain_name(link_name) || !is_menu_folder_name(menu_folder)) return false;
     FOLDER start(""), menu("");
-    if (!menu_folder_path(menu_folder, &start, &menu)) return;
-    create_shortcut_in(menu, type, target_name, arguments, link_name, target_folder);
+    if (!menu_folder_path(menu_folder, &start, &menu)) return false;
+    return create_shortcut_in(menu, type, target_name, arguments, link_name, target_folder);
 }
 
 INT_S32 remove_desktop_shortcut(const char* link_name) {

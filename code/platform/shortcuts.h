@@ -1,7 +1,6 @@
 // Desktop and start-menu shortcuts: shell links (see shell_link.h) in the
 // user's desktop folder (~/Desktop) and in a menu folder of the user's start
-// menu (<application data>/Start Menu, inside its first sub-folder, which is
-// normally "Programs").
+// menu (<application data>/Start Menu/Programs).
 //
 // The link stores the target path with every '/' turned into '\\'. Its icon
 // is the target's own first icon when the target ends in ".exe" (any case);
@@ -27,10 +26,10 @@ const INT_U8 SHORTCUT_TYPE_TEXT_FILE = 3;
 // The working folder and the extra text are accepted and not used. A
 // failing step ends the operation quietly; a failed first save leaves no
 // link, and the icon is added only by a second save after the first one
-// succeeded.
-void create_desktop_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
+// succeeded. True when the link was saved.
+bool create_desktop_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const FOLDER* working_folder, const char* extra_text, const FOLDER* target_folder);
-void create_os_menu_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
+bool create_os_menu_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const char* menu_folder, const FOLDER* working_folder, const char* extra_text,
                              const FOLDER* target_folder);
 

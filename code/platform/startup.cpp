@@ -82,6 +82,22 @@ void remove_temp_folder() {
     if (folder.parent() && name[0]) folder.remove_folder(name, false);
 }
 
+// The "temp" beside the program that this run made.
+void remove_local_temp_folder() {
+    if (!temp_local_path[0]) return;
+    FOLDER folder(temp_local_path);
+    temp_local_path[0] = 0;
+    if (!folder.parent()) return;
+    if (folder.empty("temp")) folder.remove_folder("temp", false);
+}
+
+// One-shot jobs ("-a", "-d", "-v", "-h") end the process from inside the
+// main hook: their temporary folders go as at a normal shutdown.
+void before_fatal_exit() {
+    remove_temp_folder();
+    remove_local_temp_folder();
+}
+
 void shut_down(const APP_HOOKS& hooks) {
     if (exit_callback) exit_callback();
     if (hooks.shutdown_hook) hooks.shutdown_hook();
@@ -102,6 +118,7 @@ void shut_down(const APP_HOOKS& hooks) {
     process_framework_args(0, nullptr, nullptr, nullptr);
     free_command_line();
     remove_temp_folder();
+    remove_local_temp_folder();
     if (get_tick_count() == 0) {
         if (hooks.spare_hook1) hooks.spare_hook1();
         if (hooks.spare_hook2) hooks.spare_hook2();
@@ -124,6 +141,8 @@ INT_S32 platform_main(INT_S32 argc, char** argv, const APP_HOOKS& hooks) {
     // The system's channels take their numbers first, whatever the link
     // order, so "--vexo-listdebug" and "--vexo-showdebug=" see them.
     debug_streams_register_system();
+
+    host_set_before_fatal_exit(before_fatal_exit);
 
     const char* exe = program_file_path();
     snprintf(program_path, sizeof program_path, "%s", exe ? native_to_internal(exe).c_str() : "");

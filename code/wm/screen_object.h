@@ -203,7 +203,7 @@ extern INT_U8 update_skip_offscreen;
 extern INT_S32 confirm_key;
 extern INT_S32 default_frame_style;
 extern SOUND_BUFFER* click_sound;
-// Deletes click_sound; null until the sound module supplies one.
+// Deletes click_sound; the sound module's delete unless replaced.
 extern void (*click_sound_free)(SOUND_BUFFER* sound);
 extern WM_CREATE_HOOK create_hook;
 extern void* create_hook_arg;

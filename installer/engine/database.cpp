@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <new>
 
 const char* const database_icon_names[DATABASE_ICON_COUNT] = {
     "forw_icon",    "prev_icon",    "yes_icon",     "no_icon",         "quit_icon",  "about_icon",
@@ -13,6 +14,23 @@ const char* const database_icon_names[DATABASE_ICON_COUNT] = {
     "disk-cdrom",   "disk-floppy",  "disk-network", "disk-linux",      "disk-unix",  "disk-mac",
     "disk-os2",     "disk-dos",     "disk-windows", "parent_folder",   "file",       "folder",
 };
+
+bool DATABASE_TEXT::set(const char* value) { return set(value, value ? strlen(value) : 0); }
+
+bool DATABASE_TEXT::set(const char* value, size_t size) {
+    char* copy = nullptr;
+    if (value && size) {
+        copy = new (std::nothrow) char[size + 1];
+        if (copy) {
+            memcpy(copy, value, size);
+            copy[size] = 0;
+        }
+    }
+    delete[] text;
+    text = copy;
+    length = copy ? static_cast<INT_U32>(size) : 0;
+    return copy || !size;
+}
 
 INSTALL_FILE::INSTALL_FILE()
     : src_name(), src_path_from_xml(), dest_path_from_inst_loc(), platform(), dest_name(),
@@ -74,7 +92,7 @@ DATABASE::DATABASE()
       patch(), progress_bar_animation_x_rate(0), progress_bar_animation_y_rate(0),
       progress_bar_animation_update_rate(0), application(), build_stamp(0), check_desktop_size(),
       installations(nullptr), installation_count(0), languages(nullptr), language_count(0), skin_file_name(nullptr),
-      package(nullptr), settings(), sys_info(), skip_to_initialising(0), install_path(), total_files(0),
+      package(nullptr), settings(), sys_info(), skip_to_initialising(0), install_path(), install_path_chosen(0), total_files(0),
       use_system_paths(0), desktop_shortcut(0), menu_shortcut(0), desktop_size_warned(0),
       installer_clients(nullptr), installer_client_count(0), temp_package(0), desktop_check_message(), skin(),
       platform_code(0) {
@@ -149,6 +167,7 @@ void reset_database(DATABASE* db) {
     db->settings.page = PAGE_FIRST;
     db->skip_to_initialising = 0;
     set_text(db->install_path, "$ROOT0", sizeof db->install_path);
+    db->install_path_chosen = 0;
     db->total_files = 0;
     db->use_system_paths = 1;
     db->desktop_shortcut = 1;

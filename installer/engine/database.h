@@ -140,19 +140,44 @@ enum DATABASE_ICON : INT_S32 {
 };
 extern const char* const database_icon_names[DATABASE_ICON_COUNT];
 
+// A text of a file or shortcut record, held by its length: an installation
+// of tens of thousands of files keeps only the bytes its texts have, and a
+// long folder text is kept whole rather than cut to another folder's name.
+class DATABASE_TEXT {
+public:
+    DATABASE_TEXT() = default;
+    DATABASE_TEXT(const DATABASE_TEXT& other) { set(other.c_str(), other.length); }
+    DATABASE_TEXT& operator=(const DATABASE_TEXT& other) {
+        if (this != &other) set(other.c_str(), other.length);
+        return *this;
+    }
+    ~DATABASE_TEXT() { delete[] text; }
+
+    // Null is the empty text. False when memory ran out (the text is then empty).
+    bool set(const char* value);
+    bool set(const char* value, size_t size);
+    const char* c_str() const { return text ? text : ""; }
+    operator const char*() const { return c_str(); }
+    size_t size() const { return length; }
+
+private:
+    char* text = nullptr;
+    INT_U32 length = 0;
+};
+
 struct INSTALL_FILE {
-    char src_name[DATABASE_TEXT_SIZE];
-    char src_path_from_xml[DATABASE_TEXT_SIZE];
-    char dest_path_from_inst_loc[DATABASE_TEXT_SIZE];
+    DATABASE_TEXT src_name;
+    DATABASE_TEXT src_path_from_xml;
+    DATABASE_TEXT dest_path_from_inst_loc;
     // Empty matches every platform.
     VEXO_STRING platform;
-    char dest_name[DATABASE_TEXT_SIZE];
-    char system_dest_path_from_inst_loc[DATABASE_TEXT_SIZE];
+    DATABASE_TEXT dest_name;
+    DATABASE_TEXT system_dest_path_from_inst_loc;
     INT_U8 stamp;
     INT_U8 switch_user;
     // 0 always replace, 1 when missing or older than build_stamp, 2 only when missing.
     INT_U8 overwrite;
-    char packed_name[DATABASE_TEXT_SIZE];
+    DATABASE_TEXT packed_name;
 
     INSTALL_FILE();
 };
@@ -160,34 +185,34 @@ struct INSTALL_FILE {
 struct INSTALL_SHORTCUT {
     // 1 application, 2 web link, 3 text file.
     INT_U8 type;
-    char target_name[DATABASE_TEXT_SIZE];
-    char link_name[DATABASE_TEXT_SIZE];
+    DATABASE_TEXT target_name;
+    DATABASE_TEXT link_name;
     // Empty: a desktop shortcut.
-    char menu_folder[DATABASE_TEXT_SIZE];
+    DATABASE_TEXT menu_folder;
     VEXO_STRING platform;
-    char arguments[DATABASE_TEXT_SIZE];
-    char path[DATABASE_TEXT_SIZE];
-    char system_path[DATABASE_TEXT_SIZE];
-    char extra_text[DATABASE_TEXT_SIZE];
-    char target_folder[DATABASE_TEXT_SIZE];
-    char system_target_folder[DATABASE_TEXT_SIZE];
+    DATABASE_TEXT arguments;
+    DATABASE_TEXT path;
+    DATABASE_TEXT system_path;
+    DATABASE_TEXT extra_text;
+    DATABASE_TEXT target_folder;
+    DATABASE_TEXT system_target_folder;
 
     INSTALL_SHORTCUT();
 };
 
 struct INSTALLATION {
-    char name[DATABASE_TEXT_SIZE];
-    char default_path[DATABASE_TEXT_SIZE];
+    DATABASE_TEXT name;
+    DATABASE_TEXT default_path;
     INT_U8 allow_system_paths;
     // Owned (new[]); the count is the number of records held whole.
     INSTALL_FILE* files;
     INT_S16 file_count;
     INSTALL_SHORTCUT* shortcuts;
     INT_S16 shortcut_count;
-    char uninstaller_name[DATABASE_TEXT_SIZE];
-    char uninstaller_filename[DATABASE_TEXT_SIZE];
-    char uninstaller_path[DATABASE_TEXT_SIZE];
-    char uninstaller_syspath[DATABASE_TEXT_SIZE];
+    DATABASE_TEXT uninstaller_name;
+    DATABASE_TEXT uninstaller_filename;
+    DATABASE_TEXT uninstaller_path;
+    DATABASE_TEXT uninstaller_syspath;
     // Not stored; set by package loading.
     INT_U8 has_desktop_shortcut;
     INT_U8 has_menu_shortcut;
@@ -339,6 +364,10 @@ public:
     SYS_INFO sys_info;
     INT_U8 skip_to_initialising;
     char install_path[DATABASE_PATH_SIZE];
+    // Not stored: set when the user typed or chose install_path. A path the
+    // package proposes must name a folder of the installation's own; one
+    // the user chose is taken as given.
+    INT_U8 install_path_chosen;
     INT_S32 total_files;
     INT_U8 use_system_paths;
     INT_U8 desktop_shortcut;

@@ -3,18 +3,19 @@
 #include "engine/database.h"
 
 #include "controls/button.h"
+#include "controls/dialog.h"
+#include "controls/dialog_effect.h"
 #include "engine/page_flow.h"
 #include "engine/platform_filter.h"
 #include "graphics/image_cache.h"
 #include "graphics/raw_image.h"
-#include "controls/dialog.h"
-#include "controls/dialog_effect.h"
 
 #include <climits>
 #include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,19 @@ public:
         return true;
     }
     bool text(char (&field)[DATABASE_TEXT_SIZE]) { return text(field, DATABASE_TEXT_SIZE); }
+    // A record's text is kept whole: a folder text cut short would name
+    // another folder.
+    bool text(DATABASE_TEXT& field) {
+        INT_U32 length = 0;
+        if (!device.read_uint32(length) || !fits(length)) return false;
+        std::vector<char> buffer(length);
+        if (!exact(buffer.data(), length)) return false;
+        if (!field.set(buffer.data(), length)) {
+            device.error = 1;
+            return false;
+        }
+        return true;
+    }
 
     bool string(VEXO_STRING& s) {
         INT_U32 length = 0;

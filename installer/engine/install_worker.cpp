@@ -5,19 +5,20 @@
 #include "foundation/file_system.h"
 #include "foundation/package.h"
 #include "foundation/text_file.h"
+#include "foundation/text_utils.h"
+#include "foundation/whole_file.h"
+#include "host/host_paths.h"
 #include "platform/os_services.h"
 #include "platform/registry_store.h"
 #include "platform/shortcuts.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdarg>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 #include <vector>
 
 INT_S32 install_step_counter = 0;
@@ -25,6 +26,7 @@ INT_S32 install_step_limit = 0;
 INT_S32 install_error_count = 0;
 INT_U8 install_stopped = 0;
 INT_U8 install_log_failed = 0;
+INT_U8 install_destination_busy = 0;
 FOLDER* install_log_folder = nullptr;
 INSTALL_DIALOG_HOOKS install_dialog_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
@@ -33,40 +35,6 @@ namespace {
 const char* const LOG_NAME = "install_log.txt";
 const char* const UNINSTALL_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const size_t TEXT_BUFFER_SIZE = 1024;
-
-std::string vformat(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int n = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n < 0) return std::string();
-    std::vector<char> buffer(static_cast<size_t>(n) + 1);
-    vsnprintf(buffer.data(), buffer.size(), format, args);
-    return std::string(buffer.data(), static_cast<size_t>(n));
-}
-
-std::string format(const char* fmt, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-
-std::string format(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    std::string s = vformat(fmt, args);
-    va_end(args);
-    return s;
-}
-
-std::string native_path_of(const FOLDER& folder, const char* name) {
-    return internal_to_native(folder.get_path(name));
-}
-
-bool is_link(const FOLDER& folder, const char* name) {
-    struct stat st;
-    return lstat(native_path_of(folder, name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 INSTALLATION* chosen_installation(DATABASE* db) {
     INT_S16 i = db->settings.installation;
@@ -90,42 +58,194 @@ void copy_error_question(INSTALL_DIALOG* dialog, DATABASE* db, const char* path)
     install_dialog_hooks.copy_error(dialog, db, text);
 }
 
-// --- the log ---
-
-// The log is a file of this install: a link planted under its name is
-// neither written through nor replaced.
-bool create_log() {
-    if (is_link(*install_log_folder, LOG_NAME)) return false;
-    TEXT_FILE log;
-    if (!log.open(install_log_folder, LOG_NAME, TEXT_FILE_WRITE, false)) return false;
-    return log.close();
-}
-
-void append_log(const std::string& line) {
-    if (is_link(*install_log_folder, LOG_NAME)) return;
-    TEXT_FILE log;
-    if (!log.open(install_log_folder, LOG_NAME, TEXT_FILE_APPEND, false)) return;
-    log.write_string(line.c_str());
-    log.close();
-}
-
-// --- folders ---
-
-enum ROOT_KIND { ROOT_REFUSED, ROOT_INSTALL, ROOT_OWN };
+// --- the destination, held by descriptors ---
 
 // "$APP", "$BASE" and "$HERE" stand for the destination root while
-// installing; the per-user and system variables name this application's own
-// folders. Anything else ("$ROOT0", "$TEMP", custom variables) points
-// elsewhere.
+// installing, "$APPDATA" and "$INSTDATA" for its "data" folder; the per-user
+// and system variables name this application's own folders. Anything else
+// ("$ROOT0", "$TEMP", custom variables) points elsewhere.
+enum ROOT_KIND { ROOT_REFUSED, ROOT_INSTALL, ROOT_INSTALL_DATA, ROOT_OWN };
+
 ROOT_KIND root_kind(const char* name) {
-    static const char* const install[] = {"$APP", "$BASE", "$HERE", "$APPDATA", "$INSTDATA"};
+    static const char* const install[] = {"$APP", "$BASE", "$HERE"};
+    static const char* const install_data[] = {"$APPDATA", "$INSTDATA"};
     static const char* const own[] = {"$USERAPP", "$USERDATA", "$USERPREFS", "$USERSAVES",
                                       "$SYSAPP",  "$SYSDATA",  "$SYSPREFS",  "$DATA"};
     for (const char* n : install)
         if (strcasecmp(name, n) == 0) return ROOT_INSTALL;
+    for (const char* n : install_data)
+        if (strcasecmp(name, n) == 0) return ROOT_INSTALL_DATA;
     for (const char* n : own)
         if (strcasecmp(name, n) == 0) return ROOT_OWN;
     return ROOT_REFUSED;
+}
+
+bool has_control_character(const char* text) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; ++p)
+        if (*p < 0x20 || *p == 0x7F) return true;
+    return false;
+}
+
+// Portable folder text split into its variable and its components; false
+// for text without a variable, with a ".." component or a control character.
+bool split_folder_text(const char* text, std::string* variable, std::vector<std::string>* parts) {
+    if (!text || text[0] != '$' || has_control_character(text)) return false;
+    const char* end = text;
+    while (*end && *end != '/' && *end != '\\') ++end;
+    variable->assign(text, static_cast<size_t>(end - text));
+    for (const char* p = end; *p;) {
+        while (*p == '/' || *p == '\\') ++p;
+        const char* e = p;
+        while (*e && *e != '/' && *e != '\\') ++e;
+        if (e > p) {
+            std::string part(p, static_cast<size_t>(e - p));
+            if (part == "..") return false;
+            if (part != ".") parts->push_back(part);
+        }
+        p = e;
+    }
+    return true;
+}
+
+// The destination of one install: its root opened once, every folder below
+// it entered by descriptor and kept, the log open for appending, and the
+// lock that keeps a second installer out.
+struct DESTINATION {
+    FOLDER root;
+    int root_fd = -1;
+    int log_fd = -1;
+    // This application's own folders, resolved once each, by variable.
+    struct ANCHOR {
+        std::string path;
+        int fd;
+    };
+    std::unordered_map<std::string, ANCHOR> anchors;
+    // Every folder entered, by internal path.
+    std::unordered_map<std::string, int> folders;
+
+    DESTINATION() : root("") {}
+    ~DESTINATION() {
+        close_folders();
+        for (auto& a : anchors) close_descriptor(a.second.fd);
+        close_descriptor(log_fd);
+        close_descriptor(root_fd);
+    }
+    void close_folders() {
+        for (auto& f : folders) close_descriptor(f.second);
+        folders.clear();
+    }
+    DESTINATION(const DESTINATION&) = delete;
+    DESTINATION& operator=(const DESTINATION&) = delete;
+};
+
+DESTINATION* destination = nullptr;
+// Folders kept open at once; beyond that the kept ones are closed and
+// entered again when needed.
+const size_t FOLDERS_KEPT = 512;
+
+void release_destination() {
+    delete destination;
+    destination = nullptr;
+}
+
+// Opens the folder that text names below the destination root or below one
+// of this application's own folders, creating it with create; folder gets
+// its path. Nothing is resolved by text below the root or the own folder,
+// and no link is followed there.
+bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd) {
+    std::string variable;
+    std::vector<std::string> parts;
+    if (!destination || !split_folder_text(text, &variable, &parts)) return false;
+    ROOT_KIND kind = root_kind(variable.c_str());
+    if (kind == ROOT_REFUSED) return false;
+
+    std::string anchor = destination->root.path;
+    int anchor_fd = destination->root_fd;
+    if (kind == ROOT_INSTALL_DATA) {
+        parts.insert(parts.begin(), "data");
+    } else if (kind == ROOT_OWN) {
+        std::string key = variable;
+        for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        auto found = destination->anchors.find(key);
+        if (found == destination->anchors.end()) {
+            FOLDER own(destination->root);
+            if (!resolve_path_variable(&own, variable.c_str(), create, &destination->root, true, false)) return false;
+            int opened = folder_descriptor_open(internal_to_native(own.path).c_str(), false);
+            if (opened < 0) return false;
+            found = destination->anchors.emplace(key, DESTINATION::ANCHOR{own.path, opened}).first;
+        }
+        anchor = found->second.path;
+        anchor_fd = found->second.fd;
+    }
+
+    std::string relative, path = anchor;
+    for (const std::string& part : parts) {
+        relative += (relative.empty() ? "" : "/") + part;
+        path += (path == "/" ? "" : "/") + part;
+    }
+    // A path that does not fit is refused, never cut to one that does.
+    if (path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
+
+    auto found = destination->folders.find(path);
+    if (found != destination->folders.end()) {
+        *fd = found->second;
+    } else {
+        int opened = folder_descriptor_open_beneath(anchor_fd, internal_to_native(relative.c_str()).c_str(), create);
+        if (opened < 0) return false;
+        if (destination->folders.size() >= FOLDERS_KEPT) destination->close_folders();
+        // Copies that a killed run left here are ours to remove.
+        whole_file_sweep(opened);
+        destination->folders.emplace(path, opened);
+        *fd = opened;
+    }
+    *folder = FOLDER(path.c_str());
+    return true;
+}
+
+// The folders a proposed destination may lie in: the program-files root,
+// the all-users folders, the user's application and document folders and
+// the home folder's own application folders (~/.local).
+std::vector<std::string> destination_containers() {
+    static const HOST_FOLDER_KIND kinds[] = {HOST_FOLDER_PROGRAM_FILES, HOST_FOLDER_COMMON_APP_DATA,
+                                             HOST_FOLDER_COMMON_DOCUMENTS, HOST_FOLDER_APP_DATA,
+                                             HOST_FOLDER_LOCAL_APP_DATA,  HOST_FOLDER_DOCUMENTS};
+    std::vector<std::string> out;
+    auto add = [&out](const std::string& native) {
+        std::string real;
+        if (resolved_native_path(native.c_str(), &real)) out.push_back(real);
+    };
+    for (HOST_FOLDER_KIND kind : kinds) {
+        std::string native;
+        if (host_folder_path(kind, false, &native)) add(native);
+    }
+    std::string home;
+    if (host_home_folder(&home)) add(home + "/.local");
+    return out;
+}
+
+bool strictly_inside(const std::string& path, const std::vector<std::string>& containers) {
+    for (const std::string& c : containers) {
+        std::string prefix = c == "/" ? c : c + "/";
+        if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+}
+
+// A destination the package proposes must be a folder of the installation's
+// own: a variable of the installation, no "..", and a place below one of
+// the containers above. One the user chose is taken as given.
+bool proposed_root_allowed(DATABASE* db, const FOLDER& program_root) {
+    if (db->install_path_chosen) return !has_control_character(db->install_path);
+    std::string variable;
+    std::vector<std::string> parts;
+    if (!split_folder_text(db->install_path, &variable, &parts)) return false;
+    ROOT_KIND kind = root_kind(variable.c_str());
+    if (kind == ROOT_REFUSED) return false;
+    FOLDER probe(program_root);
+    if (!resolve_path_variable(&probe, variable.c_str(), kind == ROOT_OWN, nullptr, true, false)) return false;
+    std::string resolved;
+    return resolved_native_path(internal_to_native(probe.path).c_str(), &resolved) &&
+           strictly_inside(resolved, destination_containers());
 }
 
 // Whether a text's leading variable is one that resolves without ending the
@@ -151,74 +271,87 @@ bool depends_on_root(const char* text) {
     if (!text || text[0] != '$') return true;
     const char* end = text;
     while (*end && *end != '/' && *end != '\\') ++end;
-    return root_kind(std::string(text, static_cast<size_t>(end - text)).c_str()) == ROOT_INSTALL;
+    ROOT_KIND kind = root_kind(std::string(text, static_cast<size_t>(end - text)).c_str());
+    return kind == ROOT_INSTALL || kind == ROOT_INSTALL_DATA;
 }
 
-bool real_path(const FOLDER& folder, std::string* out) {
-    char* resolved = realpath(internal_to_native(folder.path).c_str(), nullptr);
-    if (!resolved) return false;
-    *out = resolved;
-    free(resolved);
-    return true;
+// --- the log ---
+
+// Package texts in a log line: a control character could forge lines.
+std::string clean(const char* text) {
+    std::string s = text ? text : "";
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return s;
 }
 
-bool lies_inside(const std::string& path, const std::vector<std::string>& roots) {
-    for (const std::string& root : roots) {
-        if (root == "/" || path == root) return true;
-        if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/')
-            return true;
+// A fresh log: whatever stood at its name is replaced, never written
+// through (a link or a hard link to another file), and anything but a
+// regular file is left alone and the log fails.
+bool create_log(int folder_fd) {
+    if (file_status_at(folder_fd, LOG_NAME).exists && !remove_regular_file_at(folder_fd, LOG_NAME)) return false;
+    destination->log_fd =
+        create_append_file_at(folder_fd, LOG_NAME);
+    return destination->log_fd >= 0;
+}
+
+// Each line goes out as its step ends, with the CR LF ends of text files.
+void append_log(const std::string& line) {
+    if (!destination || destination->log_fd < 0) return;
+    std::string out;
+    out.reserve(line.size() + 8);
+    for (char c : line) {
+        if (c == '\n') out += '\r';
+        out += c;
     }
-    return false;
+    if (!write_descriptor(destination->log_fd, out.data(), out.size())) install_log_failed = 1;
 }
 
-bool folder_inside(const FOLDER& folder, const std::vector<std::string>& roots) {
-    std::string real;
-    return real_path(folder, &real) && lies_inside(real, roots);
+struct WHOLE_FILE_SINK {
+    WHOLE_FILE* file;
+};
+
+bool write_to_whole_file(void* context, const INT_U8* bytes, INT_U32 length) {
+    return whole_file_write(static_cast<WHOLE_FILE_SINK*>(context)->file, bytes, length);
 }
 
-mode_t current_umask() {
-    static mode_t mask = [] {
-        mode_t m = umask(022);
-        umask(m);
-        return m;
-    }();
-    return mask;
+bool copy_to_whole_file(void* context, int fd, INT_U64 offset, INT_U32 length) {
+    return whole_file_copy_range(static_cast<WHOLE_FILE_SINK*>(context)->file, fd, offset, length);
 }
 
-// Writes the entry into folder/name without following anything planted
-// there: the bytes go into a fresh name reserved exclusively in the
-// destination folder, and the finished file is renamed over the name.
-bool unpack_file(PACKAGE* package, const FOLDER& folder, const char* name, const char* packed_name) {
+// The entry written whole into name in the folder, or nothing changed there;
+// a link or anything but a regular file at the name is not ours to replace.
+bool unpack_file(PACKAGE* package, int folder_fd, const char* name, const char* packed_name) {
     if (!package) return false;
-    std::string target = native_path_of(folder, name);
-    struct stat st;
-    if (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-
-    char temp_name[64];
-    if (!folder.make_unique_name(temp_name, static_cast<INT_S16>(sizeof temp_name), ".install")) return false;
-    std::string temp_file = native_path_of(folder, temp_name);
-    bool ok = package->extract(&folder, temp_name, packed_name, nullptr, 0);
-    // The reservation is private (0600); the installed file gets the usual
-    // mode for new files.
-    if (ok) ok = chmod(temp_file.c_str(), 0666 & ~current_umask()) == 0;
-    if (ok) ok = rename(temp_file.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temp_file.c_str());
-    return ok;
+    WHOLE_FILE file;
+    WHOLE_FILE_SINK sink = {&file};
+    std::string native = internal_to_native(name);
+    return whole_file_begin(&file, folder_fd, native.c_str(), true) &&
+           package->extract_to(packed_name, write_to_whole_file, &sink, nullptr, 0, copy_to_whole_file) &&
+           whole_file_commit(&file);
 }
 
 // --- the steps ---
+
+// Ends the run's hold on the destination: the log and every folder closed,
+// the lock released.
+void end_install_run() {
+    release_destination();
+    clear_base_path();
+}
 
 void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
     set_idle_wait(0);
     install_error_count = 0;
     install_log_failed = 0;
+    install_destination_busy = 0;
     INSTALLATION* in = chosen_installation(db);
     if (!db->sys_info.system_folders || (in && !in->allow_system_paths)) db->use_system_paths = 0;
     install_step_limit = (in ? in->file_count : 0) + 1;
 
     if (!db->package) {
         // Only read: an install never creates or rewrites the package.
-        PACKAGE* package = new PACKAGE(&db->data_folder, "installer.pkg", false, -1, false, true);
+        PACKAGE* package = new PACKAGE(&db->data_folder, "installer.pkg", false, -1, true, true);
         if (!package->file) {
             delete package;
             return;
@@ -228,41 +361,55 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
     install_step_counter = 1;
     progress(dialog, 0, language_text(db, INSTALLING_STRING));
 
+    release_destination();
     FOLDER install_root;
     install_root.set("$app");
+    FOLDER program_root(install_root);
     set_base_path(&install_root, db->application.app_string);
     bool root_ok = db->use_system_paths ? install_root.set("$SYSAPP", false, nullptr, true, true)
                                         : variable_is_known(db->install_path) &&
+                                              proposed_root_allowed(db, program_root) &&
                                               install_root.set(db->install_path, true, nullptr, true);
     set_base_path(&install_root, db->application.app_string);
 
     bool log_ok = false;
+    int log_folder_fd = -1;
     if (root_ok && in) {
-        if (db->use_system_paths && db->log.system_dest_path_from_inst_loc[0])
-            log_ok = set_install_folder(install_log_folder, db->log.system_dest_path_from_inst_loc, true, nullptr,
-                                        true, true, &install_root);
-        else
-            log_ok = set_install_folder(install_log_folder, db->log.dest_path_from_inst_loc, true, &install_root,
-                                        false, false, &install_root);
+        destination = new DESTINATION();
+        destination->root = install_root;
+        destination->root_fd = folder_descriptor_open(internal_to_native(install_root.path).c_str(), false);
+        root_ok = destination->root_fd >= 0;
+        // One installer per destination at a time.
+        if (root_ok && !lock_folder_descriptor(destination->root_fd)) {
+            root_ok = false;
+            install_destination_busy = 1;
+        }
+        if (root_ok) {
+            const char* text = db->use_system_paths && db->log.system_dest_path_from_inst_loc[0]
+                                   ? db->log.system_dest_path_from_inst_loc
+                                   : db->log.dest_path_from_inst_loc;
+            log_ok = open_install_folder(text, true, install_log_folder, &log_folder_fd);
+        }
     }
     if (!root_ok || !log_ok) {
         // Nothing may be written anywhere now: "$APP" is the program's folder
         // again and no later step runs until the page changes.
-        clear_base_path();
+        end_install_run();
         install_stopped = 1;
         if (dialog && install_dialog_hooks.path_error) install_dialog_hooks.path_error(dialog, db);
         return;
     }
 
-    if (!create_log()) {
+    if (!create_log(log_folder_fd)) {
         install_log_failed = 1;
         copy_error_question(dialog, db, install_log_folder->get_path(LOG_NAME));
         return;
     }
-    append_log(format("Installed Files\n---------------\n\nLanguage: %s\n", language_text(db, LANGUAGE_NAME)));
-    append_log(format("Settings: %d %d %s\n", static_cast<int>(db->database_number), db->use_system_paths ? 1 : 0,
-                      db->install_path));
-    append_log(format("%s\n", db->desktop_check_message));
+    append_log(format_text("Installed Files\n---------------\n\nLanguage: %s\n",
+                      clean(language_text(db, LANGUAGE_NAME)).c_str()));
+    append_log(format_text("Settings: %d %d %s\n", static_cast<int>(db->database_number), db->use_system_paths ? 1 : 0,
+                      clean(db->install_path).c_str()));
+    append_log(format_text("%s\n", clean(db->desktop_check_message).c_str()));
 }
 
 void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
@@ -278,38 +425,45 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
         return;
     }
 
-    FOLDER install_root; // "$APP" is the destination root while installing
-    FOLDER destination(install_root);
     bool system = db->use_system_paths && file.system_dest_path_from_inst_loc[0];
     const char* path_text = system ? file.system_dest_path_from_inst_loc : file.dest_path_from_inst_loc;
-    bool folder_ok = system ? set_install_folder(&destination, path_text, true, &install_root, true, false, &install_root)
-                            : set_install_folder(&destination, path_text, true, &install_root, false, false, &install_root);
-    const char* name = file.dest_name[0] ? file.dest_name : file.src_name;
+    FOLDER folder(destination ? destination->root : FOLDER(""));
+    int folder_fd = -1;
+    bool folder_ok = open_install_folder(path_text, true, &folder, &folder_fd);
+    const char* name = file.dest_name[0] ? file.dest_name.c_str() : file.src_name.c_str();
 
     char display[TEXT_BUFFER_SIZE];
     install_display_text(display, sizeof display, path_text, name);
     progress(dialog, install_step_limit > 0 ? install_step_counter * 100 / install_step_limit : 0, display);
 
+    std::string path = folder.path;
+    path += (path == "/" ? "" : "/");
+    path += name;
     enum { UNPACK, SKIP, FAIL } decision = UNPACK;
-    if (!folder_ok || !is_plain_name(name)) {
+    std::string native_name = internal_to_native(name);
+    // Files that are always replaced need no look first: the write refuses
+    // anything but a regular file at the name.
+    FILE_STATUS status;
+    if (folder_ok && (file.overwrite == 1 || file.overwrite == 2)) status = file_status_at(folder_fd, native_name.c_str());
+    bool exists = status.exists;
+    if (!folder_ok || !is_plain_name(name) || has_control_character(name) ||
+        path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) {
         decision = FAIL;
     } else if (file.overwrite == 2) {
-        if (destination.file_exists(name)) decision = SKIP;
+        if (exists) decision = SKIP;
     } else if (file.overwrite == 1) {
-        FILE_INFO info;
-        if (destination.file_exists(name) && destination.get_file_info(name, &info) &&
-            !(static_cast<INT_U32>(db->build_stamp) > info.modified))
-            decision = SKIP;
+        if (exists && !(static_cast<INT_U32>(db->build_stamp) > status.modified)) decision = SKIP;
     }
-    if (decision == UNPACK && !unpack_file(db->package, destination, name, file.packed_name)) decision = FAIL;
+    if (decision == UNPACK && exists && !status.regular) decision = FAIL;
+    if (decision == UNPACK && !unpack_file(db->package, folder_fd, name, file.packed_name)) decision = FAIL;
 
-    std::string path = destination.get_path(name);
     if (decision == UNPACK)
-        append_log(format("Installed \"%s\"\n", path.c_str()));
+        append_log(format_text("Installed \"%s\"\n", clean(path.c_str()).c_str()));
     else if (decision == SKIP)
-        append_log(format("Skipped \"%s\"\n", path.c_str()));
+        append_log(format_text("Skipped \"%s\"\n", clean(path.c_str()).c_str()));
     else
-        append_log(format("\"%s\" failed to unpack (%s)\n", path.c_str(), file.packed_name));
+        append_log(format_text("\"%s\" failed to unpack (%s)\n", clean(path.c_str()).c_str(),
+                          clean(file.packed_name).c_str()));
 
     if (decision == FAIL) {
         ++install_error_count;
@@ -321,45 +475,51 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
 // A shortcut's target or working folder: the system text with system paths
 // when it is not empty, else the plain one; none when both are empty or the
 // folder is refused.
-bool shortcut_folder(DATABASE* db, FOLDER* folder, const char* system_text, const char* text,
-                     const FOLDER* install_root) {
-    if (db->use_system_paths && system_text[0])
-        return set_install_folder(folder, system_text, true, install_root, true, false, install_root);
-    if (text[0]) return set_install_folder(folder, text, true, install_root, false, false, install_root);
+bool shortcut_folder(DATABASE* db, FOLDER* folder, const char* system_text, const char* text) {
+    int fd = -1;
+    if (db->use_system_paths && system_text[0]) return open_install_folder(system_text, true, folder, &fd);
+    if (text[0]) return open_install_folder(text, true, folder, &fd);
     return false;
 }
 
 void step_shortcuts(DATABASE* db, INSTALL_DIALOG* dialog) {
     INSTALLATION* in = chosen_installation(db);
-    FOLDER install_root;
     for (INT_S32 i = 0; in && i < in->shortcut_count; ++i) {
         INSTALL_SHORTCUT& s = in->shortcuts[i];
         if (!platform_matches(db, &s.platform)) continue;
-        FOLDER target(install_root), working(install_root);
-        bool has_target = shortcut_folder(db, &target, s.system_target_folder, s.target_folder, &install_root);
-        bool has_working = shortcut_folder(db, &working, s.system_path, s.path, &install_root);
+        FOLDER target(""), working("");
+        bool has_target = shortcut_folder(db, &target, s.system_target_folder, s.target_folder);
+        bool has_working = shortcut_folder(db, &working, s.system_path, s.path);
         std::string target_text = has_target ? target.get_path() : "null";
         std::string working_text = has_working ? working.get_path() : "null";
-        // A link whose name would leave its folder is never made, so it is
-        // not logged as made either.
-        if (!is_plain_name(s.link_name)) continue;
+        // A link whose name would leave its folder is never made, and a link
+        // that was not made is not logged as made.
+        if (!is_plain_name(s.link_name) || has_control_character(s.link_name)) continue;
         if (!s.menu_folder[0]) {
             if (!db->desktop_shortcut || !db->sys_info.desktop_icons) continue;
             progress(dialog, 100, language_text(db, INSTALLING_DESKTOP_SHORTCUT));
-            create_desktop_shortcut(s.type, s.target_name, s.arguments, s.link_name, has_working ? &working : nullptr,
-                                    s.extra_text, has_target ? &target : nullptr);
-            append_log(format("create_desktop_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n",
-                              s.type, s.target_name, s.arguments, s.link_name, working_text.c_str(), s.extra_text,
-                              target_text.c_str()));
+            if (!create_desktop_shortcut(s.type, s.target_name, s.arguments, s.link_name,
+                                         has_working ? &working : nullptr, s.extra_text,
+                                         has_target ? &target : nullptr))
+                continue;
+            append_log(format_text("create_desktop_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n",
+                              s.type, clean(s.target_name).c_str(), clean(s.arguments).c_str(),
+                              clean(s.link_name).c_str(), clean(working_text.c_str()).c_str(),
+                              clean(s.extra_text).c_str(), clean(target_text.c_str()).c_str()));
         } else {
-            if (!db->menu_shortcut || !db->sys_info.desktop_menu || !is_menu_folder_name(s.menu_folder)) continue;
+            if (!db->menu_shortcut || !db->sys_info.desktop_menu || !is_menu_folder_name(s.menu_folder) ||
+                has_control_character(s.menu_folder))
+                continue;
             progress(dialog, 100, language_text(db, INSTALLING_MENU_SHORTCUT));
-            create_os_menu_shortcut(s.type, s.target_name, s.arguments, s.link_name, s.menu_folder,
-                                    has_working ? &working : nullptr, s.extra_text, has_target ? &target : nullptr);
-            append_log(format(
+            if (!create_os_menu_shortcut(s.type, s.target_name, s.arguments, s.link_name, s.menu_folder,
+                                         has_working ? &working : nullptr, s.extra_text,
+                                         has_target ? &target : nullptr))
+                continue;
+            append_log(format_text(
                 "create_os_menu_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n", s.type,
-                s.target_name, s.arguments, s.link_name, s.menu_folder, working_text.c_str(), s.extra_text,
-                target_text.c_str()));
+                clean(s.target_name).c_str(), clean(s.arguments).c_str(), clean(s.link_name).c_str(),
+                clean(s.menu_folder).c_str(), clean(working_text.c_str()).c_str(), clean(s.extra_text).c_str(),
+                clean(target_text.c_str()).c_str()));
         }
     }
     ++install_step_counter;
@@ -368,13 +528,16 @@ void step_shortcuts(DATABASE* db, INSTALL_DIALOG* dialog) {
 void register_uninstaller(DATABASE* db, INSTALLATION* in) {
     // The name becomes a registry key and the file name a path: each must be
     // one plain name.
-    if (!in || !is_plain_name(in->uninstaller_name) || !is_plain_name(in->uninstaller_filename)) return;
-    FOLDER install_root;
-    FOLDER folder(install_root);
-    bool ok = db->use_system_paths && in->uninstaller_syspath[0]
-                  ? set_install_folder(&folder, in->uninstaller_syspath, true, &install_root, true, false, &install_root)
-                  : set_install_folder(&folder, in->uninstaller_path, true, &install_root, false, false, &install_root);
-    if (!ok || !folder.file_exists(in->uninstaller_filename)) return;
+    if (!in || !is_plain_name(in->uninstaller_name) || !is_plain_name(in->uninstaller_filename) ||
+        has_control_character(in->uninstaller_name) || has_control_character(in->uninstaller_filename))
+        return;
+    FOLDER folder("");
+    int fd = -1;
+    const char* text =
+        db->use_system_paths && in->uninstaller_syspath[0] ? in->uninstaller_syspath : in->uninstaller_path;
+    if (!open_install_folder(text, true, &folder, &fd) ||
+        !file_status_at(fd, internal_to_native(in->uninstaller_filename).c_str()).exists)
+        return;
 
     std::string command = folder.get_path(in->uninstaller_filename);
     REGISTRY_KEY* uninstall = registry_create_key(REGISTRY_LOCAL_MACHINE, UNINSTALL_KEY);
@@ -384,7 +547,7 @@ void register_uninstaller(DATABASE* db, INSTALLATION* in) {
         bool written = registry_set_string(key, "DisplayName", in->uninstaller_name) &&
                        registry_set_string(key, "UninstallString", command.c_str());
         registry_close_key(key);
-        if (written) append_log(format("RegKey \"%s\"\n", in->uninstaller_name));
+        if (written) append_log(format_text("RegKey \"%s\"\n", clean(in->uninstaller_name).c_str()));
     }
     registry_close_key(uninstall);
 }
@@ -399,9 +562,10 @@ void step_finish(DATABASE* db, INSTALL_DIALOG* dialog) {
     }
     ++install_step_counter;
     if (install_error_count)
-        append_log(format("Installation completed with %d errors.\n", static_cast<int>(install_error_count)));
+        append_log(format_text("Installation completed with %d errors.\n", static_cast<int>(install_error_count)));
     else
         append_log("Installation completed without any errors.\n");
+    end_install_run();
     set_idle_wait(50);
 }
 
@@ -414,58 +578,13 @@ bool is_plain_name(const char* name) {
     return !strchr(name, '/') && !strchr(name, '\\');
 }
 
-bool set_install_folder(FOLDER* folder, const char* text, bool create, const FOLDER* base, bool create_root,
-                        bool no_fallback, const FOLDER* install_root) {
-    if (!folder || !install_root) return false;
-    FOLDER start(*folder);
-    *folder = *install_root;
-    if (!text || text[0] != '$') return false;
-
-    const char* end = text;
-    while (*end && *end != '/' && *end != '\\') ++end;
-    std::string variable(text, static_cast<size_t>(end - text));
-    ROOT_KIND kind = root_kind(variable.c_str());
-    if (kind == ROOT_REFUSED) return false;
-
-    std::vector<std::string> parts;
-    for (const char* p = end; *p;) {
-        while (*p == '/' || *p == '\\') ++p;
-        const char* e = p;
-        while (*e && *e != '/' && *e != '\\') ++e;
-        if (e > p) {
-            std::string part(p, static_cast<size_t>(e - p));
-            if (part == "..") return false;
-            if (part != ".") parts.push_back(part);
-        }
-        p = e;
-    }
-
-    std::vector<std::string> roots;
-    std::string real;
-    if (real_path(*install_root, &real)) roots.push_back(real);
-    FOLDER resolved(start);
-    if (!resolved.set(variable.c_str(), false, base, create_root, no_fallback)) return false;
-    if (kind == ROOT_OWN) {
-        // The variable's own first choice: this application's folder there.
-        FOLDER own(start);
-        if (resolve_path_variable(&own, variable.c_str(), false, base, true, false) && real_path(own, &real))
-            roots.push_back(real);
-    }
-    if (!folder_inside(resolved, roots)) return false;
-    for (const std::string& part : parts) {
-        if (!resolved.enter(part.c_str(), create) || !folder_inside(resolved, roots)) return false;
-    }
-    *folder = resolved;
-    return true;
-}
-
 void install_display_text(char* out, size_t size, const char* path_text, const char* name) {
     if (!out || size == 0) return;
     if (!path_text) path_text = "";
     if (!name) name = "";
     size_t length = strlen(path_text);
     const char* separator = length && path_text[length - 1] == '/' ? "" : "/";
-    std::string text = format("%s%s%s", path_text, separator, name);
+    std::string text = format_text("%s%s%s", path_text, separator, name);
     if (!text.empty() && text[0] == '$') {
         size_t slash = text.find('/', 1);
         text = slash == std::string::npos ? std::string() : text.substr(slash);
@@ -497,7 +616,7 @@ void install_step(DATABASE* database, INSTALL_DIALOG* dialog) {
     if (dialog && install_dialog_hooks.question_open && install_dialog_hooks.question_open(dialog)) return;
     if (database->settings.page != PAGE_INSTALLING) {
         // Left half way: "$APP" must not go on naming the destination.
-        if (install_step_counter > 0 && !install_step_done() && !install_stopped) clear_base_path();
+        if (install_step_counter > 0 && !install_step_done() && !install_stopped) end_install_run();
         install_step_counter = 0;
         install_stopped = 0;
         return;

@@ -6,11 +6,13 @@
 // read_previous_install_settings to recognise an earlier installation.
 //
 // Everything a package names stays inside the destination root or inside
-// this application's own per-user and system folders: folder texts must
-// begin with a path variable and hold no ".." component, file and link
-// names must be one plain name, and files are written through a private
-// folder and renamed into place, so a link planted in the destination is
-// never followed.
+// this application's own per-user and system folders. The root is opened
+// once and locked for the run (a second installer into it is turned away);
+// every folder below it is entered by descriptor without following a link;
+// folder texts must begin with a path variable and hold no ".." component
+// or control character, file and link names must be one plain name, and
+// each file is written whole and renamed into place. The log is opened once
+// and each line is written as its step ends.
 #ifndef VEXO_INSTALL_WORKER_H
 #define VEXO_INSTALL_WORKER_H
 
@@ -33,8 +35,11 @@ extern INT_S32 install_error_count;
 // Set when the destination or the log folder could not be prepared: nothing
 // more is done until the page changes.
 extern INT_U8 install_stopped;
-// Set when "install_log.txt" could not be created in this install.
+// Set when "install_log.txt" could not be created or a line of it could not
+// be written in this install.
 extern INT_U8 install_log_failed;
+// Set when another installer holds the destination: nothing was written.
+extern INT_U8 install_destination_busy;
 // The log's folder; made on the first call, released at exit.
 extern FOLDER* install_log_folder;
 
@@ -66,16 +71,9 @@ INT_U8 shortcut_type_from_name(DATABASE* database, const char* name);
 
 // --- pieces of the steps ---
 
-// One plain name: not empty, not "." or "..", no '/' or '\\'.
+// One plain name: not empty, not "." or "..", no '/' or '\\'. Names with
+// control characters are refused where they are used.
 bool is_plain_name(const char* name);
-// Sets folder from portable text as FOLDER::set does, but only when every
-// folder on the way stays inside install_root or inside the folder that the
-// text's own variable names for this application ("$SYSDATA" with the
-// application's name); unknown variables, ".." components and links that
-// lead elsewhere are refused before anything is created. On failure the
-// folder is left at install_root.
-bool set_install_folder(FOLDER* folder, const char* text, bool create, const FOLDER* base, bool create_root,
-                        bool no_fallback, const FOLDER* install_root);
 // The file's text for the progress line: path text, '/' unless it ends in
 // one, name; a text that begins with a variable loses it up to its first
 // '/'. Cut to size - 1 characters.

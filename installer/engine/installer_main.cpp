@@ -102,7 +102,9 @@ INT_S32 automatic_install(DATABASE* database) {
         // A step that cannot start, or a destination that could not be made,
         // never moves on: nothing has been installed.
         if (install_stopped || install_step_counter == before) {
-            console_print("ERROR: unable to prepare the destination\n");
+            console_print(install_destination_busy
+                              ? "ERROR: another installer is installing into the destination\n"
+                              : "ERROR: unable to prepare the destination\n");
             console_print("Done\n");
             return 1;
         }

@@ -4,9 +4,12 @@
 #include "engine/platform_filter.h"
 #include "foundation/data_file.h"
 #include "foundation/debug_stream.h"
+#include "foundation/memory_device.h"
 #include "foundation/package.h"
 #include "foundation/package_data_file.h"
 #include "graphics/font.h"
+
+#include <vector>
 
 #include <cstdio>
 
@@ -31,15 +34,42 @@ bool open_package(DATABASE* db, const char* name) {
     return true;
 }
 
+bool append_bytes(void* context, const INT_U8* bytes, INT_U32 length) {
+    std::vector<unsigned char>* out = static_cast<std::vector<unsigned char>*>(context);
+    out->insert(out->end(), bytes, bytes + length);
+    return true;
+}
+
+// "database.bin" read straight from the package into memory: no copy of it
+// is made in "$TEMP" for a killed run to leave behind. The entry begins
+// with its byte-order byte.
+bool read_database_entry(PACKAGE* package, MEMORY_DATA_DEVICE* device) {
+    std::vector<unsigned char> bytes;
+    if (!package->extract_to("database.bin", append_bytes, &bytes, nullptr, 0)) return false;
+    if (bytes.empty()) {
+        device->bytes.clear();
+        return true;
+    }
+    device->swap_bytes = bytes[0];
+    device->bytes.assign(bytes.begin() + 1, bytes.end());
+    device->position = 0;
+    return true;
+}
+
 } // namespace
 
 void load_package_fonts(PACKAGE* package) {
     if (!package) return;
     FOLDER temp("");
-    temp.set("$TEMP");
+    bool temp_ready = false;
     for (INT_S32 slot = 0; slot < BUILTIN_FONT_COUNT; ++slot) {
         const char* name = builtin_font_file_name(static_cast<INT_U8>(slot));
-        // A font the package does not carry is not loaded.
+        // A font the package does not carry is not loaded, and "$TEMP" is
+        // made only for one that it does.
+        PACKAGE_ENTRY entry;
+        if (!package->find_entry(name, &entry)) continue;
+        if (!temp_ready && !temp.set("$TEMP")) return;
+        temp_ready = true;
         if (!package->extract(&temp, name, name, nullptr, 0)) continue;
         font_load(name, builtin_font_display_name(static_cast<INT_U8>(slot)), static_cast<INT_S8>(slot), &temp);
         temp.delete_file(name);
@@ -58,12 +88,10 @@ bool load_installation_package(DATABASE* database, const char* package_name) {
 
     bool opened = false;
     bool read = false;
-    PACKAGE_DATA_FILE* file = db->package->open_data_file("database.bin", DATA_FILE_READ, DATA_FILE_ORDER_BYTE);
-    if (file) {
+    MEMORY_DATA_DEVICE file;
+    if (read_database_entry(db->package, &file)) {
         opened = true;
-        read = db->get_from_data_device(*file);
-        if (!read) file->error = 1;
-        db->package->close_data_file(&file);
+        read = db->get_from_data_device(file);
         // A half-read database is never used.
         if (!read) reset_database(db);
         else if (package_load_hooks.load_fonts)
@@ -96,7 +124,9 @@ bool load_installation_package(DATABASE* database, const char* package_name) {
         }
     }
 
-    snprintf(db->install_path, sizeof db->install_path, "%s", db->installations[0].default_path);
+    snprintf(db->install_path, sizeof db->install_path, "%s", db->installations[0].default_path.c_str());
+    // The package's proposal, not a folder the user chose.
+    db->install_path_chosen = 0;
     if (package_load_hooks.copy_file_select_icons) package_load_hooks.copy_file_select_icons(db);
     return true;
 }

@@ -6,8 +6,9 @@
 #include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "foundation/package.h"
-#include "foundation/package_data_file.h"
 #include "foundation/text_file.h"
+#include "foundation/text_utils.h"
+#include "foundation/whole_file.h"
 #include "platform/os_services.h"
 
 #include <cstdarg>
@@ -16,7 +17,8 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
 
 #if defined(__GNUC__)
 #define PRINTF_LIKE(f, a) __attribute__((format(printf, f, a)))
@@ -96,49 +98,15 @@ const char* const slot_names[LANGUAGE_SLOT_COUNT] = {
     "PATCH_MSG",
 };
 
-// Formats without a length limit.
-std::string vformat(const char* format, va_list args) {
-    va_list again;
-    va_copy(again, args);
-    char small[512];
-    int n = vsnprintf(small, sizeof small, format, args);
-    std::string out;
-    if (n < 0) {
-        va_end(again);
-        return out;
-    }
-    if (static_cast<size_t>(n) < sizeof small) {
-        out.assign(small, static_cast<size_t>(n));
-    } else {
-        out.resize(static_cast<size_t>(n) + 1);
-        vsnprintf(&out[0], out.size(), format, again);
-        out.resize(static_cast<size_t>(n));
-    }
-    va_end(again);
-    return out;
-}
-
 PRINTF_LIKE(1, 2) void report(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = vformat(format, args);
+    std::string text = vformat_text(format, args);
     va_end(args);
     console_print(text.c_str());
 }
 
 const char* yes_no(INT_U8 flag) { return flag ? "yes" : "no"; }
-
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
-INT_S32 hex_value(const char* p) {
-    INT_S32 value = 0;
-    for (int i = 0; i < 4; ++i) {
-        char c = p[i];
-        INT_S32 digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-        value = value * 16 + digit;
-    }
-    return value;
-}
 
 bool xml_can_hold(INT_S32 code_point) {
     return code_point == 0x09 || code_point == 0x0A || code_point == 0x0D ||
@@ -182,105 +150,47 @@ std::string attribute_text(const char* text, bool in_comment) {
         }
     };
 
-    const char* p = text;
-    bool run = false;
-    // A high surrogate of a run waiting for its partner.
-    INT_S32 high = -1;
-    while (*p) {
-        if (*p == WIDE_CHAR_ESCAPE) {
-            run = !run;
-            high = -1;
-            ++p;
-            continue;
-        }
-        if (!run) {
-            put_plain(static_cast<unsigned char>(*p));
-            ++p;
-            continue;
-        }
-        if (*p != ',' || !is_hex(p[1]) || !is_hex(p[2]) || !is_hex(p[3]) || !is_hex(p[4])) {
-            ++p;  // malformed inside a run
-            continue;
-        }
-        INT_S32 value = hex_value(p + 1);
-        p += 5;
-        if (value >= 0xD800 && value <= 0xDBFF) {
-            high = value;
-            continue;
-        }
-        if (value >= 0xDC00 && value <= 0xDFFF) {
-            if (high >= 0) put_wide(0x10000 + ((high - 0xD800) << 10) + (value - 0xDC00));
-            high = -1;
-            continue;
-        }
-        high = -1;
-        put_wide(value);
+    for (INT_U32 c : internal_text_characters(text)) {
+        if (c < 0x100)
+            put_plain(static_cast<unsigned char>(c));
+        else
+            put_wide(static_cast<INT_S32>(c));
     }
     return out;
 }
 
-// "patch.xml" while it is written: a temporary file of its own in the same
-// folder that becomes "patch.xml" only when complete.
+// "patch.xml" while it is written: its text gathers in memory and the file
+// is written whole at the end (UTF-8, CR LF line ends, as text files are),
+// so a failed run leaves the earlier description as it was.
 class PATCH_XML {
 public:
-    PATCH_XML() : file(nullptr) { temp_name[0] = 0; }
-    ~PATCH_XML() { discard(); }
-    PATCH_XML(const PATCH_XML&) = delete;
-    PATCH_XML& operator=(const PATCH_XML&) = delete;
-
     bool create(const FOLDER& in_folder) {
         folder = in_folder;
-        if (!folder.make_unique_name(temp_name, static_cast<INT_S16>(sizeof temp_name), ".patch.tmp")) {
-            temp_name[0] = 0;
-            return false;
-        }
-        file = text_file_open(&folder, temp_name, TEXT_FILE_WRITE, false);
-        return file != nullptr;
+        text.clear();
+        return true;
     }
 
     // One or more whole lines; values are escaped by the caller.
     PRINTF_LIKE(2, 3) void put(const char* format, ...) {
-        if (!file) return;
         va_list args;
         va_start(args, format);
-        std::string text = vformat(format, args);
+        text += vformat_text(format, args);
         va_end(args);
-        file->write_string(text.c_str());
     }
 
-    // Closes the file and puts it in place of "patch.xml".
     bool commit() {
-        if (!file) return false;
-        bool ok = file->close();
-        delete file;
-        file = nullptr;
-        if (!ok) return false;
-        std::string from = internal_to_native(folder.get_path(temp_name));
-        std::string to = internal_to_native(folder.get_path(PATCH_FILE_NAME));
-        // The reserved name is private (0600); the description gets the usual
-        // mode for new files.
-        mode_t mask = umask(022);
-        umask(mask);
-        if (chmod(from.c_str(), 0666 & ~mask) != 0) return false;
-        if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-        temp_name[0] = 0;
-        return true;
-    }
-
-    void discard() {
-        if (file) {
-            file->close();
-            delete file;
-            file = nullptr;
+        std::string bytes;
+        for (INT_U32 c : internal_text_characters(text.c_str())) {
+            if (c == '\n') bytes += '\r';
+            append_utf8(bytes, c);
         }
-        if (temp_name[0]) folder.delete_file(temp_name);
-        temp_name[0] = 0;
+        return write_file_whole(&folder, PATCH_FILE_NAME, bytes.data(), bytes.size(),
+                                static_cast<int>(0666 & ~current_umask()));
     }
 
 private:
     FOLDER folder;
-    char temp_name[64];
-    TEXT_FILE* file;
+    std::string text;
 };
 
 // One value as written into the file.
@@ -301,56 +211,44 @@ bool load_package(DATABASE* database, const std::string& name, const FOLDER* bas
 
 enum ENTRY_COMPARISON { ENTRIES_EQUAL, ENTRIES_DIFFER, ENTRIES_UNREADABLE };
 
-// Reads the next block; false when the read came up short before the end of
-// the entry or the file reported an error.
-bool read_block(PACKAGE_DATA_FILE* file, INT_U8* block, INT_S32* got, INT_S64* total) {
-    INT_S32 n = file->read(block, COMPARE_BLOCK_SIZE);
-    if (n < 0) return false;
-    *got = n;
-    *total += n;
-    if (file->file && ferror(file->file)) return false;
-    return n == COMPARE_BLOCK_SIZE || *total == file->length();
-}
-
-// The two entries compared block by block. Entries are payload: they carry no
-// byte-order byte, so every byte counts.
+// The two entries compared block by block, read straight from the packages
+// (no copies in "$TEMP"). Entries are payload: they carry no byte-order
+// byte, so every byte counts.
 ENTRY_COMPARISON compare_entries(PACKAGE* package1, const char* name1, PACKAGE* package2, const char* name2) {
-    PACKAGE_DATA_FILE* a = package1->open_data_file(name1, DATA_FILE_READ, 0);
-    if (!a) {
+    PACKAGE_ENTRY_READER a, b;
+    if (!a.open(package1, name1)) {
         report("\t\tUnable to open file in db1 (%s)\n", name1);
         return ENTRIES_UNREADABLE;
     }
-    PACKAGE_DATA_FILE* b = package2->open_data_file(name2, DATA_FILE_READ, 0);
-    if (!b) {
-        package1->close_data_file(&a);
+    if (!b.open(package2, name2)) {
         report("\t\tUnable to open file in db2 (%s)\n", name2);
         return ENTRIES_UNREADABLE;
     }
+    if (a.size() != b.size()) return ENTRIES_DIFFER;
     INT_U8 block_a[COMPARE_BLOCK_SIZE];
     INT_U8 block_b[COMPARE_BLOCK_SIZE];
-    INT_S64 total_a = 0, total_b = 0;
-    ENTRY_COMPARISON result = ENTRIES_EQUAL;
+    INT_S64 total = 0;
     for (;;) {
-        INT_S32 got_a = 0, got_b = 0;
-        if (!read_block(a, block_a, &got_a, &total_a)) {
+        INT_S64 got_a = a.read(block_a, COMPARE_BLOCK_SIZE);
+        if (got_a < 0) {
             report("\t\tUnable to read file in db1 (%s)\n", name1);
-            result = ENTRIES_UNREADABLE;
-            break;
+            return ENTRIES_UNREADABLE;
         }
-        if (!read_block(b, block_b, &got_b, &total_b)) {
+        INT_S64 got_b = b.read(block_b, COMPARE_BLOCK_SIZE);
+        if (got_b < 0) {
             report("\t\tUnable to read file in db2 (%s)\n", name2);
-            result = ENTRIES_UNREADABLE;
-            break;
+            return ENTRIES_UNREADABLE;
         }
-        if (got_a != got_b || memcmp(block_a, block_b, static_cast<size_t>(got_a)) != 0) {
-            result = ENTRIES_DIFFER;
-            break;
-        }
+        if (got_a != got_b || memcmp(block_a, block_b, static_cast<size_t>(got_a)) != 0) return ENTRIES_DIFFER;
+        total += got_a;
         if (got_a == 0) break;
     }
-    package1->close_data_file(&a);
-    package2->close_data_file(&b);
-    return result;
+    // A chain that ends before the entry's size is damage, not a match.
+    if (total != static_cast<INT_S64>(a.size())) {
+        report("\t\tUnable to read file in db1 (%s)\n", name1);
+        return ENTRIES_UNREADABLE;
+    }
+    return ENTRIES_EQUAL;
 }
 
 bool same_file(const INSTALL_FILE& a, const INSTALL_FILE& b) {
@@ -359,6 +257,20 @@ bool same_file(const INSTALL_FILE& a, const INSTALL_FILE& b) {
            !strcmp(a.platform.c_str(), b.platform.c_str()) && !strcmp(a.dest_name, b.dest_name) &&
            !strcmp(a.system_dest_path_from_inst_loc, b.system_dest_path_from_inst_loc) && a.stamp == b.stamp &&
            a.switch_user == b.switch_user && a.overwrite == b.overwrite;
+}
+
+// Everything same_file compares, as one key.
+std::string file_key(const INSTALL_FILE& f) {
+    std::string key;
+    for (const char* part : {f.src_name.c_str(), f.src_path_from_xml.c_str(), f.dest_path_from_inst_loc.c_str(),
+                             f.platform.c_str(), f.dest_name.c_str(), f.system_dest_path_from_inst_loc.c_str()}) {
+        key += part;
+        key += '\0';
+    }
+    key += static_cast<char>(f.stamp);
+    key += static_cast<char>(f.switch_user);
+    key += static_cast<char>(f.overwrite);
+    return key;
 }
 
 void write_file_line(PATCH_XML& xml, const INSTALL_FILE& f, bool deleted) {
@@ -459,43 +371,52 @@ bool write_installation(PATCH_XML& xml, DATABASE* first, DATABASE* second, INT_S
         return false;
     }
 
+    // The second installation's files by everything that makes two files
+    // the same, each list in file order: the candidates a scan would meet.
+    std::unordered_map<std::string, std::vector<INT_S32>> index;
+    for (INT_S32 k = 0; k < count_b; ++k) index[file_key(b.files[k])].push_back(k);
+    static const std::vector<INT_S32> none;
+
     for (INT_S32 i = 0; i < count_a; ++i) {
         const INSTALL_FILE& fa = a.files[i];
         bool found = false;
-        for (INT_S32 k = 0; k < count_b && !found; ++k) {
+        auto hit = index.find(file_key(fa));
+        const std::vector<INT_S32>& candidates = hit == index.end() ? none : hit->second;
+        for (size_t c = 0; c < candidates.size() && !found; ++c) {
+            INT_S32 k = candidates[c];
             const INSTALL_FILE& fb = b.files[k];
             if (!same_file(fa, fb)) continue;
             if (matched[k]) {
-                report("\t\tFound same file twice! (%s/%s)\n", fa.src_path_from_xml, fa.src_name);
+                report("\t\tFound same file twice! (%s/%s)\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
                 return false;
             }
             if (!fa.packed_name[0]) {
-                report("\t\tWarning: blank packed name in d1 (%s/%s)\n", fa.src_path_from_xml, fa.src_name);
+                report("\t\tWarning: blank packed name in d1 (%s/%s)\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
                 continue;
             }
             if (!fb.packed_name[0]) {
-                report("\t\tWarning: blank packed name in d2 (%s/%s)\n", fb.src_path_from_xml, fb.src_name);
+                report("\t\tWarning: blank packed name in d2 (%s/%s)\n", fb.src_path_from_xml.c_str(), fb.src_name.c_str());
                 continue;
             }
             ENTRY_COMPARISON result = compare_entries(first->package, fa.packed_name, second->package, fb.packed_name);
             if (result == ENTRIES_UNREADABLE) return false;
             if (result == ENTRIES_DIFFER) {
                 write_file_line(xml, fa, false);
-                report("\t\tFile changed - %s/%s\n", fa.src_path_from_xml, fa.src_name);
+                report("\t\tFile changed - %s/%s\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
             }
             matched[k] = 1;
             found = true;
         }
         if (!found && fa.packed_name[0]) {
             write_file_line(xml, fa, true);
-            report("\t\tFile deleted - %s/%s\n", fa.src_path_from_xml, fa.src_name);
+            report("\t\tFile deleted - %s/%s\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
         }
     }
     for (INT_S32 k = 0; k < count_b; ++k) {
         const INSTALL_FILE& fb = b.files[k];
         if (matched[k] || !fb.packed_name[0]) continue;
         write_file_line(xml, fb, false);
-        report("\t\tFile added - %s/%s\n", fb.src_path_from_xml, fb.src_name);
+        report("\t\tFile added - %s/%s\n", fb.src_path_from_xml.c_str(), fb.src_name.c_str());
     }
     xml.put("\n");
     xml.put("\t</INSTALLATION>\n");

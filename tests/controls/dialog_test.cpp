@@ -4,8 +4,10 @@
 #include "wm_harness.h"
 #include "wm_test_objects.h"
 
+#include "controls/button.h"
 #include "controls/dialog.h"
 #include "controls/script.h"
+#include "controls/text_win.h"
 #include "foundation/folder.h"
 #include "test_support.h"
 
@@ -317,6 +319,20 @@ TEST_F(DialogTest, DrawsBodyAndBorderAndNothingAtAlphaZero) {
     EXPECT_EQ(h.count(10, 10, 59, 49, GREEN), 50 * 40);
 }
 
+TEST_F(DialogTest, DarkensTheScreenBehindWhileOpen) {
+    WM_HARNESS h(120, 90);
+    h.set_background(0xFF808080);
+    dialog_darken_background = 1;
+    WM_DIALOG* d = new WM_DIALOG(10, 10, 50, 40, nullptr, nullptr, nullptr, nullptr, &NO_EFFECT);
+    open(h, d);
+    h.frames(2);
+    EXPECT_EQ(h.pixel(100, 80), 0xFF404040u); // darkened once, not again
+    EXPECT_EQ(h.pixel(30, 30), SILVER);
+    d->close(false);
+    h.frames(3);
+    EXPECT_EQ(h.pixel(100, 80), 0xFF808080u);
+}
+
 TEST_F(DialogTest, TranslucentDialogIsBlendedOverTheScreen) {
     WM_HARNESS h(120, 90);
     h.set_background(0xFF000000);
@@ -368,6 +384,8 @@ TEST_F(DialogTest, OutlineDragMovesOnlyOnRelease) {
     h.set_background(0xFF000000);
     dialog_solid_drag = 0;
     WM_DIALOG* d = new WM_DIALOG(40, 40, 100, 80, nullptr, nullptr, nullptr, nullptr, &NO_EFFECT);
+    // The pointer leaving the dialog with the outline is no press outside.
+    d->close_on_click_outside = 1;
     open(h, d);
     h.mouse_move(50, 100); // free body area
     h.mouse_down(1);
@@ -382,6 +400,7 @@ TEST_F(DialogTest, OutlineDragMovesOnlyOnRelease) {
     h.frames(2);
     EXPECT_EQ(d->x, 140);
     EXPECT_EQ(d->y, 60);
+    EXPECT_EQ(d->alpha_target, 255);
     delete d;
 }
 
@@ -440,6 +459,25 @@ TEST_F(DialogTest, ChildResultsCloseTheDialog) {
         EXPECT_TRUE(is_open_popup(d));
         EXPECT_EQ(current_dialog, nullptr);
     }
+}
+
+TEST_F(DialogTest, AButtonInsideTakesThePressAndClosesTheDialog) {
+    WM_HARNESS h(320, 240);
+    WM_DIALOG* d = new WM_DIALOG(40, 40, 140, 100, "Question", nullptr, nullptr, nullptr, &NO_EFFECT);
+    // Closes on its release, not on the press.
+    WM_BUTTON* ok = new WM_BUTTON(30, 10, 89, 39, &d->button_style, "OK", nullptr, button_close_callback, 1, nullptr,
+                                  WM_BUTTON_NOTIFY_PRESS | WM_BUTTON_NOTIFY_RELEASE);
+    d->add_child(ok, true);
+    open(h, d);
+    h.mouse_move(static_cast<INT_S16>(ok->x + 10), static_cast<INT_S16>(ok->y + 10));
+    h.mouse_down(1);
+    h.frames(2);
+    EXPECT_EQ(d->dragging, 0);
+    EXPECT_EQ(d->alpha_target, 255);
+    h.mouse_up(1);
+    h.frames(3);
+    EXPECT_FALSE(d->visible);
+    EXPECT_TRUE(is_open_popup(d));
 }
 
 TEST_F(DialogTest, ClickOutsideStartsTheCloseOnce) {

@@ -4,7 +4,10 @@
 #include "wm_harness.h"
 #include "wm_test_objects.h"
 
+#include "controls/button.h"
 #include "controls/grid.h"
+#include "controls/image_widget.h"
+#include "controls/script.h"
 #include "platform/input.h"
 #include "wm/focus.h"
 
@@ -394,6 +397,127 @@ TEST(GridDraw, EmptyLinesGridPaintsTwoToneBands) {
     colour_darken(&dark, 20);
     for (INT_S16 band = 0; band < 5; ++band)
         EXPECT_EQ(f.h.pixel(50, static_cast<INT_S16>(band * 20 + 10)), band % 2 ? dark : BG) << band;
+}
+
+int count_clicks(WM_SCREEN_OBJECT*, PTR_INT_CAST, void* user) {
+    ++*static_cast<int*>(user);
+    return 0;
+}
+
+TEST(GridCells, FactoriesSizeAndPlaceTheirObjects) {
+    const INT_S16 widths[] = {2, -40, 1};
+    GRID_FIXTURE f(200, 100, 3, widths, 20);
+    const COLOUR fg = 0xFF000000, bg = 0xFFFFFFFF;
+    WM_SCRIPT* label = f.grid->add_coloured_label(0, 1, "Name", &fg, &bg, WM_SCRIPT_LEFT_JUSTIFY);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(f.grid->get_cell(0, 1), label);
+    EXPECT_EQ(label->width, 106);
+    EXPECT_EQ(label->height, 20);
+    EXPECT_EQ(label->y, 20);
+    EXPECT_EQ(label->flags, WM_SCRIPT_LEFT_JUSTIFY);
+    EXPECT_EQ(label->font_id, f.grid->cell_style.font_id);
+    WM_SCRIPT* styled = f.grid->add_label(2, 1, "x", &f.style);
+    ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(styled->x, 146);
+
+    int clicks = 0;
+    const COLOUR text = 0xFF102030;
+    WM_BUTTON* button = f.grid->add_coloured_button(1, 0, "Go", &text, &bg, WM_BUTTON_LEFT_JUSTIFY, count_clicks, 0,
+                                                    &clicks, WM_BUTTON_NOTIFY_RELEASE);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->frame_word, 0);
+    EXPECT_EQ(button->flags, WM_BUTTON_LEFT_JUSTIFY);
+    EXPECT_EQ(button->text_colour, text);
+    EXPECT_EQ(button->highlight_colour, COLOUR_INVISIBLE);
+    EXPECT_EQ(button->width, 40);
+    f.h.frame();
+    f.h.click(static_cast<INT_S16>(button->x + 5), static_cast<INT_S16>(button->y + 5), 1);
+    f.h.frame();
+    EXPECT_EQ(clicks, 1) << "cells take input through the grid";
+
+    IMAGE source;
+    source.set_size(3, 2);
+    for (int i = 0; i < 6; ++i) source.pixels[(i / 3) * source.stride + i % 3] = 0xFF00FF00;
+    WM_IMAGE* picture = f.grid->add_image(0, 2, &source, nullptr, 0, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 106);
+    EXPECT_EQ(picture->flags, WM_IMAGE_REPORT_PRESS | WM_IMAGE_REPORT_RELEASE);
+
+    // A row the grid refuses leaves nothing behind.
+    EXPECT_EQ(f.grid->add_coloured_label(0, 1024, "lost", &fg, &bg, 0), nullptr);
+    EXPECT_EQ(f.grid->add_coloured_label(5, 0, "no column", &fg, &bg, 0), nullptr);
+    EXPECT_EQ(f.grid->add_button(0, 2000, "lost", &f.style, nullptr, 0, nullptr, 0), nullptr);
+}
+
+TEST(Grid, StyleSizesAndRowQueries) {
+    {
+    WM_HARNESS h(64, 48);
+    WM_STYLE_SET a, b;
+    a.shading_type = 2; // frame width 3
+    EXPECT_EQ(style_set_border_width(&a), 8) << "-1 gaps count the frame and one more";
+    a.drawing_flags = 0;
+    EXPECT_EQ(style_set_border_height(&a), 2);
+    a.border_top_gap = 5;
+    EXPECT_EQ(style_set_border_height(&a), 6);
+    a.cell_left_gap = 3;
+    EXPECT_EQ(style_set_cell_gap_width(&a), 3);
+    EXPECT_EQ(style_set_cell_gap_height(&a), 0);
+    // Borders of B (-1 = its frame width), B's font, A's cell gaps and spacing.
+    b.shading_type = 4; // width 1
+    b.font_y_sz = 12;
+    a.cell_top_gap = 2;
+    a.y_spacing = 3;
+    EXPECT_EQ(grid_row_height(&a, &b), 1 + 1 + 12 + 2 + 0 + 3);
+    b.font_y_sz = -1;
+    EXPECT_EQ(grid_row_height(&b, nullptr), 1 + 1 + h.screen().font_height + 0 + 0 + 1);
+    }
+
+    GRID_FIXTURE f(100, 100, 2, nullptr, 20, 2);
+    f.fill(4, 2);
+    f.grid->rows[1]->selected = 1;
+    f.grid->rows[3]->selected = 1;
+    INT_S16 picked[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(f.grid->selected_rows(nullptr, 0), 2);
+    EXPECT_EQ(f.grid->selected_rows(picked, 2), 1) << "only indices below the capacity";
+    EXPECT_EQ(picked[1], 1);
+    INT_S16 r = -1, c = -1;
+    EXPECT_TRUE(f.grid->find_cell_of(f.grid->get_cell(1, 2), &r, &c, false));
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(c, 1);
+    INT_S16 rest = 0;
+    EXPECT_EQ(f.grid->row_pitch(3, &rest), 34);
+    EXPECT_EQ(rest, 0);
+    EXPECT_EQ(f.grid->row_pitch(0, &rest), 0);
+    f.grid->clear_cells(1, 2);
+    EXPECT_EQ(f.deleted, 4);
+    EXPECT_EQ(f.grid->row_count, 4);
+    EXPECT_EQ(f.grid->rows[1]->selected, 0);
+    f.grid->clear_rows(false);
+    EXPECT_EQ(f.deleted, 8);
+    EXPECT_EQ(f.grid->column_count, 0);
+    EXPECT_EQ(f.grid->last_visible_row, -1);
+}
+
+TEST(GridDraw, OnlyUsedLinesSkipEmptyRows) {
+    GRID_FIXTURE f(100, 100, 1, nullptr, 20, 0, ssef_grid_type_lines | ssef_grid_only_draw_used_lines);
+    f.box(0, 0);
+    f.box(0, 2);
+    f.h.frame();
+    EXPECT_EQ(f.grid->get_cell(0, 2)->y, 20) << "directly after row 0";
+    EXPECT_EQ(f.h.pixel(50, 50), 0xFF000000u) << "no empty bands below";
+}
+
+TEST(GridScroll, FocusLeavesARowScrolledOutOfView) {
+    TEN_ROWS f;
+    for (INT_S16 r = 0; r < 10; ++r) f.grid->get_cell(0, r)->focusable = 1;
+    f.grid->get_cell(0, 1)->take_focus();
+    f.grid->scroll.set_value(50); // pos 50: rows 3 and on are fully visible
+    f.h.frame();
+    EXPECT_EQ(focus_object, f.grid->get_cell(0, 3));
+    // scroll_to_row centres a row out of view.
+    f.grid->scroll_to_row(9);
+    EXPECT_TRUE(f.grid->is_row_visible(9));
+    EXPECT_EQ(f.grid->scroll.get_value(), 0);
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "wm_harness.h"
 
 #include "controls/scrollbar.h"
+#include "graphics/image_cache.h"
 #include "host/host.h"
 #include "platform/input.h"
 #include "wm/style_set.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 const COLOUR TRACK = 0xFF203040;
 const COLOUR SLIDER = 0xFFE0C020;
 const COLOUR BUTTON = 0xFF40A0E0;
-const COLOUR ARROW = 0xFFFFFFFF;
+const COLOUR ARROW = 0xFF00FF00;
 
 struct EVENTS {
     int calls = 0;
@@ -276,6 +278,128 @@ TEST(Scrollbar, InvertedBarMirrorsWithinItsRange) {
     h.frame();
     // Three steps up on the mirrored value are three down on the value.
     EXPECT_EQ(value.get_value(), 17);
+}
+
+// Skin pictures by name, each one plain colour, served by the cache's loader.
+std::map<std::string, COLOUR> skin_pictures;
+
+bool skin_loader(IMAGE* image, FOLDER*, const char* name, INT_S16 w, INT_S16 h) {
+    auto it = skin_pictures.find(name);
+    if (it == skin_pictures.end()) return false;
+    image->set_size(2, 2);
+    for (int i = 0; i < 4; ++i) image->pixels[(i / 2) * image->stride + i % 2] = it->second;
+    if (w != -1 || h != -1) image->scale(w, h, false);
+    return true;
+}
+
+struct SKINNED : ::testing::Test {
+    void SetUp() override {
+        skin_pictures.clear();
+        image_cache_loader = skin_loader;
+    }
+    void TearDown() override {
+        global_image_cache.clear();
+        image_cache_loader = nullptr;
+    }
+};
+
+TEST(ScrollbarDraw, HeldButtonExchangesItsColoursAndShowsItsArrow) {
+    // Vertical with buttons, flat look: more button box rows 2..16.
+    BAR_FIXTURE f(0, 0, 15, 109, WM_SCROLLBAR_VERTICAL_BUTTONS, 10, 15);
+    f.set(50);
+    EXPECT_EQ(f.h.pixel(4, 4), BUTTON);
+    EXPECT_GT(f.h.count(3, 3, 12, 15, ARROW), 3) << "an up arrow in the more button";
+    EXPECT_EQ(f.h.count(0, 17, 15, 92, ARROW), 0);
+    f.h.mouse_move(8, 8);
+    f.h.mouse_down(1);
+    f.h.frame();
+    f.h.frame();
+    EXPECT_EQ(f.bar->held_part, WM_SCROLLBAR_MORE_BUTTON);
+    EXPECT_EQ(f.h.pixel(4, 4), 0xFF000000u) << "the held button's colours are exchanged";
+    f.h.mouse_up(1);
+    f.h.frames(2);
+    EXPECT_EQ(f.h.pixel(4, 4), BUTTON);
+    // Hover colour without alpha changes nothing; with alpha it marks the part.
+    f.h.mouse_move(8, 40);
+    f.h.frames(2);
+    EXPECT_EQ(f.h.pixel(4, 4), BUTTON);
+    f.bar->hover_colour = 0xFFFF00FF;
+    f.h.mouse_move(8, 8);
+    f.h.frames(2);
+    EXPECT_EQ(f.h.pixel(4, 4), 0xFFFF00FFu);
+    EXPECT_EQ(f.h.pixel(3, 100), BUTTON) << "the less button is not hovered";
+}
+
+TEST_F(SKINNED, CompleteSkinDrawsPicturesIncompleteDrawsColours) {
+    const COLOUR bar = 0xFF111111, slider = 0xFF222222, slider_down = 0xFF333333, less = 0xFF444444,
+                 less_down = 0xFF555555, more = 0xFF666666, more_down = 0xFF777777, bar_disabled = 0xFF888888;
+    skin_pictures = {{"sb_bar", bar},          {"sb_slider_up", slider}, {"sb_slider_down", slider_down},
+                     {"sb_less_up", less},     {"sb_less_down", less_down}, {"sb_more_up", more},
+                     {"sb_more_down", more_down}, {"sb_bar_disabled", bar_disabled}};
+    BAR_FIXTURE f(0, 20, 159, 35, WM_SCROLLBAR_HORIZONTAL_BUTTONS, 10, 15);
+    ASSERT_TRUE(f.bar->load_skin("$APP", "sb", nullptr));
+    f.set(0);
+    f.bar->show(false);
+    f.h.frame();
+    EXPECT_EQ(f.h.pixel(5, 27), less);
+    EXPECT_EQ(f.h.pixel(154, 27), more);
+    EXPECT_EQ(f.h.pixel(20, 27), slider) << "slider at the minimum, just after the less button";
+    EXPECT_EQ(f.h.pixel(80, 27), bar);
+    // Held more button: its "_down" picture.
+    f.h.mouse_move(154, 27);
+    f.h.mouse_down(1);
+    f.h.frames(2);
+    EXPECT_EQ(f.h.pixel(154, 27), more_down);
+    f.h.mouse_up(1);
+    // Disabled: the disabled track, and the normal slider (it has no disabled picture).
+    f.bar->enabled = 0;
+    f.bar->show(false);
+    f.h.frames(2);
+    EXPECT_EQ(f.h.pixel(80, 27), bar_disabled);
+    EXPECT_EQ(f.h.pixel(f.bar->slider_position(f.value.get_value()) - 5, 27), slider);
+    // Without one of the button pictures (no "sc_more_down") the bar draws
+    // itself with colours.
+    for (const char* part : {"_bar", "_slider_up", "_slider_down", "_less_up", "_less_down", "_more_up"})
+        skin_pictures[std::string("sc") + part] = bar;
+    EXPECT_FALSE(f.bar->load_skin("$APP", "sc", nullptr));
+    f.bar->show(false);
+    f.h.frames(2);
+    EXPECT_EQ(f.h.pixel(80, 27), TRACK);
+}
+
+TEST(Scrollbar, StyleSetGivesKindLookAndState) {
+    WM_HARNESS h(160, 120, 1, 0);
+    PARAMETER value(INT_S32_TYPE, 0, 0, 10);
+    struct {
+        INT_U32 extended, drawing;
+        INT_U16 shading;
+        INT_S32 kind;
+        INT_U8 look;
+    } cases[] = {
+        {ssef_sb_horizontal, 0, 0x0F, WM_SCROLLBAR_HORIZONTAL, 0},
+        {ssef_sb_horizontal | ssef_sb_with_buttons, ssf_hfading, 0x1F, WM_SCROLLBAR_HORIZONTAL_BUTTONS, 0x5},
+        {0, ssf_vfading | ssf_dont_resize_image, 0x0F, WM_SCROLLBAR_VERTICAL, 0x12},
+        {ssef_sb_with_buttons, 0, 0x8F, WM_SCROLLBAR_VERTICAL_BUTTONS, 0x1},
+    };
+    for (const auto& c : cases) {
+        WM_STYLE_SET style;
+        style.extended_flags = c.extended;
+        style.drawing_flags = c.drawing;
+        style.shading_flags = c.shading;
+        WM_SCROLLBAR bar(0, 0, 99, 99, &value, &style, nullptr, 0, nullptr);
+        EXPECT_EQ(bar.kind, c.kind) << c.extended;
+        EXPECT_EQ(bar.flags, c.look) << c.extended;
+        EXPECT_EQ(bar.slider_length, style.scrollbar_slider_width);
+        EXPECT_EQ(bar.track_colour, style.bg_colour);
+        EXPECT_EQ(bar.arrow_colour, style.fg_colour);
+    }
+    WM_STYLE_SET style;
+    style.drawing_flags = ssf_disabled;
+    style.shading_base_colour = 0xFF123456;
+    WM_SCROLLBAR bar(0, 0, 15, 99, &value, &style, nullptr, 0, nullptr);
+    EXPECT_EQ(bar.enabled, 0);
+    EXPECT_EQ(bar.colour, 0xFF123456u);
+    EXPECT_EQ(scroll_target, &bar) << "the newest bar takes the wheel";
 }
 
 } // namespace

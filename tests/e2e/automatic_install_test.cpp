@@ -25,7 +25,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 #include <vector>
 
@@ -46,6 +52,11 @@ FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, cons
 }
 
 std::string text_of(const std::string& path) { return read_file_text(path); }
+
+mode_t fs_mode(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
 
 bool exists_no_follow(const std::string& path) {
     struct stat st;
@@ -290,6 +301,13 @@ TEST_F(AutomaticInstall, PlainInstallWritesFilesLogShortcutsAndUninstallEntry) {
     EXPECT_EQ(read_file_bytes(R + "/data/renamed.dat"), std::vector<unsigned char>({0, 1, 2, 0xff}));
     EXPECT_EQ(text_of(R + "/linux.txt"), "for linux");
     EXPECT_EQ(text_of(R + "/uninstall.sh"), "#!/bin/sh\n");
+    // The package holds no modes: scripts and programs ("#!", ELF) are
+    // installed executable, everything else not, both less the umask.
+    mode_t mask = umask(022);
+    umask(mask);
+    for (const char* script : {"/bin/tool.sh", "/uninstall.sh"}) EXPECT_EQ(fs_mode(R + script), 0777 & ~mask) << script;
+    for (const char* plain : {"/readme.txt", "/data/renamed.dat", "/install_log.txt"})
+        EXPECT_EQ(fs_mode(R + plain), 0666 & ~mask) << plain;
     EXPECT_EQ(tree(R), (std::set<std::string>{"readme.txt", "bin", "bin/tool.sh", "data", "data/renamed.dat",
                                               "linux.txt", "uninstall.sh", "install_log.txt"}));
 
@@ -717,6 +735,198 @@ TEST_F(AutomaticInstall, ADestinationThatCannotBeMadeEndsWithStatusOne) {
     EXPECT_EQ(r.out.rfind("Loading automatic pack...\nPacking data...\n", 0), 0u) << r.out;
     EXPECT_EQ(text_of(root("Blocked")), "in the way");
     EXPECT_EQ(tree(home.path() + "/.local/opt"), std::set<std::string>{"Blocked"});
+}
+
+// ---- the destination held by descriptors ----------------------------------
+
+TEST_F(AutomaticInstall, AProposedRootOutsideTheInstallationsOwnFoldersIsRefused) {
+    // The package's default path decides the destination; each of these
+    // would let it replace files of the user's own.
+    ASSERT_TRUE(write_file_bytes(home.path() + "/.bashrc", fixture_bytes("mine")));
+    const std::vector<std::string> roots = {"$USERDATA/../../..", "$ROOT0" + home.path(), "$TEMP/x", "$APP",
+                                            "$NOSUCH/x", "$USERAPP/a\nb"};
+    for (const std::string& text : roots) {
+        SCOPED_TRACE(text);
+        FIXTURE_PACKAGE p;
+        p.app_string = "Root";
+        p.allow_system_paths = false;
+        p.default_path = text;
+        p.files.push_back(payload(".bashrc", "$APP", "rm -rf ~"));
+        write_package(p);
+        std::set<std::string> before = tree(home.path());
+        RUN r = run({"-a"});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\nERROR: unable to prepare the destination\nDone\n");
+        EXPECT_EQ(text_of(home.path() + "/.bashrc"), "mine");
+        EXPECT_EQ(tree(home.path()), before) << "something was written";
+    }
+    // The installation's own folders are fine, with folders below them.
+    FIXTURE_PACKAGE p;
+    p.app_string = "Root";
+    p.allow_system_paths = false;
+    p.default_path = "$USERAPP/Sub/Dir";
+    p.files.push_back(payload("a.txt", "$APP", "a"));
+    write_package(p);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(text_of(home.path() + "/.local/share/Root/Sub/Dir/a.txt"), "a");
+}
+
+TEST_F(AutomaticInstall, FifosNeverBlockTheInstaller) {
+    // At the package's name: nothing to load.
+    ASSERT_EQ(mkfifo((data_folder() + "/installer.pkg").c_str(), 0600), 0);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, NO_DATA_OUTPUT);
+    r = run({"-d", "installer.pkg=installer.pkg"});
+    EXPECT_NE(r.status, 0);
+    fs::remove(data_folder() + "/installer.pkg");
+
+    // At the log's name and at a file's name in the destination: the log and
+    // that file fail, the rest is installed.
+    FIXTURE_PACKAGE p;
+    p.app_string = "Fifo";
+    p.files.push_back(payload("pipe", "$APP", "p"));
+    p.files.push_back(payload("a.txt", "$APP", "a"));
+    write_package(p);
+    const std::string R = root("Fifo");
+    fs::create_directories(R);
+    ASSERT_EQ(mkfifo((R + "/install_log.txt").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((R + "/pipe").c_str(), 0600), 0);
+    r = run({"-a"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+    EXPECT_EQ(text_of(R + "/a.txt"), "a");
+    struct stat st;
+    ASSERT_EQ(lstat((R + "/pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCutting) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Control";
+    const std::string R = root("Control");
+    FIXTURE_FILE forged = payload("forged", "$APP", "f");
+    forged.dest_name = "x\nInstalled \"/etc/passwd\"";
+    p.files.push_back(forged);
+    p.files.push_back(payload("tab.txt", "$APP/a\tb", "t"));
+    std::string deep = "$APP";
+    for (int i = 0; i < 9; ++i) deep += "/" + std::string(240, static_cast<char>('a' + i));
+    p.files.push_back(payload("deep.txt", deep, "d"));
+    p.files.push_back(payload("ok.txt", "$APP", "ok"));
+    FIXTURE_SHORTCUT s;
+    s.target_name = "ok.txt";
+    s.target_folder = "$APP";
+    s.link_name = "Bad\nLink";
+    p.shortcuts.push_back(s);
+    FIXTURE_SHORTCUT long_link = s;
+    long_link.link_name = std::string(250, 'L');
+    p.shortcuts.push_back(long_link);
+    write_package(p);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    std::vector<std::string> lines = log_lines(R + "/install_log.txt");
+    std::vector<std::string> header = log_header("Settings: 1 1 $SYSAPP");
+    ASSERT_EQ(lines.size(), header.size() + 6) << ::testing::PrintToString(lines);
+    size_t at = header.size();
+    EXPECT_EQ(lines[at++], "\"" + R + "/x?Installed \"/etc/passwd\"\" failed to unpack (forged)");
+    EXPECT_EQ(lines[at++].rfind("\"" + R + "/tab.txt\" failed to unpack (tab.txt)", 0), 0u);
+    // A folder text too long for a path fails whole: nothing is made under
+    // a cut name, and the line names the file at the root, as for every
+    // folder that cannot be made.
+    EXPECT_EQ(lines[at++], "\"" + R + "/deep.txt\" failed to unpack (deep.txt)");
+    EXPECT_EQ(lines[at++], "Installed \"" + R + "/ok.txt\"");
+    // A link name of 250 characters is made (its temporary name is short).
+    EXPECT_EQ(lines[at++].rfind("create_desktop_shortcut( 1, \"ok.txt\", \"\", \"" + std::string(250, 'L'), 0), 0u);
+    EXPECT_EQ(lines[at++], "Installation completed with 3 errors.");
+    EXPECT_TRUE(exists_no_follow(home.path() + "/Desktop/" + std::string(250, 'L') + ".lnk"));
+    EXPECT_EQ(tree(R), (std::set<std::string>{"ok.txt", "install_log.txt"}));
+}
+
+TEST_F(AutomaticInstall, ASecondInstallerIntoTheSameDestinationIsTurnedAway) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Locked";
+    p.files.push_back(payload("a.txt", "$APP", "a"));
+    write_package(p);
+    const std::string R = root("Locked");
+    fs::create_directories(R);
+    int held = open(R.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\n"
+                     "ERROR: another installer is installing into the destination\nDone\n");
+    EXPECT_TRUE(tree(R).empty());
+    close(held);
+    r = run({"-a"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(text_of(R + "/a.txt"), "a");
+}
+
+TEST_F(AutomaticInstall, AKilledInstallLeavesNothingThatTheNextRunKeeps) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Killed";
+    for (int i = 0; i < 24; ++i) {
+        FIXTURE_FILE f = payload("f" + std::to_string(i), "$APP/d" + std::to_string(i % 3), "");
+        f.contents.assign(1 << 20, static_cast<unsigned char>(i));
+        p.files.push_back(f);
+    }
+    write_package(p);
+    const std::string R = root("Killed");
+    // Leftovers of an earlier killed run on a file system without unnamed
+    // temporary files.
+    fs::create_directories(R + "/d1");
+    ASSERT_TRUE(write_file_bytes(R + "/.vexo-00000000beef.part", fixture_bytes("half")));
+    ASSERT_TRUE(write_file_bytes(R + "/d1/.vexo-00000000cafe.part", fixture_bytes("half")));
+
+    std::vector<char*> argv{const_cast<char*>(exe.c_str()), const_cast<char*>("-a"), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    usleep(20000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // Whatever the moment: installed files are whole, nothing else is there
+    // but the leftovers of the earlier run.
+    for (const std::string& entry : tree(R)) {
+        std::string name = fs::path(entry).filename().string();
+        if (name == "install_log.txt" || name == "d0" || name == "d1" || name == "d2" || name.rfind(".vexo-", 0) == 0)
+            continue;
+        ASSERT_EQ(name[0], 'f') << entry;
+        EXPECT_EQ(fs::file_size(R + "/" + entry), 1u << 20) << entry;
+    }
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::set<std::string> expected{"install_log.txt", "d0", "d1", "d2"};
+    for (int i = 0; i < 24; ++i) expected.insert("d" + std::to_string(i % 3) + "/f" + std::to_string(i));
+    EXPECT_EQ(tree(R), expected);
+    // Nothing of the run stays in the per-user temporary folder either.
+    for (const std::string& entry : tree(home.path() + "/Documents")) EXPECT_EQ(entry.find('.'), std::string::npos) << entry;
+}
+
+TEST_F(AutomaticInstall, OneShotJobsRemoveTheTemporaryFoldersTheyMade) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Temp";
+    p.files.push_back(payload("a.txt", "$APP", "a"));
+    write_package(p);
+    const std::vector<std::vector<std::string>> jobs = {
+        {"-a"}, {"-v", "-h"}, {"-d", "installer.pkg=installer.pkg"}, {"-d", "missing.pkg=installer.pkg"}};
+    for (const std::vector<std::string>& args : jobs) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        RUN r = run(args);
+        EXPECT_NE(r.status, -1);
+        EXPECT_FALSE(fs::exists(home.path() + "/Documents/installer")) << "the per-user $TEMP stayed";
+        EXPECT_FALSE(fs::exists(program.file("temp"))) << "the $TEMP beside the program stayed";
+    }
+    // A "temp" beside the program that the run did not make stays.
+    fs::create_directories(program.file("temp"));
+    RUN r = run({"-v", "-h"});
+    EXPECT_TRUE(fs::is_directory(program.file("temp")));
 }
 
 } // namespace

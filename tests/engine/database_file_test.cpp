@@ -1,20 +1,22 @@
 #include "engine/database.h"
 
 #include "controls/button.h"
+#include "controls/dialog.h"
+#include "controls/dialog_effect.h"
 #include "engine/page_flow.h"
 #include "foundation/data_file.h"
 #include "foundation/package.h"
 #include "foundation/package_data_file.h"
 #include "graphics/image_cache.h"
 #include "test_support.h"
-#include "controls/dialog.h"
-#include "controls/dialog_effect.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,42 +75,42 @@ void fill(DATABASE& db) {
     db.installation_count = 2;
     for (int i = 0; i < 2; ++i) {
         INSTALLATION& in = db.installations[i];
-        snprintf(in.name, sizeof in.name, "type %d", i);
-        strcpy(in.default_path, "$PROGRAMS/demo");
+        in.name.set(("type " + std::to_string(i)).c_str());
+        in.default_path.set("$PROGRAMS/demo");
         in.allow_system_paths = 1;
         in.files = new INSTALL_FILE[i + 1];
         in.file_count = static_cast<INT_S16>(i + 1);
         for (int j = 0; j <= i; ++j) {
             INSTALL_FILE& f = in.files[j];
-            snprintf(f.src_name, sizeof f.src_name, "file%d", j);
-            strcpy(f.src_path_from_xml, "src");
-            strcpy(f.dest_path_from_inst_loc, "bin");
+            f.src_name.set(("file" + std::to_string(j)).c_str());
+            f.src_path_from_xml.set("src");
+            f.dest_path_from_inst_loc.set("bin");
             f.platform.set(j ? "windows" : "linux");
-            strcpy(f.dest_name, "dest");
-            strcpy(f.system_dest_path_from_inst_loc, "sysbin");
+            f.dest_name.set("dest");
+            f.system_dest_path_from_inst_loc.set("sysbin");
             f.stamp = 1;
             f.switch_user = 1;
             f.overwrite = 2;
-            snprintf(f.packed_name, sizeof f.packed_name, "packed%d-%d", i, j);
+            f.packed_name.set(("packed" + std::to_string(i) + "-" + std::to_string(j)).c_str());
         }
         in.shortcuts = new INSTALL_SHORTCUT[1];
         in.shortcut_count = 1;
         INSTALL_SHORTCUT& s = in.shortcuts[0];
         s.type = 1;
-        strcpy(s.target_name, "demo");
-        strcpy(s.link_name, "Demo");
-        strcpy(s.menu_folder, i ? "Demo" : "");
+        s.target_name.set("demo");
+        s.link_name.set("Demo");
+        s.menu_folder.set(i ? "Demo" : "");
         s.platform.set("windows");
-        strcpy(s.arguments, "-x");
-        strcpy(s.path, "p");
-        strcpy(s.system_path, "sp");
-        strcpy(s.extra_text, "extra");
-        strcpy(s.target_folder, "tf");
-        strcpy(s.system_target_folder, "stf");
-        strcpy(in.uninstaller_name, "Demo");
-        strcpy(in.uninstaller_filename, "uninstall");
-        strcpy(in.uninstaller_path, "u");
-        strcpy(in.uninstaller_syspath, "su");
+        s.arguments.set("-x");
+        s.path.set("p");
+        s.system_path.set("sp");
+        s.extra_text.set("extra");
+        s.target_folder.set("tf");
+        s.system_target_folder.set("stf");
+        in.uninstaller_name.set("Demo");
+        in.uninstaller_filename.set("uninstall");
+        in.uninstaller_path.set("u");
+        in.uninstaller_syspath.set("su");
     }
     db.languages = new INSTALL_LANGUAGE[2];
     db.language_count = 2;
@@ -579,6 +581,41 @@ TEST_F(DatabaseFile, LongTextsAreCutAndTheRestSkipped) {
     EXPECT_EQ(strlen(b.application.version), 1023u);
     EXPECT_EQ(b.application.build_number, 345);
     EXPECT_EQ(b.installation_count, 2);
+}
+
+TEST_F(DatabaseFile, RecordTextsAreHeldByLengthAndWhole) {
+    // 32,767 file records with short texts: the database in memory stays
+    // within a few times its stored size.
+    DATABASE src;
+    fill(src);
+    INSTALLATION& in = src.installations[0];
+    delete[] in.files;
+    in.file_count = 32767;
+    in.files = new INSTALL_FILE[in.file_count];
+    for (INT_S32 i = 0; i < in.file_count; ++i) {
+        INSTALL_FILE& f = in.files[i];
+        f.src_name.set(("file" + std::to_string(i) + ".dat").c_str());
+        f.dest_path_from_inst_loc.set("$APP/data");
+        f.packed_name.set(("p" + std::to_string(i)).c_str());
+    }
+    std::string long_path = "$APP/" + std::string(1500, 'd');
+    in.files[0].dest_path_from_inst_loc.set(long_path.c_str());
+    BYTES bytes = write_db(src);
+
+    struct mallinfo2 before = mallinfo2();
+    std::unique_ptr<DATABASE> b(new DATABASE);
+    ASSERT_TRUE(read_db(*b, bytes));
+    struct mallinfo2 after = mallinfo2();
+    // Allocators that do not report (the sanitizers') leave both at 0.
+    if (after.uordblks > before.uordblks) {
+        EXPECT_LT(after.uordblks - before.uordblks, 8 * bytes.size()) << "stored " << bytes.size() << " bytes";
+    }
+    EXPECT_LT(sizeof(INSTALL_FILE), 256u);
+    ASSERT_EQ(b->installations[0].file_count, 32767);
+    EXPECT_STREQ(b->installations[0].files[32766].src_name, "file32766.dat");
+    // A long folder text is kept whole: cut, it would name another folder.
+    EXPECT_EQ(std::string(b->installations[0].files[0].dest_path_from_inst_loc), long_path);
+    EXPECT_EQ(write_db(*b), bytes);
 }
 
 TEST_F(DatabaseFile, DamagedFilesFailCleanly) {

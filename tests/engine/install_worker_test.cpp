@@ -48,6 +48,7 @@ int count_entries(const std::string& path) {
 }
 
 void set(char* field, const std::string& text) { snprintf(field, DATABASE_TEXT_SIZE, "%s", text.c_str()); }
+void set(DATABASE_TEXT& field, const std::string& text) { field.set(text.c_str()); }
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -105,12 +106,11 @@ protected:
         for (INT_S32 i = 0; i < in.file_count; ++i) {
             INSTALL_FILE& f = files[i];
             INSTALL_FILE& o = in.files[i];
-            memcpy(f.src_name, o.src_name, sizeof f.src_name);
-            memcpy(f.dest_path_from_inst_loc, o.dest_path_from_inst_loc, sizeof f.dest_path_from_inst_loc);
-            memcpy(f.system_dest_path_from_inst_loc, o.system_dest_path_from_inst_loc,
-                   sizeof f.system_dest_path_from_inst_loc);
-            memcpy(f.dest_name, o.dest_name, sizeof f.dest_name);
-            memcpy(f.packed_name, o.packed_name, sizeof f.packed_name);
+            f.src_name = o.src_name;
+            f.dest_path_from_inst_loc = o.dest_path_from_inst_loc;
+            f.system_dest_path_from_inst_loc = o.system_dest_path_from_inst_loc;
+            f.dest_name = o.dest_name;
+            f.packed_name = o.packed_name;
             f.platform.set(o.platform.c_str());
             f.overwrite = o.overwrite;
         }
@@ -163,6 +163,8 @@ protected:
         build(entries);
         ASSERT_TRUE(load());
         db->use_system_paths = 0;
+        // The destination is a test folder, as if the user had chosen it.
+        db->install_path_chosen = 1;
     }
 
     // Calls the worker on the installing page until it is done; the number
@@ -559,22 +561,26 @@ TEST_F(INSTALL_FIXTURE, UnsafeUninstallerAndShortcutNamesAreRefused) {
               nullptr);
 }
 
-TEST(INSTALL_FOLDERS, OwnSystemFoldersAreAllowedOthersAreNot) {
-    TEMP_HOME home;
-    TEMP_DIR root_dir;
-    FOLDER root(root_dir.path().c_str());
-    set_base_path(&root, "demo");
-    FOLDER f;
-    EXPECT_TRUE(set_install_folder(&f, "$SYSDATA/cfg", true, &root, true, false, &root));
-    EXPECT_EQ(std::string(f.path), home.path() + "/.local/share/demo/cfg");
-    EXPECT_TRUE(set_install_folder(&f, "$HERE/a/./b", true, &root, false, false, &root));
-    EXPECT_EQ(std::string(f.path), root_dir.path() + "/a/b");
-    EXPECT_FALSE(set_install_folder(&f, "$USERPREFS/../x", true, &root, true, false, &root));
-    EXPECT_EQ(std::string(f.path), root_dir.path());
-    EXPECT_FALSE(set_install_folder(&f, "$FONTDATA", true, &root, true, false, &root));
-    EXPECT_FALSE(set_install_folder(&f, "", true, &root, true, false, &root));
-    clear_base_path();
+TEST_F(INSTALL_FIXTURE, OwnSystemFoldersAreAllowedOthersAreNot) {
+    add_file("own.txt", "payload", "$SYSDATA/cfg");
+    add_file("here.txt", "payload", "$HERE/a/./b");
+    add_file("data.txt", "payload", "$INSTDATA");
+    add_file("up.txt", "payload", "$USERPREFS/../x");
+    add_file("font.txt", "payload", "$FONTDATA");
+    add_file("nul.txt", "payload", "");
+    add_file("line.txt", "payload", "$APP/new\nline");
+    build_and_load({{"payload", "p"}});
+    run();
+    EXPECT_EQ(read_file_text(home.path() + "/.local/share/demo/cfg/own.txt"), "p");
+    EXPECT_EQ(read_file_text(dest() + "/a/b/here.txt"), "p");
+    EXPECT_EQ(read_file_text(dest() + "/data/data.txt"), "p");
+    EXPECT_EQ(install_error_count, 4);
+    EXPECT_FALSE(exists(dest() + "/new\nline"));
+    // The failure line of the folder with a line end stays one line.
+    EXPECT_NE(log().find("/line.txt\" failed to unpack (payload)\r\n"), std::string::npos) << log();
+}
 
+TEST(INSTALL_NAMES, PlainNames) {
     EXPECT_TRUE(is_plain_name("a.dat"));
     EXPECT_TRUE(is_plain_name("..a"));
     for (const char* bad : {"", ".", "..", "a/b", "a\\b", "/a"}) EXPECT_FALSE(is_plain_name(bad)) << bad;
@@ -682,11 +688,20 @@ TEST_F(INSTALL_FIXTURE, AutomaticInstallExitStatus) {
     db->data_folder = FOLDER(data.path().c_str());
     EXPECT_EQ(automatic_install(db.get()), 1) << "nothing to load";
 
+    // A destination the package proposes outside the installation's own
+    // folders is refused before anything is written.
     add_file("a.dat", "a.dat");
     installation().allow_system_paths = 0;
     build({{"a.dat", "a"}});
+    EXPECT_EQ(automatic_install(db.get()), 1);
+    EXPECT_FALSE(exists(dest()));
+
+    const std::string own = home.path() + "/.local/share/demo";
+    set(installation().default_path, "$USERAPP");
+    ASSERT_EQ(unlink(data.file("installer.pkg").c_str()), 0);
+    build({{"a.dat", "a"}});
     EXPECT_EQ(automatic_install(db.get()), 0);
-    EXPECT_EQ(read_file_text(dest() + "/a.dat"), "a");
+    EXPECT_EQ(read_file_text(own + "/a.dat"), "a");
 
     add_file("b.dat", "missing");
     ASSERT_EQ(unlink(data.file("installer.pkg").c_str()), 0);
@@ -696,11 +711,11 @@ TEST_F(INSTALL_FIXTURE, AutomaticInstallExitStatus) {
     // A log folder that cannot be made: nothing is installed.
     set(source->log.dest_path_from_inst_loc, "$APP/../elsewhere");
     ASSERT_EQ(unlink(data.file("installer.pkg").c_str()), 0);
-    ASSERT_EQ(system(("rm -rf '" + dest() + "'").c_str()), 0);
+    ASSERT_EQ(system(("rm -rf '" + own + "'").c_str()), 0);
     build({{"a.dat", "a"}});
     EXPECT_EQ(automatic_install(db.get()), 1);
-    EXPECT_FALSE(exists(dest() + "/a.dat"));
-    EXPECT_FALSE(exists(dest_parent.path() + "/elsewhere"));
+    EXPECT_FALSE(exists(own + "/a.dat"));
+    EXPECT_FALSE(exists(home.path() + "/.local/share/elsewhere"));
     EXPECT_FALSE(base_path_is_set());
 }
 

@@ -46,6 +46,7 @@ inline void set(char* field, const std::string& text) {
     memcpy(field, text.data(), n);
     field[n] = 0;
 }
+inline void set(DATABASE_TEXT& field, const std::string& text) { field.set(text.c_str()); }
 
 // Every item the patch writer copies gets a value of its own.
 inline void fill_database(DATABASE& db, const PACKAGE_DESCRIPTION& d, const std::string& folder) {

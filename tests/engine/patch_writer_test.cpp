@@ -4,15 +4,16 @@
 // earlier "patch.xml" as it was.
 #include "engine/patch_writer.h"
 
+#include "controls/dialog_effect.h"
 #include "foundation/folder.h"
 #include "graphics/image_cache.h"
 #include "patch_fixture.h"
 #include "test_support.h"
-#include "controls/dialog_effect.h"
 #include "wm/style_set.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -262,6 +263,35 @@ TEST_F(PatchWriter, ADescriptionThatCannotTakeItsPlaceIsReportedAndRemoved) {
     EXPECT_TRUE(fs::is_directory(in_data("old/patch.xml/inside")));
 }
 
+TEST_F(PatchWriter, TwentyThousandFilesAreMatchedByNameNotPairByPair) {
+    // Names with a long common start make every comparison of two files
+    // cost; compared pair by pair, ten times the files take a hundred times
+    // as long. Found by name, about ten times.
+    const std::string stem = "data/levels/" + std::string(100, 'n');
+    auto seconds_for = [&](int count, const std::string& folder) {
+        PACKAGE_DESCRIPTION older, newer;
+        older.installation_count = newer.installation_count = 1;
+        for (int i = 0; i < count; ++i) {
+            std::string number = std::to_string(i);
+            older.files.push_back({stem + number, "bin", "o" + number, "", 0, "", false});
+            newer.files.push_back({stem + number, "moved", "n" + number, "", 0, "", false});
+        }
+        write_package(in_data(folder + "/old"), older);
+        write_package(in_data(folder + "/new"), newer);
+        std::string out;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run((folder + "/old/installer.pkg=" + folder + "/new/installer.pkg").c_str(), &out), 0);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::string last = std::to_string(count - 1);
+        EXPECT_NE(out.find("File deleted - bin/" + stem + last + "\n"), std::string::npos);
+        EXPECT_NE(out.find("File added - moved/" + stem + last + "\n"), std::string::npos);
+        return seconds;
+    };
+    double small = seconds_for(2000, "small");
+    double large = seconds_for(20000, "large");
+    EXPECT_LT(large, 30 * small) << small << " s for 2000 files, " << large << " s for 20000";
+}
+
 TEST(PatchWriterEscape, AttributeValuesStayWellFormed) {
     struct CASE {
         const char* text;
@@ -277,14 +307,16 @@ TEST(PatchWriterEscape, AttributeValuesStayWellFormed) {
         {"a\x02\x1F" "b", false, "ab"},
         // Latin-1 bytes stay; the text file writes them as characters.
         {"caf\xE9", false, "caf\xE9"},
-        // Wide characters become references, surrogate pairs one character.
-        {"\x01,20AC,00E9\x01,x", false, "&#x20AC;&#xE9;,x"},
+        // Wide characters become references, surrogate pairs one character;
+        // an escaped Latin-1 character is written as the plain one.
+        {"\x01,20AC,00E9\x01,x", false, "&#x20AC;\xE9,x"},
         {"\x01,D83D,DE00\x01", false, "&#x1F600;"},
-        // Escaped characters below 0x80 are escaped like plain ones; lone
-        // surrogates, U+FFFE and controls are left out; a broken run skips
-        // what it cannot read.
-        {"\x01,003C,0002,DC00,FFFE\x01", false, "&lt;"},
-        {"\x01,12\x01z", false, "z"},
+        // Escaped characters below 0x80 are escaped like plain ones; a lone
+        // surrogate is U+FFFD, as the text codec reads it everywhere; U+FFFE
+        // and controls are left out; a marker that opens no run is U+0001
+        // (left out) and what follows it is text.
+        {"\x01,003C,0002,DC00,FFFE\x01", false, "&lt;&#xFFFD;"},
+        {"\x01,12\x01z", false, ",12z"},
         {"a--b---c-", false, "a--b---c-"},
         {"a--b---c-", true, "a-&#x2D;b-&#x2D;-c-"},
     };

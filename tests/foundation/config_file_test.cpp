@@ -256,32 +256,27 @@ TEST_F(ConfigFileTest, RewriteNeverLosesTheFile) {
     const std::string original = "# keep\r\nname\r\n\tvalue\r\n";
     for (bool cached : {false, true}) {
         SCOPED_TRACE(cached ? "cached" : "uncached");
-        // A stale ".tmp" from an earlier run is simply replaced.
+        // The file is written whole through no fixed name: a "settings.tmp"
+        // beside it is somebody else's and stays as it is.
         put(original);
-        ASSERT_TRUE(write_file_text("settings.tmp", "garbage\r\n\tgarbage\r\n"));
+        ASSERT_TRUE(write_file_text("settings.tmp", "not ours"));
         CONFIG_FILE config(nullptr, cached);
         EXPECT_TRUE(config.set_string(&folder, "name", "new"));
         EXPECT_EQ(text(), cached ? "name\r\n\tnew\r\n" : "# keep\r\nname\r\n\tnew\r\n");
-        EXPECT_FALSE(folder.file_exists("settings.tmp"));
-
-        // A ".tmp" that cannot be written: the file stays as it was.
-        put(original);
-        ASSERT_EQ(mkdir(dir.file("settings.tmp").c_str(), 0755), 0);
-        CONFIG_FILE blocked(nullptr, cached);
-        EXPECT_FALSE(blocked.set_string(&folder, "name", "lost?"));
-        EXPECT_EQ(last_error_code, ERROR_CONFIG_OPEN);
-        EXPECT_EQ(text(), original);
-        ASSERT_EQ(rmdir(dir.file("settings.tmp").c_str()), 0);
+        EXPECT_EQ(read_file_text(dir.file("settings.tmp")), "not ours");
+        EXPECT_EQ(names_in(dir.path()).size(), 2u) << "something was left beside the file";
+        ASSERT_EQ(remove(dir.file("settings.tmp").c_str()), 0);
     }
 
-    // A rename that fails (the target is a directory) leaves no ".tmp" behind.
+    // A file that cannot take its place (the target is a directory) leaves
+    // nothing behind.
     ASSERT_EQ(remove(dir.file("settings").c_str()), 0);
     ASSERT_EQ(mkdir(dir.file("settings").c_str(), 0755), 0);
     ASSERT_TRUE(write_file_text("settings/inside", "x"));
     CONFIG_FILE config(nullptr, true);
     EXPECT_FALSE(config.set_string(&folder, "name", "v"));
     EXPECT_EQ(last_error_code, ERROR_CONFIG_OPEN);
-    EXPECT_FALSE(folder.file_exists("settings.tmp"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings"});
     EXPECT_EQ(read_file_text(dir.file("settings/inside")), "x");
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <sys/resource.h>
@@ -71,8 +72,8 @@ BYTES pattern(size_t n, unsigned seed) {
 }
 
 struct PROGRESS {
-    std::vector<std::pair<int, int>> calls;
-    static void record(PACKAGE*, INT_S32 done, INT_S32 total, PTR_INT_CAST user) {
+    std::vector<std::pair<INT_S64, INT_S64>> calls;
+    static void record(PACKAGE*, INT_S64 done, INT_S64 total, PTR_INT_CAST user) {
         reinterpret_cast<PROGRESS*>(user)->calls.emplace_back(done, total);
     }
 };
@@ -207,7 +208,7 @@ TEST_F(PackageTest, ThreeBlockEntryPacksExtractsAndReplacesThroughTheFreeList) {
             PACKAGE p(&folder, "three.pkg", true, 1024, false, false);
             PROGRESS progress;
             ASSERT_TRUE(p.pack(&folder, "big.bin", nullptr, false, PROGRESS::record, reinterpret_cast<PTR_INT_CAST>(&progress)));
-            EXPECT_EQ(progress.calls, (std::vector<std::pair<int, int>>{{1024, 2500}, {2048, 2500}, {2500, 2500}}));
+            EXPECT_EQ(progress.calls, (std::vector<std::pair<INT_S64, INT_S64>>{{1024, 2500}, {2048, 2500}, {2500, 2500}}));
 
             PACKAGE_ENTRY e;
             ASSERT_TRUE(p.find_entry("big.bin", &e));
@@ -219,7 +220,7 @@ TEST_F(PackageTest, ThreeBlockEntryPacksExtractsAndReplacesThroughTheFreeList) {
             progress.calls.clear();
             ASSERT_TRUE(p.extract(&folder, "out.bin", "big.bin", PROGRESS::record, reinterpret_cast<PTR_INT_CAST>(&progress)));
             EXPECT_EQ(file("out.bin"), source);
-            EXPECT_EQ(progress.calls, (std::vector<std::pair<int, int>>{{1024, 2500}, {2048, 2500}, {2500, 2500}}));
+            EXPECT_EQ(progress.calls, (std::vector<std::pair<INT_S64, INT_S64>>{{1024, 2500}, {2048, 2500}, {2500, 2500}}));
         }
         IMAGE_BUILDER three;
         three.header(1024, 0, 0).root(54, 54).entry("big.bin", 81, 2145, 0, 2500);
@@ -325,11 +326,11 @@ TEST_F(PackageTest, WritesThatNeverReachTheFileAreFailures) {
     {
         PACKAGE p(&folder, "w.pkg", true, 1024, false, false);
         ASSERT_TRUE(p.pack(&folder, "src.bin", "s", false, nullptr, 0));
-        // The last bytes of an extraction are written as the file closes.
+        // Only regular files are written: a device is refused at creation.
         FOLDER dev;
         ASSERT_TRUE(dev.set_native("/dev"));
         EXPECT_FALSE(p.extract(&dev, "full", "s", nullptr, 0));
-        EXPECT_EQ(last_error_code, ERROR_WRITE_FILE);
+        EXPECT_EQ(last_error_code, ERROR_CREATE_FILE);
     }
     // A package that cannot grow: packing reports the failed writes.
     EXPECT_EXIT(_exit(pack_beyond_file_size_limit(&folder, dir.path()) ? 0 : 1), ::testing::ExitedWithCode(0), "");
@@ -771,3 +772,184 @@ TEST_F(DamagedPackageTest, ReplacingADamagedChainKeepsTheFreeListSound) {
 }
 
 }  // namespace
+
+// ---- sizes past 2 GiB (sparse files keep these fast) -------------------------
+
+namespace {
+
+const INT_U64 GIB = 1ull << 30;
+
+// A sparse file of the size whose last bytes are tail.
+bool sparse_file(const std::string& path, INT_U64 size, const std::string& tail) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool ok = ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+              pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size())) ==
+                  static_cast<ssize_t>(tail.size());
+    return close(fd) == 0 && ok;
+}
+
+INT_U64 size_of(const std::string& path) { return std::filesystem::file_size(path); }
+
+struct TAIL_SINK {
+    INT_U64 bytes = 0;
+    std::string tail;
+};
+
+bool keep_tail(void* context, const INT_U8* data, INT_U32 length) {
+    TAIL_SINK* sink = static_cast<TAIL_SINK*>(context);
+    sink->bytes += length;
+    sink->tail.append(reinterpret_cast<const char*>(data), length);
+    if (sink->tail.size() > 16) sink->tail.erase(0, sink->tail.size() - 16);
+    return true;
+}
+
+} // namespace
+
+TEST_F(PackageTest, RecordsPastTwoGibibytesAreWrittenAndFoundAgain) {
+    BYTES a = pattern(3000, 1), b = pattern(5000, 2);
+    put("a.bin", a);
+    put("b.bin", b);
+    {
+        PACKAGE p(&folder, "big.pkg", true, 1024, true, false);
+        ASSERT_TRUE(p.pack(&folder, "a.bin", "a", false, nullptr, 0));
+    }
+    // Everything appended from now on lies past 2 GiB.
+    ASSERT_EQ(truncate(dir.file("big.pkg").c_str(), static_cast<off_t>(2 * GIB + 100)), 0);
+    {
+        PACKAGE p(&folder, "big.pkg", false, 1024, true, false);
+        ASSERT_NE(p.file, nullptr);
+        ASSERT_TRUE(p.pack(&folder, "b.bin", "b", false, nullptr, 0));
+    }
+    for (bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        PACKAGE p(&folder, "big.pkg", false, 1024, cached, true);
+        ASSERT_NE(p.file, nullptr);
+        PACKAGE_ENTRY entry;
+        ASSERT_TRUE(p.find_entry("b", &entry));
+        EXPECT_GT(entry.position, 2 * GIB);
+        ASSERT_TRUE(p.extract(&folder, "b.out", "b", nullptr, 0));
+        ASSERT_TRUE(p.extract(&folder, "a.out", "a", nullptr, 0));
+        EXPECT_EQ(file("b.out"), b);
+        EXPECT_EQ(file("a.out"), a);
+    }
+
+    // What would pass the format's 32-bit offsets is refused before a byte
+    // is written: a package near 4 GiB, and a source larger than an entry.
+    ASSERT_EQ(truncate(dir.file("big.pkg").c_str(), static_cast<off_t>(4 * GIB - 4000)), 0);
+    ASSERT_TRUE(sparse_file(dir.file("huge.bin"), 4 * GIB + 1, "end"));
+    for (const char* source : {"b.bin", "huge.bin"}) {
+        SCOPED_TRACE(source);
+        PACKAGE p(&folder, "big.pkg", false, 1024, true, false);
+        ASSERT_NE(p.file, nullptr);
+        EXPECT_FALSE(p.pack(&folder, source, "c", false, nullptr, 0));
+        EXPECT_EQ(last_error_code, ERROR_PACKAGE_TOO_LARGE);
+    }
+    EXPECT_EQ(size_of(dir.file("big.pkg")), 4 * GIB - 4000);
+}
+
+TEST_F(PackageTest, ASourcePastTwoGibibytesPacksAndExtractsWhole) {
+    // 2 GiB + 1 MiB: its length no longer fits 31 bits.
+    const INT_U64 size = 2 * GIB + (1u << 20);
+    ASSERT_TRUE(sparse_file(dir.file("large.bin"), size, "the very end"));
+    BUFFER_SIZE buffer(DATA_FILE_MAX_BUFFER);
+    PROGRESS progress;
+    {
+        PACKAGE p(&folder, "large.pkg", true, static_cast<INT_S32>(PACKAGE_MAX_BLOCK_SIZE), true, false);
+        ASSERT_NE(p.file, nullptr);
+        EXPECT_TRUE(p.pack(&folder, "large.bin", "large", false, PROGRESS::record,
+                           reinterpret_cast<PTR_INT_CAST>(&progress)));
+    }
+    {
+        PACKAGE p(&folder, "large.pkg", false, -1, true, true);
+        ASSERT_NE(p.file, nullptr);
+        PACKAGE_ENTRY entry;
+        ASSERT_TRUE(p.find_entry("large", &entry));
+        EXPECT_EQ(entry.size, size);
+        TAIL_SINK sink;
+        ASSERT_TRUE(p.extract_to("large", keep_tail, &sink, nullptr, 0));
+        EXPECT_EQ(sink.bytes, size);
+        EXPECT_EQ(sink.tail.substr(sink.tail.size() - 12), "the very end");
+    }
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_EQ(progress.calls.back(), std::make_pair(static_cast<INT_S64>(size), static_cast<INT_S64>(size)))
+        << "the progress count wrapped";
+}
+
+namespace {
+
+struct RANGE_COPY {
+    std::vector<unsigned char> bytes;
+    int ranges = 0;
+};
+
+bool copy_range(void* context, int fd, INT_U64 offset, INT_U32 length) {
+    RANGE_COPY* copy = static_cast<RANGE_COPY*>(context);
+    size_t at = copy->bytes.size();
+    copy->bytes.resize(at + length);
+    ++copy->ranges;
+    return pread(fd, copy->bytes.data() + at, length, static_cast<off_t>(offset)) == static_cast<ssize_t>(length);
+}
+
+bool append_bytes(void* context, const INT_U8* data, INT_U32 length) {
+    RANGE_COPY* copy = static_cast<RANGE_COPY*>(context);
+    copy->bytes.insert(copy->bytes.end(), data, data + length);
+    return true;
+}
+
+} // namespace
+
+TEST_F(PackageTest, LargeBlocksOfAReadOnlyPackageGoOutAsPlacesInTheFile) {
+    BYTES big = pattern(300000, 9);
+    put("big.bin", big);
+    for (INT_S32 block : {65536, 4096}) {
+        SCOPED_TRACE(block);
+        std::remove(dir.file("r.pkg").c_str());
+        {
+            PACKAGE p(&folder, "r.pkg", true, block, true, false);
+            ASSERT_TRUE(p.pack(&folder, "big.bin", "big", false, nullptr, 0));
+        }
+        for (bool read_only : {true, false}) {
+            PACKAGE p(&folder, "r.pkg", false, -1, true, read_only);
+            RANGE_COPY copy;
+            ASSERT_TRUE(p.extract_to("big", append_bytes, &copy, nullptr, 0, copy_range));
+            EXPECT_EQ(copy.bytes, big);
+            // Only large blocks of a package that writes nothing are handed out
+            // by place (5 blocks of 64 KiB); the rest pass through memory.
+            EXPECT_EQ(copy.ranges, block == 65536 && read_only ? 5 : 0);
+        }
+    }
+}
+
+TEST_F(PackageTest, EntriesAreReadInPlaceByInterleavedReaders) {
+    BYTES a = pattern(2500, 3), b = pattern(1000, 4);
+    put("a.bin", a);
+    put("b.bin", b);
+    {
+        PACKAGE p(&folder, "r.pkg", true, 1024, true, false);
+        ASSERT_TRUE(p.pack(&folder, "a.bin", "a", false, nullptr, 0));
+        ASSERT_TRUE(p.pack(&folder, "b.bin", "b", false, nullptr, 0));
+    }
+    PACKAGE p(&folder, "r.pkg", false, -1, true, true);
+    PACKAGE_ENTRY_READER ra, rb;
+    ASSERT_TRUE(ra.open(&p, "a"));
+    ASSERT_TRUE(rb.open(&p, "b"));
+    EXPECT_FALSE(PACKAGE_ENTRY_READER().open(&p, "missing"));
+    EXPECT_EQ(ra.size(), 2500u);
+    // Chunks that straddle the 1 KiB blocks, the two readers taking turns.
+    BYTES got_a, got_b;
+    INT_U8 chunk[700];
+    for (;;) {
+        INT_S64 na = ra.read(chunk, sizeof chunk);
+        ASSERT_GE(na, 0);
+        got_a.insert(got_a.end(), chunk, chunk + na);
+        INT_S64 nb = rb.read(chunk, 300);
+        ASSERT_GE(nb, 0);
+        got_b.insert(got_b.end(), chunk, chunk + nb);
+        if (na == 0 && nb == 0) break;
+    }
+    EXPECT_EQ(got_a, a);
+    EXPECT_EQ(got_b, b);
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()) || !std::filesystem::exists(home.path() + "/Documents"))
+        << "no copy went through $TEMP";
+}

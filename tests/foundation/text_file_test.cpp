@@ -108,6 +108,21 @@ TEST_F(TextFileTest, LongLinesAreCutAndContinued) {
     // A line that fills the buffer exactly keeps its line end.
     put("in.txt", {'a', 'b', 'c', 0x0D, 0x0A, 'd'});
     EXPECT_EQ(lines_of("in.txt", 4), (std::vector<std::string>{"abc", "d"}));
+
+    // A buffer smaller than 8 bytes can never hold a group: the character
+    // comes back cut to 8 bits, as read_char gives it, instead of vanishing.
+    put("in.txt", {'a', 'b', 0xE2, 0x82, 0xAC, 'c', 0x0D, 0x0A, 0xC4, 0x80});
+    EXPECT_EQ(lines_of("in.txt", 4), (std::vector<std::string>{"ab", "\xAC" "c", "?"}));
+    EXPECT_EQ(lines_of("in.txt", 7), (std::vector<std::string>{"ab", "\xAC" "c", "?"}));
+    // A buffer without room for one character reads nothing.
+    TEXT_FILE* file = text_file_open(&folder, "in.txt", TEXT_FILE_READ, false);
+    ASSERT_NE(file, nullptr);
+    char one[1];
+    EXPECT_FALSE(file->read_line(one, true, 1));
+    char line[64];
+    EXPECT_TRUE(file->read_line(line, true, sizeof line));
+    EXPECT_STREQ(line, "ab\x01,20AC\x01" "c");
+    text_file_close(&file);
 }
 
 TEST_F(TextFileTest, MultiLineReadsAndCharacters) {
@@ -144,8 +159,12 @@ TEST_F(TextFileTest, WritesEncodingsByteForByte) {
     EXPECT_EQ(written("a\x01,20AC\x01" "b\n"), (BYTES{0x61, 0xE2, 0x82, 0xAC, 0x62, 0x0D, 0x0A}));
     EXPECT_EQ(written("\xE9"), (BYTES{0xC3, 0xA9}));
     EXPECT_EQ(written("\x01,D83D,DE00\x01"), (BYTES{0xF0, 0x9F, 0x98, 0x80}));
-    // Lower-case digits, a missing comma and junk inside a run.
-    EXPECT_EQ(written("\x01,20ac20AC,zz\x01!"), (BYTES{0xE2, 0x82, 0xAC, 0xE2, 0x82, 0xAC, '!'}));
+    // Lower-case digits make a group; anything that is not a group ends the
+    // run and is text, and a marker that opens no run is U+0001, as every
+    // reader of internal text takes it.
+    EXPECT_EQ(written("\x01,20ac20AC,zz\x01!"), (BYTES{0xE2, 0x82, 0xAC, '2', '0', 'A', 'C', ',', 'z', 'z', 0x01, '!'}));
+    // A surrogate without its partner is U+FFFD.
+    EXPECT_EQ(written("\x01,D83D\x01x"), (BYTES{0xEF, 0xBF, 0xBD, 'x'}));
     EXPECT_EQ(written("A\x01,20AC\x01\n", true), (BYTES{0xFF, 0xFE, 0x41, 0x00, 0xAC, 0x20, 0x0D, 0x00, 0x0A, 0x00}));
     // A comma right after a closing marker is text.
     EXPECT_EQ(written("\x01,20AC\x01,x"), (BYTES{0xE2, 0x82, 0xAC, ',', 'x'}));
@@ -154,7 +173,7 @@ TEST_F(TextFileTest, WritesEncodingsByteForByte) {
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->put_code_point(0x7FF));
     EXPECT_TRUE(file->put_code_point(0x10FFFF));
-    EXPECT_TRUE(file->put_code_point(0x110041));  // low 7 bits
+    EXPECT_TRUE(file->put_code_point(0x110041));  // no such character: U+FFFD
     EXPECT_TRUE(file->put_char('\xE9'));
     EXPECT_TRUE(file->printf("%d-%s\n", 12, "x"));
     file->utf8 = 0;
@@ -162,8 +181,8 @@ TEST_F(TextFileTest, WritesEncodingsByteForByte) {
     char buffer[8];
     EXPECT_FALSE(file->read_line(buffer, true, sizeof buffer));
     text_file_close(&file);
-    EXPECT_EQ(bytes_of("out.txt"), (BYTES{0xDF, 0xBF, 0xF4, 0x8F, 0xBF, 0xBF, 0x41, 0xC3, 0xA9, '1', '2', '-', 'x', 0x0D,
-                                          0x0A, 0xE9}));
+    EXPECT_EQ(bytes_of("out.txt"), (BYTES{0xDF, 0xBF, 0xF4, 0x8F, 0xBF, 0xBF, 0xEF, 0xBF, 0xBD, 0xC3, 0xA9, '1', '2', '-',
+                                          'x', 0x0D, 0x0A, 0xE9}));
 }
 
 TEST_F(TextFileTest, ReadThenWriteRoundTrip) {

@@ -45,6 +45,13 @@ void read_entry(FOLDER& folder) {
 
 } // namespace
 
+// Data files map their buffer at every open: the smallest buffer keeps each
+// input cheap, so a run covers hundreds of thousands of inputs.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    data_file_default_buffer_size = DATA_FILE_MIN_BUFFER;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 22)) return 0;
     std::error_code error;

@@ -32,6 +32,13 @@ void extract_all(PACKAGE& package, const FOLDER* out) {
 
 }  // namespace
 
+// Data files map their buffer at every open: the smallest buffer keeps each
+// input cheap, so a run covers hundreds of thousands of inputs.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    data_file_default_buffer_size = DATA_FILE_MIN_BUFFER;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::error_code error;
     std::string base = (std::filesystem::temp_directory_path(error) / "package_fuzz_XXXXXX").string();

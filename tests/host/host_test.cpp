@@ -46,6 +46,8 @@ TEST(HostLayer, MessageBoxesAreRecordedAndAnsweredFromTheScript) {
 
 TEST(HostLayer, FoldersFollowHomeAndXdg) {
     std::string saved_home = getenv("HOME") ? getenv("HOME") : "";
+    const char* config = getenv("XDG_CONFIG_HOME");
+    std::string saved_config = config ? config : "";
     setenv("HOME", "/tmp/some-home/", 1);
     unsetenv("XDG_CONFIG_HOME");
     std::string out;
@@ -60,7 +62,10 @@ TEST(HostLayer, FoldersFollowHomeAndXdg) {
     setenv("XDG_CONFIG_HOME", "relative", 1);
     ASSERT_TRUE(host_xdg_folder("XDG_CONFIG_HOME", ".config", &out));
     EXPECT_EQ(out, "/tmp/some-home/.config");
-    unsetenv("XDG_CONFIG_HOME");
+    if (config)
+        setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", saved_home.c_str(), 1);
 }
 
@@ -73,3 +78,16 @@ TEST(HostLayer, ProgramPathIsThisExecutable) {
 }
 
 } // namespace
+
+// The test runner gives every test a home of its own, so a suite that never
+// sets one still cannot write into the real home.
+TEST(TestEnvironment, HomeAndXdgFoldersAreTemporary) {
+    const char* home = getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_NE(std::string(home).find("/vexo-home-"), std::string::npos) << home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+        const char* value = getenv(name);
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_EQ(std::string(value).rfind(home, 0), 0u) << name << "=" << value;
+    }
+}

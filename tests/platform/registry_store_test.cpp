@@ -113,6 +113,24 @@ TEST_F(RegistryStoreTest, EscapesSurviveTheTextFile) {
     registry_close_key(key);
 }
 
+TEST_F(RegistryStoreTest, NamesAndValuesMeetTheFileSystemAsUtf8) {
+    // Internal text: 0xE9 is e-acute, a run carries the euro sign.
+    REGISTRY_KEY* key = registry_create_key(REGISTRY_CURRENT_USER, "Software\\Caf\xE9 \x01,20AC\x01");
+    ASSERT_NE(nullptr, key);
+    EXPECT_TRUE(registry_set_string(key, "N\xE9", "\x01,20AC\x01 5"));
+    const std::string folder = home.path() + "/.config/vexo/registry/HKEY_CURRENT_USER/Software/Caf\xC3\xA9 \xE2\x82\xAC";
+    EXPECT_EQ("N\xC3\xA9=sz:\xE2\x82\xAC 5\n", read_file_text(folder + "/values.txt"));
+    EXPECT_EQ("\x01,20AC\x01 5", query(key, "N\xE9"));
+    registry_close_key(key);
+    // The same key found again by its internal name.
+    key = registry_open_key(REGISTRY_CURRENT_USER, "Software\\Caf\xE9 \x01,20AC\x01");
+    ASSERT_NE(nullptr, key);
+    EXPECT_EQ("\x01,20AC\x01 5", query(key, "N\xE9"));
+    registry_close_key(key);
+    EXPECT_EQ(std::vector<std::string>{"Caf\xC3\xA9 \xE2\x82\xAC"},
+              names_in(home.path() + "/.config/vexo/registry/HKEY_CURRENT_USER/Software"));
+}
+
 TEST_F(RegistryStoreTest, ReaderSkipsBrokenLinesAndAcceptsCrLf) {
     REGISTRY_KEY* key = registry_create_key(REGISTRY_LOCAL_MACHINE, "K");
     ASSERT_NE(nullptr, key);

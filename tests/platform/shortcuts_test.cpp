@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -124,6 +125,9 @@ TEST_F(ShortcutsTest, RemoveDesktopShortcut) {
 }
 
 TEST_F(ShortcutsTest, MenuShortcutGoesIntoTheProgramsFolder) {
+    // Other sub-folders of the start menu that a listing may return first.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(std::filesystem::create_directories(start_menu + "/Accessories" + std::to_string(i)));
     FOLDER target("/opt/app");
     create_os_menu_shortcut(3, "notes.txt", "-r", "Notes", "My App", nullptr, nullptr, &target);
     ASSERT_TRUE(load(programs + "/My App/Notes.lnk"));
@@ -131,6 +135,7 @@ TEST_F(ShortcutsTest, MenuShortcutGoesIntoTheProgramsFolder) {
     EXPECT_STREQ("-r", link->arguments);
     EXPECT_STREQ(shell32.c_str(), link->icon_location);
     EXPECT_EQ(1, link->icon_index);
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(names_in(start_menu + "/Accessories" + std::to_string(i)).empty());
 }
 
 TEST_F(ShortcutsTest, RemovingTheLastMenuShortcutRemovesEmptiedFoldersUpToTheStartMenu) {

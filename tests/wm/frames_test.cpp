@@ -99,28 +99,38 @@ TEST_F(Frames, Style4RaisedAndIndentedOwnTheCornersByDrawingOrder) {
 
 TEST_F(Frames, EveryStyleLaysItsLayersFromTheOutsideIn) {
     // Top/left layers | bottom/right layers, raised then indented.
+    // Rounded, the groove's outer layer is dark on every edge.
     struct CASE {
         INT_S32 style;
+        bool rounded;
         const char* raised;
         const char* indented;
     };
     const CASE cases[] = {
-        {2, "DOL|LOD", "DOD|LOL"}, {3, "F|F", "F|F"},          {4, "L|D", "D|L"},
-        {5, "FL|FD", "FD|FL"},     {6, "LL|DD", "DD|LL"},      {7, "FLL|FDD", "FDD|FLL"},
-        {8, "LLL|DDD", "DDD|LLL"}, {9, "FLLL|FDDD", "FDDD|FLLL"},
+        {2, false, "DOL|LOD", "DOD|LOL"}, {2, true, "DOL|DOD", "DOD|DOL"}, {3, false, "F|F", "F|F"},
+        {4, false, "L|D", "D|L"},         {5, false, "FL|FD", "FD|FL"},    {6, false, "LL|DD", "DD|LL"},
+        {7, false, "FLL|FDD", "FDD|FLL"}, {8, false, "LLL|DDD", "DDD|LLL"}, {9, false, "FLLL|FDDD", "FDDD|FLLL"},
+        {3, true, "F|F", "F|F"},          {4, true, "L|D", "D|L"},         {5, true, "FL|FD", "FD|FL"},
+        {6, true, "LL|DD", "DD|LL"},      {7, true, "FLL|FDD", "FDD|FLL"}, {8, true, "LLL|DDD", "DDD|LLL"},
+        {9, true, "FLLL|FDDD", "FDDD|FLLL"},
     };
     distinct_shades();
     for (const CASE& c : cases) {
         for (bool indented : {false, true}) {
             wipe();
-            obj.draw_frame(2, 3, 30, 25, indented ? 0x800F : 0x000F, &none, c.style, -1);
+            INT_U16 flags = static_cast<INT_U16>((indented ? 0x800F : 0x000F) | (c.rounded ? 0x00F0 : 0));
+            obj.draw_frame(2, 3, 30, 25, flags, &none, c.style, -1);
+            if (c.rounded) {
+                EXPECT_EQ(at(2, 3), BG) << c.style;   // the corners are cut
+                EXPECT_EQ(at(30, 25), BG) << c.style;
+            }
             std::string layers = indented ? c.indented : c.raised;
             size_t bar = layers.find('|');
             int w = static_cast<int>(bar);
             EXPECT_EQ(w, frame_style_width(c.style));
             for (int k = 0; k < w; k++) {
                 SCOPED_TRACE("style " + std::to_string(c.style) + " layer " + std::to_string(k) +
-                             (indented ? " indented" : ""));
+                             (indented ? " indented" : "") + (c.rounded ? " rounded" : ""));
                 EXPECT_EQ(at(16, 3 + k), code_colour(layers[k]));
                 EXPECT_EQ(at(2 + k, 14), code_colour(layers[k]));
                 EXPECT_EQ(at(16, 25 - k), code_colour(layers[bar + 1 + k]));

@@ -2,7 +2,8 @@
 // thread and converts our format to the hardware's when they differ.
 #include "host/host_audio.h"
 
-#include <SDL.h>
+#include "host/linux/sdl_runtime.h"
+
 #include <cstdio>
 
 namespace {
@@ -28,6 +29,12 @@ bool sdl_audio_open(const HOST_AUDIO_FORMAT* wanted, HOST_AUDIO_PULL pull, void*
     if (!wanted || !pull || wanted->rate <= 0 || wanted->frames <= 0 || wanted->frames > 65535 ||
         (wanted->channels != 1 && wanted->channels != 2)) {
         set_error("Unsupported audio format");
+        return false;
+    }
+    // Tests may use this device under the headless back end, which never
+    // loaded SDL.
+    if (!sdl_runtime_load()) {
+        set_error("The SDL2 library is not available");
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

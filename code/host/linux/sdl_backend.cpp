@@ -1,7 +1,8 @@
 // The SDL2 back end, used when a display is up.
 #include "host/host_backends.h"
 
-#include <SDL.h>
+#include "host/linux/sdl_runtime.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,7 @@ bool sdl_available() {
     const char* x = getenv("DISPLAY");
     const char* w = getenv("WAYLAND_DISPLAY");
     if ((!x || !*x) && (!w || !*w)) return false;
+    if (!sdl_runtime_load()) return false;
     if (!video_ready) {
         // SIGTERM is the session's end, which the window layer handles; a
         // close request belongs to the window, not to SDL's quit.

@@ -5,7 +5,8 @@
 #include "host/host_backends.h"
 #include "host/host_window.h"
 
-#include <SDL.h>
+#include "host/linux/sdl_runtime.h"
+
 #include <SDL_opengl.h>
 
 #include <cmath>
