@@ -405,3 +405,31 @@ bool CONFIG_FILE::for_each(const FOLDER* in_folder, CONFIG_ENTRY_FN fn, PTR_INT_
 bool CONFIG_FILE::get(const char* name, char* value_out) { return get_string(&folder, name, value_out); }
 
 bool CONFIG_FILE::set(const char* name, const char* value) { return set_string(&folder, name, value); }
+
+namespace {
+
+// A decimal value narrowed to the field; the field keeps its value when the
+// key is missing or its value is no number.
+template <typename T>
+bool get_narrowed(CONFIG_FILE* config, const FOLDER* in_folder, const char* name, T* field) {
+    INT_S32 value = static_cast<INT_S32>(*field);
+    if (!config->get_int(in_folder, name, &value, false)) return false;
+    *field = static_cast<T>(value);
+    return true;
+}
+
+} // namespace
+
+bool CONFIG_FILE::get(const FOLDER* in_folder, const char* name, INT_U8* field) {
+    return get_narrowed(this, in_folder, name, field);
+}
+bool CONFIG_FILE::get(const FOLDER* in_folder, const char* name, INT_U16* field) {
+    return get_narrowed(this, in_folder, name, field);
+}
+bool CONFIG_FILE::get(const FOLDER* in_folder, const char* name, INT_S16* field) {
+    return get_narrowed(this, in_folder, name, field);
+}
+bool CONFIG_FILE::get(const char* name, INT_U8* field) { return get(&folder, name, field); }
+bool CONFIG_FILE::get(const char* name, INT_U16* field) { return get(&folder, name, field); }
+bool CONFIG_FILE::get(const char* name, INT_S16* field) { return get(&folder, name, field); }
+bool CONFIG_FILE::set(const char* name, INT_S32 value) { return set_int(&folder, name, value, false); }

@@ -68,6 +68,16 @@ public:
     // get_string and set_string in the config's own folder.
     bool get(const char* name, char* value_out);
     bool set(const char* name, const char* value);
+    // A decimal value's low 8 or 16 bits into the field; false, and the
+    // field untouched, when the entry is missing.
+    bool get(const FOLDER* in_folder, const char* name, INT_U8* field);
+    bool get(const FOLDER* in_folder, const char* name, INT_U16* field);
+    bool get(const FOLDER* in_folder, const char* name, INT_S16* field);
+    bool get(const char* name, INT_U8* field);
+    bool get(const char* name, INT_U16* field);
+    bool get(const char* name, INT_S16* field);
+    // "%d" in the config's own folder.
+    bool set(const char* name, INT_S32 value);
 
     // One entry from an open file; passed comment lines are copied to copy
     // (each followed by "\n") when it is given. False at the end of the file.

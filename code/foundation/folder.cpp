@@ -285,6 +285,10 @@ bool FOLDER::set(const char* text, bool create, const FOLDER* base, bool create_
     return set_folder(this, text, create, base, create_root, no_fallback, local_only, true);
 }
 
+bool folder_set_checked(FOLDER* folder, const char* text, const FOLDER* base) {
+    return folder && set_folder(folder, text, false, base, false, false, false, false);
+}
+
 bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const FOLDER* base, bool no_fallback,
                            bool local_only) {
     if (!folder) return false;

@@ -94,6 +94,10 @@ public:
 bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const FOLDER* base, bool no_fallback,
                            bool local_only);
 
+// FOLDER::set for text from stored data: an unknown variable gives "$APP"
+// and false, never a fatal error.
+bool folder_set_checked(FOLDER* folder, const char* text, const FOLDER* base);
+
 // Custom variables, searched before the built-in ones (exact name).
 void define_path_variable(const char* name, const FOLDER* folder);
 void remove_path_variable(const char* name);

@@ -151,7 +151,7 @@ IMAGE* IMAGE_CACHE::get_keyed(const char* folder_text, FOLDER* folder, const cha
     FOLDER resolved;
     auto picture_folder = [&]() -> FOLDER* {
         if (folder) return folder;
-        return resolved.set(folder_text) ? &resolved : nullptr;
+        return folder_set_checked(&resolved, folder_text, nullptr) ? &resolved : nullptr;
     };
 
     // 4: a hit, read again on request.
@@ -349,7 +349,7 @@ void IMAGE_CACHE::reload_all() {
         IMAGE_CACHE_ENTRY* e = entry_at(node);
         if (e->delete_when_unreferenced) continue;
         FOLDER folder;
-        if (folder.set(e->folder)) load_picture(&e->image, &folder, e->name, e->requested_width, e->requested_height);
+        if (folder_set_checked(&folder, e->folder, nullptr)) load_picture(&e->image, &folder, e->name, e->requested_width, e->requested_height);
         e->image.cache_entry = e;
     }
 }
@@ -358,7 +358,7 @@ bool IMAGE_CACHE::reload(IMAGE* image) {
     if (!image || !image->cache_entry) return true;
     IMAGE_CACHE_ENTRY* e = image->cache_entry;
     FOLDER folder;
-    bool ok = folder.set(e->folder) &&
+    bool ok = folder_set_checked(&folder, e->folder, nullptr) &&
               load_picture(&e->image, &folder, e->name, e->requested_width, e->requested_height);
     e->image.cache_entry = e;
     return ok;

@@ -30,6 +30,7 @@ INT_S64 last_mouse_event_time = 0;
 INT_S64 last_button_event_time = 0, button_event_interval = 0;
 INT_S64 left_press_time = 0, left_press_interval = 0;
 INT_S64 left_release_time = 0, left_release_interval = 0;
+INT_U32 mouse_release_count[2] = {0, 0};
 
 INT_U8 current_cursor_shape = 255;
 INT_U8 cursor_visible = 1;
@@ -255,14 +256,19 @@ void MOUSE::button_event(INT_S16 button, INT_U8 down) {
         } else {
             left_release_interval = now - left_release_time;
             left_release_time = now;
+            if (mouse_buttons_down & 1u) ++mouse_release_count[0];
             mouse_buttons_down &= ~1u;
         }
         return;
     }
     if (button >= 2 && button <= 32) {
         INT_U32 bit = 1u << (button - 1);
-        if (down) mouse_buttons_down |= bit;
-        else mouse_buttons_down &= ~bit;
+        if (down) {
+            mouse_buttons_down |= bit;
+        } else {
+            if (button == 2 && (mouse_buttons_down & bit)) ++mouse_release_count[1];
+            mouse_buttons_down &= ~bit;
+        }
     }
 }
 

@@ -66,6 +66,9 @@ extern INT_S64 last_mouse_event_time;
 extern INT_S64 last_button_event_time, button_event_interval;
 extern INT_S64 left_press_time, left_press_interval;
 extern INT_S64 left_release_time, left_release_interval;
+// Releases of the left and the right button so far (wrapping): a widget
+// that missed a frame's input tells a new press from a held button by them.
+extern INT_U32 mouse_release_count[2];
 
 class MOUSE {
 public:

@@ -21,6 +21,8 @@ const INT_U32 HIGHEST_RATE = 200000;
 
 INT_S16 sound_buffer_count() { return live_buffers; }
 
+void sound_buffer_delete(SOUND_BUFFER* sound) { delete sound; }
+
 const char* sound_error_text(INT_U32 code) {
     switch (code) {
     case SOUND_ERROR_UNSUPPORTED: return "DirectSound ERROR: Unsuppoerted";

@@ -51,6 +51,9 @@ private:
 
 // Live buffers; the device is open while there is one and it could start.
 INT_S16 sound_buffer_count();
+// Deletes a buffer made with new; the window manager frees click_sound
+// through it.
+void sound_buffer_delete(SOUND_BUFFER* sound);
 
 // Failure codes of the sound layer and the texts they are reported with.
 enum SOUND_ERROR : INT_U32 {

@@ -1,6 +1,7 @@
 #include "wm/screen_object.h"
 
 #include "graphics/image.h"
+#include "platform/sound_buffer.h"
 #include "wm/dirty_rects.h"
 #include "wm/object_list.h"
 #include "wm/wm_platform.h"
@@ -19,7 +20,7 @@ INT_U8 update_skip_offscreen = 1;
 INT_S32 confirm_key = VK_RETURN;
 INT_S32 default_frame_style = 6;
 SOUND_BUFFER* click_sound = nullptr;
-void (*click_sound_free)(SOUND_BUFFER* sound) = nullptr;
+void (*click_sound_free)(SOUND_BUFFER* sound) = sound_buffer_delete;
 WM_CREATE_HOOK create_hook = nullptr;
 void* create_hook_arg = nullptr;
 WM_DESTROY_HOOK destroy_hook = nullptr;

@@ -153,6 +153,14 @@ public:
     void remove_popup(WM_SCREEN_OBJECT* popup, bool destroy, bool make_relative);
     INT_S16 frame_width(INT_S32 style) const;
 
+    // Frames and arrows (frames.cpp, constants in wm/frames.h). Only the
+    // object's colour and frame style are read.
+    void frame_colours(const COLOUR* base, COLOUR* dark, COLOUR* light) const;
+    void draw_frame(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_U16 flags, const COLOUR* base, INT_S32 style,
+                    INT_S16 radius) const;
+    void draw_arrow(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const COLOUR* colour, INT_S32 direction,
+                    INT_S16 x_inset, INT_S16 y_inset) const;
+
     // Dirty rectangles and immediate redraw (dirty_rects.cpp).
     void invalidate();
     void invalidate_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2);
@@ -195,7 +203,7 @@ extern INT_U8 update_skip_offscreen;
 extern INT_S32 confirm_key;
 extern INT_S32 default_frame_style;
 extern SOUND_BUFFER* click_sound;
-// Deletes click_sound; null until the sound module supplies one.
+// Deletes click_sound; the sound module's delete unless replaced.
 extern void (*click_sound_free)(SOUND_BUFFER* sound);
 extern WM_CREATE_HOOK create_hook;
 extern void* create_hook_arg;

@@ -11,6 +11,15 @@
 //   u8 scale_flags (from version 7); u16 shading_flags; u8 font_id;
 //   16 x i16 (font sizes, gaps, spacings, widths).
 // A version 9 record is 2169 + F + N bytes.
+//
+// Text form (".ss", a config file: each key on a line, its value on the
+// next after a tab), written in this order: name, image_filename,
+// image_path, shading_type, the fifteen colours ("#AARRGGBB"), visible,
+// shading_flags, font_id, font_x_sz, font_y_sz, font_name, the eight gaps,
+// x_spacing, y_spacing, the four widths, then one "0"/"1" key per flag bit
+// (ssf_, ssef_, sssf_). The reader also takes a decimal drawing_flags (low
+// half drawing, high half extended flags) and the older ssf_ names of
+// fifteen extended bits.
 #ifndef VEXO_STYLE_SET_H
 #define VEXO_STYLE_SET_H
 
@@ -18,7 +27,14 @@
 #include "foundation/colour.h"
 #include "foundation/data_device.h"
 
+class CONFIG_FILE;
+class FOLDER;
 class SKIN_FRAME;
+
+// The caller's font table for the ".ss" key font_name: a name to a font id,
+// and a font id (255 as -1) to a name or null.
+typedef INT_S32 (*STYLE_SET_FONT_ID_FUNCTION)(const char* font_name, void* user);
+typedef const char* (*STYLE_SET_FONT_NAME_FUNCTION)(INT_S32 font_id, void* user);
 
 const INT_S32 STYLE_SET_PATH_SIZE = 2048;
 const INT_S32 STYLE_SET_VERSION = 9;
@@ -164,6 +180,14 @@ public:
     // The TEXT_EFFECT byte with the layout bits.
     INT_U8 text_flags() const;
     void rescale(INT_S16 old_width, INT_S16 old_height, INT_S16 new_width, INT_S16 new_height);
+
+    // The ".ss" text form (style_set_text.cpp), in the named file inside
+    // folder, or inside the config file's own folder when folder is null.
+    // read_ss: false at the first required key that is missing. write_ss:
+    // false at the first key that cannot be written.
+    bool read_ss(CONFIG_FILE* config, STYLE_SET_FONT_ID_FUNCTION font_id_of, void* user, const FOLDER* folder);
+    bool write_ss(CONFIG_FILE* config, STYLE_SET_FONT_NAME_FUNCTION font_name_of, void* user,
+                  const FOLDER* folder);
 };
 
 // IMAGE_CACHE_GET_FLAGS with which style sets load their frames (1; 8 once

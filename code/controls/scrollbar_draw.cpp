@@ -1,0 +1,220 @@
+// Drawing a scroll bar: from its skin frames when the skin is complete,
+// else with colours in a shaded or a flat look. Colours without alpha draw
+// nothing.
+#include "controls/scrollbar.h"
+
+#include "graphics/image.h"
+#include "wm/frames.h"
+
+namespace {
+
+const COLOUR black = 0xFF000000;
+
+bool has_alpha(const COLOUR& c) { return !colour_is_invisible(c); }
+
+INT_S16 s16(INT_S32 v) { return static_cast<INT_S16>(v); }
+
+struct CLIP_GUARD {
+    IMAGE* image;
+    INT_S16 x0, y0, x1, y1;
+    explicit CLIP_GUARD(IMAGE* i) : image(i), x0(i->clip_x0), y0(i->clip_y0), x1(i->clip_x1), y1(i->clip_y1) {}
+    ~CLIP_GUARD() {
+        image->clip_x0 = x0;
+        image->clip_y0 = y0;
+        image->clip_x1 = x1;
+        image->clip_y1 = y1;
+    }
+};
+
+// A rectangle in bar terms: a and b run along the axis, c and d across it.
+struct BOX {
+    INT_S32 x1, y1, x2, y2;
+};
+
+void fill(IMAGE* s, const BOX& b, const COLOUR& c) {
+    if (has_alpha(c)) s->fill_rect(s16(b.x1), s16(b.y1), s16(b.x2), s16(b.y2), &c, true);
+}
+
+// Slider and button faces of the flat look: a gradient towards the second
+// colour, or a plain fill of the first.
+void fill_face(IMAGE* s, const BOX& b, const COLOUR& first, const COLOUR& second, INT_U8 flags) {
+    if (!has_alpha(first) || !has_alpha(second)) {
+        fill(s, b, has_alpha(first) ? first : second);
+        return;
+    }
+    if (flags & WM_SCROLLBAR_VERTICAL_GRADIENT)
+        s->fill_vertical_gradient(s16(b.x1), s16(b.y1), s16(b.x2), s16(b.y2), &first, &second, true);
+    else if (flags & WM_SCROLLBAR_HORIZONTAL_GRADIENT)
+        s->fill_horizontal_gradient(s16(b.x1), s16(b.y1), s16(b.x2), s16(b.y2), &first, &second, true);
+    else
+        fill(s, b, first);
+}
+
+void shaded(IMAGE* s, const BOX& b, const COLOUR& first, const COLOUR& second, INT_U8 type) {
+    if (!has_alpha(first)) return;
+    const COLOUR& other = has_alpha(second) ? second : first;
+    s->draw_shaded_box(s16(b.x1), s16(b.y1), s16(b.x2), s16(b.y2), -1, 15, &first, &other, 0, type);
+}
+
+} // namespace
+
+void WM_SCROLLBAR::draw_content() {
+    IMAGE* screen = wm_screen();
+    if (!screen || width <= 0 || height <= 0) return;
+    CLIP_GUARD guard(screen);
+    screen->intersect_clip(x, y, s16(x + width - 1), s16(y + height - 1));
+    INT_S32 v = value->get_value();
+    if (inverted) v = value->get_minimum() + value->get_maximum() - v;
+    const INT_S32 p = slider_position(v);
+    if (has_complete_skin())
+        draw_skinned(p);
+    else
+        draw_looks(p);
+}
+
+void WM_SCROLLBAR::draw_skinned(INT_S32 p) {
+    const bool stretch = (flags & WM_SCROLLBAR_NATURAL_SIZE) == 0;
+    const bool focused = focus_object == this;
+    const INT_S32 B = button_length;
+    const INT_S32 S = slider_length;
+    auto pick = [&](INT_S32 up, INT_S32 down, INT_S32 disabled, INT_S32 over, bool held, bool hovered) -> SKIN_FRAME& {
+        if (!enabled && frames[disabled].has_image()) return frames[disabled];
+        if (held) return frames[down];
+        if ((focused || hovered) && frames[over].has_image()) return frames[over];
+        return frames[up];
+    };
+    auto draw_frame_at = [&](SKIN_FRAME& f, INT_S32 x1, INT_S32 y1, INT_S32 x2, INT_S32 y2) {
+        f.draw(s16(x1), s16(y1), s16(x2), s16(y2), stretch, nullptr, 0, false);
+    };
+    const INT_S32 r = x + width - 1;
+    const INT_S32 b = y + height - 1;
+    if (has_buttons()) {
+        SKIN_FRAME& less = pick(SB_FRAME_LESS_UP, SB_FRAME_LESS_DOWN, SB_FRAME_LESS_DISABLED, SB_FRAME_LESS_OVER,
+                                held_part == WM_SCROLLBAR_LESS_BUTTON, hover_less != 0);
+        SKIN_FRAME& more = pick(SB_FRAME_MORE_UP, SB_FRAME_MORE_DOWN, SB_FRAME_MORE_DISABLED, SB_FRAME_MORE_OVER,
+                                held_part == WM_SCROLLBAR_MORE_BUTTON, hover_more != 0);
+        if (is_horizontal()) {
+            draw_frame_at(less, x, y, x + B - 1, b);
+            draw_frame_at(more, x + width - B, y, r, b);
+        } else {
+            draw_frame_at(more, x, y, r, y + B - 1);
+            draw_frame_at(less, x, y + height - B, r, b);
+        }
+    }
+    SKIN_FRAME* track = &frames[SB_FRAME_BAR];
+    if (!enabled && frames[SB_FRAME_BAR_DISABLED].has_image())
+        track = &frames[SB_FRAME_BAR_DISABLED];
+    else if ((focused || hover_bar) && frames[SB_FRAME_BAR_OVER].has_image())
+        track = &frames[SB_FRAME_BAR_OVER];
+    INT_S32 tx1, ty1, tx2, ty2;
+    track_rect(tx1, ty1, tx2, ty2);
+    draw_frame_at(*track, tx1, ty1, tx2, ty2);
+    SKIN_FRAME& slider = pick(SB_FRAME_SLIDER_UP, SB_FRAME_SLIDER_DOWN, SB_FRAME_SLIDER_DISABLED,
+                              SB_FRAME_SLIDER_OVER, dragging != 0, hover_slider != 0);
+    if (is_horizontal())
+        draw_frame_at(slider, p - S, y, p - 1, b);
+    else
+        draw_frame_at(slider, x, p, r, p + S - 1);
+}
+
+void WM_SCROLLBAR::draw_looks(INT_S32 p) {
+    IMAGE* s = wm_screen();
+    const bool focused = focus_object == this;
+    const bool shade = (flags & WM_SCROLLBAR_SHADED) != 0;
+    const INT_U8 gradient = (flags & WM_SCROLLBAR_VERTICAL_GRADIENT) ? 2
+                            : (flags & WM_SCROLLBAR_HORIZONTAL_GRADIENT) ? 1
+                                                                          : 0;
+    const bool use_hover = has_alpha(hover_colour);
+    const bool use_hover_arrow = has_alpha(hover_arrow_colour);
+    auto part_colour = [&](const COLOUR& own, bool hovered) -> COLOUR {
+        return ((focused || hovered) && use_hover) ? hover_colour : own;
+    };
+    const INT_S32 w = width, h = height, S = slider_length, B = button_length;
+    const bool across = is_horizontal();
+    const BOX whole{x, y, x + w - 1, y + h - 1};
+
+    // 1. Track.
+    const COLOUR track = part_colour(track_colour, hover_bar != 0);
+    if (shade)
+        shaded(s, whole, track, black, 0);
+    else
+        fill(s, whole, track);
+
+    // 2. Slider.
+    const COLOUR slider = part_colour(slider_colour, hover_slider != 0);
+    if (shade) {
+        const BOX box = across ? BOX{p - S + 2, y + 2, p - 2, y + h - 3} : BOX{x + 2, p + 1, x + w - 3, p + S - 2};
+        shaded(s, box, slider, black, gradient);
+        draw_frame(s16(box.x1), s16(box.y1), s16(box.x2), s16(box.y2), 0xFF, &slider, 1, -1);
+    } else {
+        const BOX face = across ? BOX{p - S + 2, y + 2, p, y + h - 3} : BOX{x + 2, p, x + w - 3, p + S - 1};
+        fill_face(s, face, slider, black, flags);
+        const BOX framed = across ? BOX{p - S + 2, y + 2, p - 1, y + h - 3} : BOX{x + 2, p + 1, x + w - 3, p + S - 2};
+        draw_frame(s16(framed.x1), s16(framed.y1), s16(framed.x2), s16(framed.y2), FRAME_EDGES, &slider, 4, -1);
+        if (has_alpha(outline_colour)) {
+            if (across) {
+                s->draw_line(s16(p), s16(y + 2), s16(p), s16(y + h - 3), &outline_colour, 1, true);
+                s->draw_line(s16(p - S + 1), s16(y + 2), s16(p - S + 1), s16(y + h - 3), &outline_colour, 1, true);
+            } else {
+                s->draw_line(s16(x + 2), s16(p), s16(x + w - 3), s16(p), &outline_colour, 1, true);
+                s->draw_line(s16(x + 2), s16(p + S - 1), s16(x + w - 3), s16(p + S - 1), &outline_colour, 1, true);
+            }
+        }
+    }
+
+    // 3. Buttons.
+    if (has_buttons()) {
+        for (INT_S32 which = 0; which < 2; ++which) {
+            const bool is_less = which == 0;
+            const bool held = held_part == (is_less ? WM_SCROLLBAR_LESS_BUTTON : WM_SCROLLBAR_MORE_BUTTON);
+            const bool hovered = is_less ? hover_less != 0 : hover_more != 0;
+            const COLOUR own = part_colour(button_colour, hovered);
+            const COLOUR first = held ? black : own;
+            const COLOUR second = held ? own : black;
+            BOX box;
+            INT_S32 line;
+            if (across) {
+                box = is_less ? BOX{x + 2, y + 2, x + B + 1, y + h - 3} : BOX{x + w - B - 3, y + 2, x + w - 3, y + h - 3};
+                line = is_less ? x + B + 2 : x + w - 3 - B;
+            } else {
+                box = is_less ? BOX{x + 2, y + h - B - 2, x + w - 3, y + h - 3} : BOX{x + 2, y + 2, x + w - 3, y + B + 1};
+                line = is_less ? y + h - B - 3 : y + B + 2;
+            }
+            // The more button of a horizontal bar is framed one column narrower.
+            const INT_S32 frame_x1 = (across && !is_less) ? box.x1 + 1 : box.x1;
+            if (shade) {
+                shaded(s, box, first, second, gradient);
+                draw_frame(s16(frame_x1), s16(box.y1), s16(box.x2), s16(box.y2),
+                           static_cast<INT_U16>(held ? 0x80FF : 0xFF), &own, 1, -1);
+            } else {
+                fill_face(s, box, first, second, flags);
+                if (has_alpha(outline_colour)) {
+                    if (across)
+                        s->draw_line(s16(line), s16(y + 2), s16(line), s16(y + h - 3), &outline_colour, 1, true);
+                    else
+                        s->draw_line(s16(x + 2), s16(line), s16(x + w - 3), s16(line), &outline_colour, 1, true);
+                }
+                draw_frame(s16(frame_x1), s16(box.y1), s16(box.x2), s16(box.y2),
+                           static_cast<INT_U16>(held ? 0x800F : 0xF), &own, 4, -1);
+            }
+            const COLOUR arrow = ((focused || hovered) && use_hover_arrow) ? hover_arrow_colour : arrow_colour;
+            if (has_alpha(arrow)) {
+                const INT_S32 direction = across ? (is_less ? ARROW_LEFT : ARROW_RIGHT) : (is_less ? ARROW_DOWN : ARROW_UP);
+                draw_arrow(s16(box.x1 + 1), s16(box.y1 + 1), s16(box.x2 - 1), s16(box.y2 - 1), &arrow, direction,
+                           s16(across ? 3 : 1), s16(across ? 1 : 3));
+            }
+        }
+    }
+
+    // 4. Outline.
+    if (has_alpha(outline_colour)) {
+        if (shade)
+            s->draw_rounded_rect(s16(x + 1), s16(y + 1), s16(x + w - 2), s16(y + h - 2), &outline_colour, -1, 15);
+        else
+            s->draw_rect(s16(x + 1), s16(y + 1), s16(x + w - 2), s16(y + h - 2), &outline_colour, 1, 15);
+    }
+
+    // 5. Outer frame.
+    draw_frame(x, y, s16(x + w - 1), s16(y + h - 1), static_cast<INT_U16>(shade ? 0x80FF : 0x800F), &track_colour,
+               shade ? 1 : 4, -1);
+}

@@ -1,0 +1,62 @@
+image_path
+	$NOSUCH/images
+name
+	#x
+image_filename
+	button
+shading_type
+	2
+fg_colour
+	#FFFFFFFF
+bg_colour
+	#FF000000
+fading_colour
+	#00000000
+highlight_colour
+	#FFFF0000
+highlight_text_colour
+	#FF000000
+active_colour
+	#FF00FF00
+visible
+	1
+shading_flags
+	255
+font_id
+	-1
+font_x_sz
+	-1
+font_y_sz
+	-1
+border_left_gap
+	-1
+border_right_gap
+	-1
+border_top_gap
+	-1
+border_bottom_gap
+	-1
+cell_left_gap
+	-1
+cell_right_gap
+	-1
+cell_top_gap
+	-1
+cell_bottom_gap
+	-1
+x_spacing
+	1
+y_spacing
+	1
+scrollbar_button_width
+	15
+scrollbar_slider_width
+	10
+grid_scrollbar_width
+	15
+grid_two_tone_value
+	20
+fg_colour
+	&255,1,2,3
+bg_colour
+	@1,0.5,0.5,0.5

@@ -1,0 +1,69 @@
+// Reads arbitrary bytes as a ".ss" style-set file (cached and uncached, with
+// and without a skin folder, with a font function), writes what it read and
+// checks that the written file reads again.
+#include "foundation/config_file.h"
+#include "foundation/folder.h"
+#include "graphics/image_cache.h"
+#include "wm/style_set.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string work_dir;
+
+void remove_work_dir() {
+    if (work_dir.empty()) return;
+    for (const char* name : {"in.ss", "in.ss.tmp", "out.ss", "out.ss.tmp"}) unlink((work_dir + "/" + name).c_str());
+    rmdir(work_dir.c_str());
+}
+
+bool prepare() {
+    if (!work_dir.empty()) return true;
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/ss_fuzz_XXXXXX";
+    if (!mkdtemp(&pattern[0])) return false;
+    work_dir = pattern;
+    atexit(remove_work_dir);
+    return true;
+}
+
+// No picture is read from disk; the folder text is still resolved.
+bool no_pictures(IMAGE*, FOLDER*, const char*, INT_S16, INT_S16) { return false; }
+
+INT_S32 font_of(const char* name, void*) { return name[0] * 7; }
+const char* name_of(INT_S32 id, void*) { return id == -1 ? nullptr : "sans"; }
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!prepare()) return 0;
+    FILE* f = fopen((work_dir + "/in.ss").c_str(), "wb");
+    if (!f) return 0;
+    if (size) fwrite(data, 1, size, f);
+    fclose(f);
+    FOLDER folder;
+    if (!folder.set_native(work_dir.c_str())) return 0;
+    image_cache_loader = no_pictures;
+
+    for (int pass = 0; pass < 4; ++pass) {
+        WM_STYLE_SET style;
+        CONFIG_FILE config("in.ss", pass % 2 == 0);
+        config.folder = folder;
+        bool read = style.read_ss(&config, pass < 2 ? font_of : nullptr, nullptr, pass < 2 ? &folder : nullptr);
+        if (!read) continue;
+        unlink((work_dir + "/out.ss").c_str());
+        CONFIG_FILE out("out.ss", true);
+        if (!style.write_ss(&out, name_of, nullptr, &folder)) abort();
+        WM_STYLE_SET again;
+        CONFIG_FILE back("out.ss", pass % 2 == 0);
+        if (!again.read_ss(&back, nullptr, nullptr, &folder)) abort();
+    }
+    global_image_cache.clear();
+    image_cache_loader = nullptr;
+    return 0;
+}
