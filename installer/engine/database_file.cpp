@@ -7,8 +7,8 @@
 #include "engine/platform_filter.h"
 #include "graphics/image_cache.h"
 #include "graphics/raw_image.h"
-#include "wm/dialog.h"
-#include "wm/dialog_effect.h"
+#include "controls/dialog.h"
+#include "controls/dialog_effect.h"
 
 #include <climits>
 #include <initializer_list>

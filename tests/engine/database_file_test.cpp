@@ -7,8 +7,8 @@
 #include "foundation/package_data_file.h"
 #include "graphics/image_cache.h"
 #include "test_support.h"
-#include "wm/dialog.h"
-#include "wm/dialog_effect.h"
+#include "controls/dialog.h"
+#include "controls/dialog_effect.h"
 
 #include <gtest/gtest.h>
 

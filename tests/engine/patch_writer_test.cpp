@@ -8,7 +8,7 @@
 #include "graphics/image_cache.h"
 #include "patch_fixture.h"
 #include "test_support.h"
-#include "wm/dialog_effect.h"
+#include "controls/dialog_effect.h"
 #include "wm/style_set.h"
 
 #include <gtest/gtest.h>
