@@ -102,6 +102,8 @@ void WM_MENU::set_up(INT_S32 menu_side, WM_STYLE_SET* background_style, WM_STYLE
     floating_menu->owner = this;
     floating_menu->minimum_item_width = item_width_for(this);
     floating_menu->persistent = 1;
+    // Created hidden; the button shows it.
+    floating_menu->WM_DIALOG::hide(false, false);
     // 5.
     if (menu_auto_mode_override == 1) {
         auto_mode = WM_BUTTON_AUTO_NORMAL;
