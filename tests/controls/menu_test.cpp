@@ -118,6 +118,10 @@ TEST_F(MenuTest, OpenMenuDrawsItemsInAlternatingStylesBelowTheButton) {
     EXPECT_EQ(fm->item_grid->row_count, 3);
     // The frame's gaps and the item grid's own border take 4 pixels.
     EXPECT_EQ(fm->height, 3 * 14 + 4);
+    // Items that fit: no scroll buttons, the last row in view.
+    EXPECT_EQ(fm->up_button, nullptr);
+    EXPECT_EQ(fm->down_button, nullptr);
+    EXPECT_EQ(fm->last_visible_row, 2);
     // Frame in the background colour, rows in the item and alternative styles.
     EXPECT_EQ(h.pixel(fm->x, static_cast<INT_S16>(fm->y + fm->height / 2)), MENU_BG);
     BOX row0 = ink(h, 0, 0, 159, 119, [](COLOUR c) { return c == ITEM_BG; });
@@ -137,6 +141,7 @@ TEST_F(MenuTest, OpenMenuDrawsItemsInAlternatingStylesBelowTheButton) {
 
 TEST_F(MenuTest, TheOpeningPressChoosesNothingAndASecondPressCloses) {
     WM_HARNESS h(160, 120);
+    h.set_background(BLACK);
     WM_MENU* menu = make_menu(10, 10, "File");
     CHOSEN chosen;
     for (const char* c : {"Open", "Save", "Quit"}) menu->floating_menu->add_item(c, record_choice, 0, &chosen, false);
@@ -155,9 +160,15 @@ TEST_F(MenuTest, TheOpeningPressChoosesNothingAndASecondPressCloses) {
     EXPECT_TRUE(chosen.captions.empty());
     EXPECT_TRUE(fm->visible);
     EXPECT_EQ(menu->open, 1);
-    // A second press on the button closes it; the next pass drops it.
+    // A second press on the button closes it; the next pass drops it, and
+    // the screen under it is drawn again.
+    const INT_S16 mx = static_cast<INT_S16>(fm->x + fm->width / 2), my = static_cast<INT_S16>(fm->y + fm->height / 2);
+    const COLOUR under = h.pixel(150, 110);
+    EXPECT_NE(h.pixel(mx, my), under);
     h.click(20, 15, 1);
     settle_closed(h, fm);
+    h.frame();
+    EXPECT_EQ(h.pixel(mx, my), under);
     EXPECT_FALSE(fm->visible);
     EXPECT_FALSE(is_open_popup(fm));
     EXPECT_EQ(menu->open, 0);
@@ -698,6 +709,75 @@ TEST_F(MenuTest, AnItemThatDeletesItsOwnMenuLeavesNothingBehind) {
     h.frames(3);
     EXPECT_EQ(doomed.calls, 1);
     EXPECT_EQ(popup_list.count, 0);
+}
+
+TEST_F(MenuTest, InAutoModeTwoTheMenuClosesWhenThePointerLeavesIt) {
+    WM_HARNESS h(160, 120);
+    menu_auto_mode_override = 2;
+    WM_MENU* menu = make_menu(10, 10, "M");
+    menu_auto_mode_override = 0;
+    EXPECT_EQ(menu->auto_mode, WM_BUTTON_AUTO_ACTIVATE);
+    menu->floating_menu->add_item("x", nullptr, 0, nullptr, false);
+    add(h, menu);
+    h.frames(2);
+    // Resting on the button opens it.
+    h.mouse_move(20, 15);
+    h.frames(3);
+    WM_FLOATING_MENU* fm = menu->floating_menu;
+    ASSERT_TRUE(fm->visible);
+    // Over the menu it stays; off both it closes.
+    h.mouse_move(20, row_centre_y(fm, 0));
+    h.frames(3);
+    EXPECT_TRUE(fm->visible);
+    EXPECT_EQ(fm->alpha_target, 255);
+    h.mouse_move(150, 110);
+    settle_closed(h, fm);
+    EXPECT_FALSE(fm->visible);
+    EXPECT_FALSE(is_open_popup(fm));
+}
+
+// A floating menu shown by other code than a menu.
+TEST_F(MenuTest, EscapeRemovesAStandAloneMenuAndAGoneOwnerIsNeverCalled) {
+    WM_HARNESS h(160, 120);
+    CHOSEN chosen;
+    WM_FLOATING_MENU* fm = new WM_FLOATING_MENU(40, 40, "Pick", &background, &background, &items, nullptr, false,
+                                                false, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(fm->effect.flags, floating_menu_effect.flags);
+    EXPECT_TRUE(fm->kind_mask & WM_KIND_FLOATING_MENU);
+    fm->add_item("One", record_choice, 0, &chosen, false);
+    EXPECT_EQ(fm->add_item(nullptr, record_choice, 0, &chosen, false), nullptr);
+    EXPECT_EQ(std::string(fm->get_title()), "Pick");
+    h.wm().screens[0]->add_popup(fm, false);
+    // Menus fade in: input waits for the fade.
+    for (int i = 0; i < 40 && fm->effect_running(); ++i) {
+        h.advance(20);
+        h.frame();
+    }
+    EXPECT_EQ(fm->alpha, 255);
+    press_key(h, VK_ESCAPE);
+    // Faded out, then taken out of the popup list and deleted.
+    for (int i = 0; i < 40 && popup_list.count > 0; ++i) {
+        h.advance(20);
+        h.frame();
+    }
+    EXPECT_EQ(popup_list.count, 0);
+    EXPECT_TRUE(chosen.captions.empty());
+
+    // An owner that goes away takes an open stand-alone menu with it.
+    WM_BUTTON* owner = new WM_BUTTON(0, 0, 30, 13, &style, "Own", nullptr, nullptr, 0, nullptr, 1);
+    add(h, owner);
+    fm = new WM_FLOATING_MENU(40, 40, nullptr, &background, &background, &items, nullptr, false, false, nullptr,
+                              nullptr, nullptr, nullptr, nullptr);
+    fm->owner = owner;
+    fm->add_item("One", record_choice, 0, &chosen, false);
+    owner->add_popup(fm, false);
+    h.frames(20);
+    floating_menu_owner_gone(owner);
+    h.wm().screens[0]->remove_child(owner, true, false);
+    EXPECT_EQ(popup_list.count, 0);
+    h.click(45, 45, 1);
+    h.frames(3);
+    EXPECT_TRUE(chosen.captions.empty());
 }
 
 } // namespace
