@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 WM_STYLE_SET button_hint_style;
 INT_U8 button_hint_style_ready = 0;
@@ -70,6 +71,16 @@ bool object_is_live(WM_SCREEN_OBJECT* object) {
 }
 
 bool cursor_shape_available(INT_U8 shape) { return wm_set_cursor_shape(shape, true); }
+
+// The hint whose input call is running, and hints removed during such a
+// call, deleted at the next input pass outside one.
+WM_SCRIPT* hint_in_input = nullptr;
+std::vector<WM_SCRIPT*> retired_hints;
+
+void free_retired_hints() {
+    for (WM_SCRIPT* old : retired_hints) delete old;
+    retired_hints.clear();
+}
 
 } // namespace
 
@@ -237,7 +248,8 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
     drag_callback = nullptr;
     drag_user = drag_extra = nullptr;
     down = held = armed = hover = menu_item = 0;
-    hint = nullptr;
+    // A button set up again gives its old hint back rather than losing it.
+    set_hint(nullptr);
     hint_x = hint_y = -1;
     hint_while_down = 0;
     repeat_time = 0;
@@ -516,6 +528,17 @@ int WM_BUTTON::fire(INT_U8 event_bit, INT_U8 release_type, bool left) {
 }
 
 int WM_BUTTON::process_input() {
+    // Called through its open hint (the topmost popup), the button must not
+    // delete that hint before the hint's own input call returns.
+    WM_SCRIPT* outer_hint = hint_in_input;
+    if (!outer_hint) free_retired_hints();
+    hint_in_input = hint && hint->visible && find_popup(0) == hint ? hint : outer_hint;
+    int result = button_input();
+    hint_in_input = outer_hint;
+    return result;
+}
+
+int WM_BUTTON::button_input() {
     INT_U32 now = frame_tick;
     INT_S16 px = wm_mouse_x();
     INT_S16 py = wm_mouse_y();
@@ -663,7 +686,14 @@ void WM_BUTTON::set_hint(const char* text) {
     if (hint) {
         hint->hide(false, false);
         popup_list_remove(hint);
-        delete hint;
+        if (hint == hint_in_input) {
+            // The hint is passing its input to this button right now: it is
+            // deleted once that call has returned.
+            hint->hint_child = nullptr;
+            retired_hints.push_back(hint);
+        } else {
+            delete hint;
+        }
         hint = nullptr;
     }
     if (!text || !text[0]) return;

@@ -254,6 +254,7 @@ protected:
     WM_BUTTON(bool visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user_data);
 
 private:
+    int button_input();
     void hint_input(bool inside, bool left, INT_S16 px, INT_S16 py);
     void open_hint_at(INT_S16 hx, INT_S16 hy);
     void close_hint();

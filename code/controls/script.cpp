@@ -429,8 +429,8 @@ void WM_SCRIPT::set_colours(const COLOUR* background, const COLOUR* text_col, co
     if (skin.has_image()) {
         if (channels)
             skin.recolour_channels(background, text_col, third);
-        else
-            skin.tint(background);
+        else if (background && !colour_is_invisible(*background))
+            skin.tint(background); // no colour: no tint, not a black skin
     }
     show(false);
 }

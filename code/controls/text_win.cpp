@@ -255,7 +255,7 @@ INT_S32 WM_TEXT_WIN::break_row(const char* text, INT_S32 length, INT_S32 availab
         const INT_S32 n = low;
         const INT_S32 m = n < length ? n - 1 : n;
         held = m;
-        if (m < length && text[m] == ' ') {
+        if (m >= 0 && m < length && text[m] == ' ') {
             held = m;
         } else {
             for (INT_S32 s = m - 1; s >= 1; --s) {

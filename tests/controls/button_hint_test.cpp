@@ -151,4 +151,31 @@ TEST_F(ButtonHint, AFocusObjectDestroyedWhileTheHintShowedIsNotRestored) {
     EXPECT_EQ(key->saved_focus, nullptr);
 }
 
+int new_hint_on_press(WM_SCREEN_OBJECT* object, PTR_INT_CAST, void*) {
+    static_cast<WM_BUTTON*>(object)->set_hint("Pressed");
+    return 0;
+}
+
+TEST_F(ButtonHint, ACallbackMayReplaceTheHintThatIsPassingItsInput) {
+    WM_HARNESS h(200, 120, 1, 0);
+    WM_BUTTON* b = make(h, 20, 60, "Before");
+    b->event_callback = new_hint_on_press;
+    b->notify = WM_BUTTON_NOTIFY_PRESS;
+    h.set_time(10000);
+    h.mouse_move(30, 70);
+    h.frame();
+    h.set_time(12000);
+    h.frame();
+    ASSERT_TRUE(open(b));
+    // The press reaches the button through its open hint; the callback
+    // deletes that hint while the hint's input call is still running.
+    h.mouse_down(1);
+    h.frame();
+    h.mouse_up(1);
+    h.frame();
+    ASSERT_NE(b->hint, nullptr);
+    EXPECT_STREQ(b->hint->shown_text(), "Pressed");
+    EXPECT_EQ(b->hint->hint_child, b);
+}
+
 } // namespace

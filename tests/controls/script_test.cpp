@@ -253,6 +253,15 @@ TEST_F(Labels, ASkinReplacesFillAndBorderAndMasksTheHitTest) {
     EXPECT_EQ(where(FILL).empty(), true);
     EXPECT_FALSE(s->contains_point(15, 20));
     EXPECT_TRUE(s->contains_point(40, 20));
+    // Recolouring with no colour leaves the skin; a colour tints it.
+    s->set_colours(&NONE, &INK, nullptr, false);
+    h.frame();
+    EXPECT_EQ(h.pixel(40, 20), SKIN_COLOUR);
+    const COLOUR red = 0xFFFF0000;
+    s->set_colours(&red, &INK, nullptr, false);
+    h.frame();
+    EXPECT_NE(h.pixel(40, 20), SKIN_COLOUR);
+    EXPECT_EQ(s->background_colour, red);
     s->flags |= WM_SCRIPT_DONT_MASK_CLICK;
     EXPECT_TRUE(s->contains_point(15, 20));
     EXPECT_FALSE(s->contains_point(50, 20));

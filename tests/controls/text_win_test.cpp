@@ -86,6 +86,13 @@ TEST_F(TextWin, RowsShownAndTheScrollBarOnOverflow) {
     // The view stays on the newest rows.
     EXPECT_EQ(w->scroll_position.get_value(), 0);
     EXPECT_EQ(w->first_shown_row(), 2);
+    // The wheel moves the view back through the window's scroll bar.
+    h.frame();
+    h.mouse_move(50, 50);
+    h.wheel(120);
+    h.frames(2);
+    EXPECT_EQ(w->scroll_position.get_value(), 1);
+    EXPECT_EQ(w->first_shown_row(), 1);
     w->scroll_position.set_value(2);
     EXPECT_EQ(w->first_shown_row(), 0);
 
