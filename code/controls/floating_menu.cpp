@@ -23,9 +23,10 @@ DIALOG_EFFECT floating_menu_effect = {
 namespace {
 
 // Every floating menu alive, so that a departing owner can be forgotten.
+// Never freed: menus may still be deleted while globals are torn down.
 std::vector<WM_FLOATING_MENU*>& live_menus() {
-    static std::vector<WM_FLOATING_MENU*> menus;
-    return menus;
+    static std::vector<WM_FLOATING_MENU*>* menus = new std::vector<WM_FLOATING_MENU*>();
+    return *menus;
 }
 
 INT_S16 gap0(INT_S16 gap) { return gap < 0 ? 0 : gap; }
@@ -688,6 +689,12 @@ int WM_FLOATING_MENU::input_pass() {
     buttons_were_down = any_down ? 1 : 0;
     escape_was_down = escape ? 1 : 0;
     confirm_was_down = confirm ? 1 : 0;
+    // A hidden popup gets no further input pass to answer its pending
+    // close, so it leaves the popup list now (deleted once this pass ends).
+    if (close_pending && !visible && popup_list_remove(this)) {
+        close_pending = 0;
+        if (!persistent) delete_when_idle = 1;
+    }
     return result;
 }
 

@@ -406,6 +406,18 @@ TEST_F(MenuTest, ATallMenuScrollsUnderItsScrollButtons) {
     EXPECT_EQ(fm->first_visible_row, 0);
     EXPECT_TRUE(fm->item_grid->find_focus_cell(&column, &row, true));
     EXPECT_EQ(row, 0);
+    // End reaches the last row, scrolled into view; Page Up goes back by
+    // the rows in view.
+    h.key(VK_END);
+    h.frames(2);
+    ASSERT_TRUE(fm->item_grid->find_focus_cell(&column, &row, true));
+    EXPECT_EQ(row, 9);
+    EXPECT_EQ(fm->last_visible_row, 9);
+    const INT_S16 in_view = static_cast<INT_S16>(fm->last_visible_row - fm->first_visible_row);
+    h.key(VK_PRIOR);
+    h.frames(2);
+    ASSERT_TRUE(fm->item_grid->find_focus_cell(&column, &row, true));
+    EXPECT_EQ(row, 9 - in_view);
 }
 
 TEST_F(MenuTest, ASubmenuOpensBesideItsItemAndAChoiceClosesEveryLevel) {
@@ -736,7 +748,7 @@ TEST_F(MenuTest, InAutoModeTwoTheMenuClosesWhenThePointerLeavesIt) {
 }
 
 // A floating menu shown by other code than a menu.
-TEST_F(MenuTest, EscapeRemovesAStandAloneMenuAndAGoneOwnerIsNeverCalled) {
+TEST_F(MenuTest, AStandAloneMenuLeavesOnEscapeOnAChoiceAndWithItsOwner) {
     WM_HARNESS h(160, 120);
     CHOSEN chosen;
     WM_FLOATING_MENU* fm = new WM_FLOATING_MENU(40, 40, "Pick", &background, &background, &items, nullptr, false,
@@ -761,6 +773,21 @@ TEST_F(MenuTest, EscapeRemovesAStandAloneMenuAndAGoneOwnerIsNeverCalled) {
     }
     EXPECT_EQ(popup_list.count, 0);
     EXPECT_TRUE(chosen.captions.empty());
+
+    // A choice hides it at once, and it leaves the popup list and is deleted.
+    fm = new WM_FLOATING_MENU(40, 40, nullptr, &background, &background, &items, nullptr, false, false, nullptr,
+                              nullptr, nullptr, nullptr, nullptr);
+    fm->add_item("Two", record_choice, 0, &chosen, false);
+    h.wm().screens[0]->add_popup(fm, false);
+    for (int i = 0; i < 40 && fm->effect_running(); ++i) {
+        h.advance(20);
+        h.frame();
+    }
+    h.click(45, row_centre_y(fm, 0), 1);
+    h.frames(2);
+    ASSERT_EQ(chosen.captions.size(), 1u);
+    EXPECT_EQ(popup_list.count, 0);
+    chosen.captions.clear();
 
     // An owner that goes away takes an open stand-alone menu with it.
     WM_BUTTON* owner = new WM_BUTTON(0, 0, 30, 13, &style, "Own", nullptr, nullptr, 0, nullptr, 1);
