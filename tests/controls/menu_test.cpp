@@ -806,4 +806,35 @@ TEST_F(MenuTest, AStandAloneMenuLeavesOnEscapeOnAChoiceAndWithItsOwner) {
     EXPECT_TRUE(chosen.captions.empty());
 }
 
+TEST_F(ListBoxTest, AnExplicitColourListBoxDrawsItsCaptionArrowAndMenu) {
+    WM_HARNESS h(160, 160);
+    h.set_background(BLACK);
+    static const char* const texts[] = {"Small", "Medium", "Large"};
+    const COLOUR back = 0xFF305070, text = WHITE, high = 0xFFFFC000;
+    WM_LIST_BOX* box = new WM_LIST_BOX(10, 10, 109, 39, 0, 3, texts, 1, &back, &text, &high, true, record_change,
+                                       &changes, nullptr, nullptr);
+    EXPECT_EQ(box->flags, WM_BUTTON_LEFT_JUSTIFY | WM_BUTTON_DOWN_ARROW);
+    EXPECT_EQ(box->x_gap, 0);
+    add(h, box);
+    h.frames(2);
+    // The caption's ink starts at the left; the arrow sits at the right.
+    BOX ink_box = ink(h, 10, 10, 109, 39, [&](COLOUR c) { return c == WHITE; });
+    ASSERT_FALSE(ink_box.empty());
+    EXPECT_LT(ink_box.x0, 20);
+    EXPECT_GT(ink_box.x1, 95);
+    EXPECT_EQ(std::string(box->caption), "Medium");
+    open_menu(h, box);
+    h.frame();
+    WM_FLOATING_MENU* fm = box->floating_menu;
+    EXPECT_EQ(fm->y, 40);
+    EXPECT_GE(fm->width, 100);
+    EXPECT_GT(h.count(fm->x, fm->y, static_cast<INT_S16>(fm->x + fm->width - 1),
+                      static_cast<INT_S16>(fm->y + fm->height - 1), back),
+              0);
+    h.click(20, row_centre_y(fm, 2), 1);
+    settle_closed(h, fm);
+    EXPECT_EQ(std::string(box->caption), "Large");
+    EXPECT_EQ(changes.calls, 1);
+}
+
 } // namespace
