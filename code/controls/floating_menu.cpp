@@ -311,7 +311,7 @@ void WM_FLOATING_MENU::set_items_focusable(bool on) {
 
 void floating_menu_layout(WM_FLOATING_MENU* menu) {
     WM_GRID* grid = menu ? menu->item_grid : nullptr;
-    if (!grid) return;
+    if (!grid || menu->layout_held > 0) return;
     INT_S16 ax1, ay1, ax2, ay2;
     popup_area_rect(&ax1, &ay1, &ax2, &ay2);
     const WM_STYLE_SET& background = menu->background_style;

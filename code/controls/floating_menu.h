@@ -109,6 +109,9 @@ public:
     // deletion to the end of the pass.
     INT_S16 input_depth = 0;
     INT_U8 delete_when_idle = 0;
+    // While non-zero, floating_menu_layout waits: a fill of many items is
+    // laid out once at its end.
+    INT_S16 layout_held = 0;
 
 private:
     // Escape's close: non-persistent menus leave when the effect ends,

@@ -77,12 +77,17 @@ void WM_LIST_BOX::set_entries(INT_S16 entry_count, const char* const* texts, INT
     reported_index = -1;
     // 3.
     if (entry_count <= 0 || !texts || !floating_menu) return;
+    // Laid out and placed once, after the last entry: the same result as
+    // after each one, without a fill that grows with the square.
+    ++floating_menu->layout_held;
     for (INT_S16 i = 0; i < entry_count; ++i) {
         floating_menu->add_item(texts[i], list_box_item_event, reinterpret_cast<PTR_INT_CAST>(this), value_word(i),
                                 false);
-        place_menu();
         row_count = static_cast<INT_S16>(i + 1);
     }
+    --floating_menu->layout_held;
+    floating_menu_layout(floating_menu);
+    place_menu();
     // 4.
     if (row_count <= 0) return;
     INT_S16 index = chosen < 0 ? 0 : chosen;
