@@ -420,6 +420,24 @@ TEST_F(MenuTest, ATallMenuScrollsUnderItsScrollButtons) {
     EXPECT_EQ(row, 9 - in_view);
 }
 
+TEST_F(MenuTest, ASeparatorNeverEndsTheVisiblePartOfATallMenu) {
+    WM_HARNESS h(160, 60);
+    WM_MENU* menu = make_menu(10, 10, "Long");
+    WM_FLOATING_MENU* fm = menu->floating_menu;
+    // Rows of 14: three items fit, the separator after them would be the
+    // last row in view.
+    for (const char* c : {"A", "B", "C"}) fm->add_item(c, nullptr, 0, nullptr, false);
+    fm->add_item("D", nullptr, 0, nullptr, true);
+    for (const char* c : {"E", "F", "G"}) fm->add_item(c, nullptr, 0, nullptr, false);
+    add(h, menu);
+    h.frames(2);
+    open_menu(h, menu);
+    ASSERT_EQ(fm->get_item(3), nullptr);
+    EXPECT_EQ(fm->last_visible_row, 2);
+    EXPECT_EQ(fm->item_grid->get_cell(0, 2), fm->down_button);
+    EXPECT_EQ(fm->height, 3 * 14 + 4);
+}
+
 TEST_F(MenuTest, ASubmenuOpensBesideItsItemAndAChoiceClosesEveryLevel) {
     WM_HARNESS h(200, 120);
     WM_MENU* menu = make_menu(10, 10, "Top");
