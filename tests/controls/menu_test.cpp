@@ -420,6 +420,34 @@ TEST_F(MenuTest, ATallMenuScrollsUnderItsScrollButtons) {
     EXPECT_EQ(row, 9 - in_view);
 }
 
+TEST_F(MenuTest, ArrowKeysScrollTheMenuInsteadOfFocusingAScrollButton) {
+    WM_HARNESS h(160, 60);
+    WM_MENU* menu = make_menu(10, 10, "Long");
+    WM_FLOATING_MENU* fm = menu->floating_menu;
+    std::vector<std::string> names;
+    for (int i = 0; i < 8; ++i) names.push_back("Item " + std::to_string(i));
+    for (const std::string& n : names) fm->add_item(n.c_str(), nullptr, 0, nullptr, false);
+    add(h, menu);
+    h.frames(2);
+    open_menu(h, menu);
+    h.mouse_move(150, 5);
+    fm->set_items_focusable(true);
+    fm->item_grid->focus_cell(0, 1);
+    h.frame();
+    INT_S16 column = 0, row = -1;
+    ASSERT_TRUE(fm->item_grid->find_focus_cell(&column, &row, true));
+    ASSERT_EQ(row, 1);
+    ASSERT_EQ(fm->item_grid->get_cell(0, 2), fm->down_button);
+    // Down would focus the down button: the menu scrolls under it instead
+    // and the focus lands on the item that was beneath it.
+    h.key(VK_DOWN);
+    h.frames(3);
+    EXPECT_NE(focus_object, fm->down_button);
+    EXPECT_EQ(focus_object, fm->get_item(2));
+    EXPECT_GE(fm->first_visible_row, 1);
+    EXPECT_TRUE(fm->item_grid->is_row_visible(2));
+}
+
 TEST_F(MenuTest, ASeparatorNeverEndsTheVisiblePartOfATallMenu) {
     WM_HARNESS h(160, 60);
     WM_MENU* menu = make_menu(10, 10, "Long");
