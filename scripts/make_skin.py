@@ -277,8 +277,10 @@ def check_pictures(folder):
     off = [(box, solid(SLIDER), 1.0), (inner, solid(PANEL), 1.0)]
     off_over = [(box, solid(ACCENT_HI), 1.0), (inner, solid(PANEL), 1.0)]
     on = [(box, solid(ACCENT_LO), 1.0), (inner, vgrad(ACCENT_HI, ACCENT, 0, s), 1.0), (tick, solid(PANEL), 1.0)]
-    for name, layers in (("check_up", off), ("check_over", off_over), ("check_down", on),
-                         ("check_active_up", on), ("check_active_over", on), ("check_active_down", off)):
+    # The tick box is drawn indented: unchecked it shows its down picture,
+    # checked its active ones.
+    for name, layers in (("check_up", off), ("check_over", off_over), ("check_down", off),
+                         ("check_active_up", on), ("check_active_over", on), ("check_active_down", on)):
         picture(folder, name, s, s, layers)
 
 
@@ -436,7 +438,7 @@ def main():
     progress_pictures(progress)
     style(progress, "progress_bar.ss", "demo progress bar", "progress", 1,
           {"fg_colour": argb(ACCENT), "bg_colour": argb(TRACK), "fading_colour": argb(TEAL),
-           "highlight_colour": argb(ACCENT_HI), "highlight_text_colour": white, "active_colour": argb(ACCENT)},
+           "highlight_colour": argb(ACCENT_HI), "highlight_text_colour": white, "active_colour": ink},
           gaps=(2, 2, 2, 2, 0, 0, 0, 0, 1, 1, 15, 10, 15, 20))
     style(progress, "progress_bar_script.ss", "demo progress text", "", 1,
           {"fg_colour": ink, "bg_colour": "#00000000", "fading_colour": "#00000000", "highlight_colour": "#00000000",
@@ -449,7 +451,7 @@ def main():
     style(dialog, "background.ss", "demo dialog", "panel", 1,
           {"fg_colour": ink, "bg_colour": white, "fading_colour": argb(PANEL_LOW), "highlight_colour": argb(ACCENT),
            "highlight_text_colour": white, "active_colour": argb(ACCENT)},
-          gaps=(14, 16, 4, 16, 0, 0, 10, 0, 1, 1, 15, 10, 15, 20))
+          gaps=(2, 3, 2, 4, 14, 14, 12, 10, 1, 1, 15, 10, 15, 20))
     style(dialog, "title.ss", "demo dialog title", "titlebar", 1,
           {"fg_colour": white, "bg_colour": argb(ACCENT), "fading_colour": argb(ACCENT_LO),
            "highlight_colour": "#00000000", "highlight_text_colour": "#00000000", "active_colour": "#00000000"},
@@ -477,10 +479,10 @@ def main():
           {"fg_colour": ink, "bg_colour": "#00000000", "fading_colour": "#00000000", "highlight_colour": "#00000000",
            "highlight_text_colour": "#00000000", "active_colour": "#00000000"},
           flags=("ssf_left_justify_text",), gaps=(2, 2, 2, 6, 0, 0, 0, 0, 1, 1, 15, 10, 15, 20))
-    style(text_win, "text.ss", "demo text", "", 2,
+    style(text_win, "text.ss", "demo text", "", 1,
           {"fg_colour": ink, "bg_colour": argb(PANEL_LOW), "fading_colour": argb(PANEL_LOW),
            "highlight_colour": argb(TRACK), "highlight_text_colour": ink, "active_colour": "#00000000"},
-          flags=("ssf_draw_border", "ssf_indent_border", "ssf_left_justify_text", "ssf_top_align_text"),
+          flags=("ssf_left_justify_text", "ssf_top_align_text"),
           gaps=(8, 8, 6, 6, 0, 0, 0, 0, 1, 2, 12, 12, 12, 20))
 
     title = sub(root, "title")
