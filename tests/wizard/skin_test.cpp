@@ -424,6 +424,10 @@ TEST_F(CompileSkin, WritesTheFileWholeAndReportsFailures) {
     EXPECT_EQ(in.position, bytes.size() - 1);
     EXPECT_STREQ(db->check_box_style.name, "demo check box");
     EXPECT_EQ(db->icons[ICON_FOLDER].width, 20);
+    // The globals let go of the cached pictures before the cache goes.
+    db.reset();
+    for (int i = 0; i < 4; ++i) global_style(i)->set_defaults();
+    global_image_cache.clear();
 
     // A dollar name is used as it stands.
     r = run({"-s", "$APPDATA/own.skin"});
