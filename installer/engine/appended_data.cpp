@@ -2,6 +2,7 @@
 
 #include "engine/database.h"
 #include "foundation/data_file.h"
+#include "foundation/debug_stream.h"
 #include "foundation/folder.h"
 #include "foundation/whole_file.h"
 #include "graphics/image_cache.h"
@@ -166,6 +167,7 @@ struct UNPACK {
         if (percent >= 0 && percent <= 100) display->progress(static_cast<INT_S32>(percent));
     }
     bool end(bool unpacked) {
+        if (!unpacked) debug_stream_printf(&debug_installer, "Appended package data refused\n");
         if (began && display && display->end) display->end(unpacked, splash_window_open);
         return unpacked;
     }
@@ -256,9 +258,9 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
     u.in->seek(static_cast<INT_U32>(offset), false);
     APPENDED_SPLASH splash;
     INT_U8 has_splash = 0;
-    if (!u.in->read_uint8(has_splash)) return false;
+    if (!u.in->read_uint8(has_splash)) return u.end(false);
     splash.has_splash = has_splash != 0;
-    if (splash.has_splash && !read_splash(*u.in, &splash)) return false;
+    if (splash.has_splash && !read_splash(*u.in, &splash)) return u.end(false);
     if (display && display->begin) display->begin(&splash, splash_window_open);
     u.began = true;
 
