@@ -3,6 +3,7 @@
 #include "engine/database.h"
 #include "foundation/data_file.h"
 #include "foundation/debug_stream.h"
+#include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "foundation/whole_file.h"
 #include "graphics/image_cache.h"
@@ -274,7 +275,7 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
     // 8. The package goes whole into "$TEMP", a folder of this user's own.
     FOLDER temp("");
     if (!temp.set("$TEMP")) return u.end(false);
-    int dirfd = folder_descriptor_open(temp.path, false);
+    int dirfd = folder_descriptor_open(internal_to_native(temp.path).c_str(), false);
     if (dirfd < 0) return u.end(false);
     PACKAGE_OUT out;
     out.limit = static_cast<INT_U64>(unpacked_size);
@@ -301,7 +302,7 @@ bool unpack_program_appended_data(DATABASE* database, const APPENDED_DATA_DISPLA
     get_program_location(&folder, name, sizeof name);
     INT_U8 flags = 0;
     INT_S32 offset = 0;
-    if (!appended_data_info(folder.get_path(name), &flags, &offset)) return false;
+    if (!appended_data_info(internal_to_native(folder.get_path(name)).c_str(), &flags, &offset)) return false;
     if (!(flags & APPENDED_DATA_PRESENT)) return false;
     return unpack_appended_package(&folder, name, offset, database, display, splash_window_open);
 }
