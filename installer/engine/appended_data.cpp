@@ -174,16 +174,12 @@ struct UNPACK {
     }
 };
 
+// The error flag tells of the last transfer only: every field is checked.
 bool read_splash(DATA_DEVICE& in, APPENDED_SPLASH* splash) {
-    global_image_cache.get_from_data_device(in);
-    splash->picture.get_from_data_device(in);
-    in.read_int16(splash->bar_x);
-    in.read_int16(splash->bar_y);
-    in.read_int16(splash->bar_width);
-    in.read_int16(splash->bar_height);
-    splash->title.get_from_data_device(in);
-    splash->bar_style.get_from_data_device(in);
-    return !in.error;
+    return global_image_cache.get_from_data_device(in) && splash->picture.get_from_data_device(in) &&
+           in.read_int16(splash->bar_x) && in.read_int16(splash->bar_y) && in.read_int16(splash->bar_width) &&
+           in.read_int16(splash->bar_height) && splash->title.get_from_data_device(in) &&
+           splash->bar_style.get_from_data_device(in);
 }
 
 // The chunks from the current position to the end of the input, into out.
@@ -268,9 +264,8 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
     // 5. The package's size and form.
     INT_S32 unpacked_size = 0;
     INT_U8 compressed = 0;
-    u.in->read_int32(unpacked_size);
-    u.in->read_uint8(compressed);
-    if (u.in->error || unpacked_size <= 0) return u.end(false);
+    if (!u.in->read_int32(unpacked_size) || !u.in->read_uint8(compressed) || unpacked_size <= 0)
+        return u.end(false);
 
     // 8. The package goes whole into "$TEMP", a folder of this user's own.
     FOLDER temp("");
