@@ -46,8 +46,6 @@ const KEYBOARD_LAYOUT keyboard_layout_pc = {
       "\x02\xD4\xD5\xD6\xD8\xD9\xDA\xDB\xDC\xDD\xFE" "|\x0E" "\0", PC_ROW4}},
 };
 
-const KEYBOARD_LAYOUT* default_keyboard_layout = &keyboard_layout_pc;
-
 namespace {
 
 // Kind and caption label of each special byte; WM_KEY_CHAR for the rest.

@@ -80,7 +80,8 @@ enum WM_KEY_KIND : INT_S32 {
 
 extern const KEYBOARD_LAYOUT keyboard_layout_compact;
 extern const KEYBOARD_LAYOUT keyboard_layout_pc;
-// The layout text edits give their keyboard dialog.
+// The layout text edits give their keyboard dialog (kept with the text
+// edits; the keyboard dialog's installer points it at the PC layout).
 extern const KEYBOARD_LAYOUT* default_keyboard_layout;
 
 class WM_KEYBOARD : public WM_SCREEN_OBJECT {

@@ -88,7 +88,6 @@ TEST_F(KeyboardTest, LayoutTablesHaveOneByteForEveryKey) {
             }
         }
     }
-    EXPECT_EQ(default_keyboard_layout, &keyboard_layout_pc);
     // The PC layout's hidden keys and a few bytes given by value.
     const KEYBOARD_LAYOUT& pc = keyboard_layout_pc;
     EXPECT_EQ(pc.keys[0][1][14], 0);
