@@ -142,7 +142,7 @@ WM_KEYBOARD::WM_KEYBOARD(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYL
     set_kind(WM_KIND_KEYBOARD);
 }
 
-// The handle member lets go of the shared buffer after the keys are gone.
+// The keyboard handle is let go, then the base deletes the grid and keys.
 WM_KEYBOARD::~WM_KEYBOARD() = default;
 
 WM_BUTTON* WM_KEYBOARD::key_at(INT_S16 column, INT_S16 row) const {

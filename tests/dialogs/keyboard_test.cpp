@@ -265,6 +265,31 @@ TEST_F(KeyboardTest, RowsShareTheHeightAndKeysTheirRelativeWidths) {
     EXPECT_GT(ink, 3) << "the caption in the key's text colour";
 }
 
+TEST_F(KeyboardTest, SlidePressFiresTheKeyUnderTheReleaseAndPreviewsShowCaptions) {
+    WM_HARNESS h(320, 120);
+    WM_KEYBOARD* board = new WM_KEYBOARD(0, 0, 319, 119, &keys, &keyboard_layout_pc, 2, 1, 1);
+    h.wm().screens[0]->add_child(board, false);
+    h.frame();
+    WM_BUTTON* q = board->key_at(1, 1);
+    WM_BUTTON* w = board->key_at(2, 1);
+    EXPECT_EQ(q->slide_press, 1);
+    ASSERT_NE(q->hint, nullptr) << "key preview";
+    EXPECT_EQ(q->hint_while_down, 1);
+    h.mouse_move(static_cast<INT_S16>(q->x + 3), static_cast<INT_S16>(q->y + 3));
+    h.mouse_down(1);
+    h.frame();
+    EXPECT_EQ(q->down, 1);
+    h.mouse_move(static_cast<INT_S16>(w->x + 3), static_cast<INT_S16>(w->y + 3));
+    h.frame();
+    EXPECT_EQ(q->down, 0) << "left behind";
+    EXPECT_EQ(w->down, 1) << "pressed by sliding onto it";
+    h.mouse_up(1);
+    // The release, the preview closing (the open preview takes the input
+    // meanwhile), the delivery.
+    h.frames(3);
+    EXPECT_EQ(typed(), "w");
+}
+
 TEST_F(KeyboardTest, RowsOfMoreThanFifteenKeysGetFifteenButtons) {
     KEYBOARD_LAYOUT wide = {};
     wide.row_count = 1;
