@@ -27,6 +27,10 @@ class IMAGE;
 class WM_SCRIPT;
 class WM_BUTTON;
 class WM_IMAGE;
+class WM_LIST_BOX;
+
+// The list box's change callback (controls/list_box.h).
+typedef int (*WM_LIST_BOX_CHANGE_CALLBACK)(WM_LIST_BOX* box, void* change_user, void* change_extra);
 
 // One row: a plain record owned by the grid.
 struct GRID_ROW {
@@ -156,6 +160,9 @@ public:
     void clear_cells(INT_S16 from, INT_S16 to);
     void delete_rows(INT_S16 from, INT_S16 to);
     void set_column_widths(INT_S16 count, const INT_S16* widths);
+    // Height of the rows added from now on, y_spacing included; 0 = the
+    // cell style's default. Stops rows_per_view.
+    void set_row_height(INT_S16 height);
     void set_column_widths_from_text(const char* text);
     bool cell_rect(INT_S16 column, INT_S16 row, INT_S16* x1, INT_S16* y1, INT_S16* x2, INT_S16* y2);
     bool find_cell_of(WM_SCREEN_OBJECT* object, INT_S16* row, INT_S16* column, bool forward) const;
@@ -179,6 +186,13 @@ public:
                         PTR_INT_CAST id, void* user);
     WM_IMAGE* add_image_file(INT_S16 column, INT_S16 row, FOLDER* folder, const char* file_name,
                              WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user);
+    // A list box (controls/list_box.h) with the default list-box effect;
+    // the ignored words keep the form callers know.
+    WM_LIST_BOX* add_list_box(INT_S16 column, INT_S16 row, INT_S32 ignored, INT_S16 entry_count,
+                              const char* const* texts, INT_S16 chosen, WM_STYLE_SET* button_style,
+                              INT_S32 ignored_too, WM_STYLE_SET* background_style, INT_S32 ignored_three,
+                              WM_STYLE_SET* item_style, WM_LIST_BOX_CHANGE_CALLBACK callback, void* user, void* extra,
+                              WM_STYLE_SET* alternative_item_style);
 
     // Row images.
     bool load_row_images(const char* folder_text, const char* name, const WM_STYLE_SET* style);

@@ -4,6 +4,7 @@
 #include "controls/keyboard_dialog.h"
 #include "foundation/colour.h"
 #include "foundation/folder.h"
+#include "foundation/text_utils.h"
 #include "platform/input.h"
 #include "platform/sound_buffer.h"
 #include "platform/system_info.h"
@@ -12,8 +13,10 @@
 #include "wm/wm_platform.h"
 #include "wm/wm_system.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 WM_DIALOG* current_keyboard_dialog = nullptr;
 INT_U8 keyboard_dialog_switch = 0xFF;
@@ -560,13 +563,17 @@ void WM_TEXT_EDIT::paste() {
     VEXO_STRING clip;
     INT_S32 added = 0;
     if (clip.paste_from_clipboard()) {
-        // Pasted characters meet the rules of typed ones.
+        // Pasted characters meet the rules of typed ones. A line holds 8-bit
+        // characters only, so one beyond them (a wide-character run of the
+        // pasted text) is dropped like any other character it refuses.
         INT_S32 kept = 0;
-        const INT_S32 n = clip.length();
-        for (INT_S32 i = 0; i < n; ++i) {
-            const INT_U8 c = static_cast<INT_U8>(clip.text[i]);
+        std::vector<INT_U32> characters = internal_text_characters(clip.text);
+        for (INT_U32 character : characters) {
+            if (character > 0xFF) continue;
+            const INT_U8 c = static_cast<INT_U8>(character);
             if (accepts_character(c)) clip.text[kept++] = static_cast<char>(c);
         }
+        std::fill(characters.begin(), characters.end(), 0u);
         const INT_S32 room = max_length - text.length();
         added = kept < room ? kept : (room > 0 ? room : 0);
         insert_chars(cursor, clip.text, added);

@@ -1,12 +1,14 @@
 #include "foundation/vexo_string.h"
 
 #include "foundation/text_utils.h"
+#include "foundation/file_system.h"
 #include "host/host.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 INT_S32 string_minimum_allocation = 50;
@@ -273,18 +275,31 @@ void VEXO_STRING::trim_right() {
     for (size_t i = strlen(text); i > 0 && is_blank(text[i - 1]); --i) text[i - 1] = 0;
 }
 
-bool VEXO_STRING::copy_to_clipboard() const { return host_backend()->clipboard_set(c_str()); }
+// The system clipboard holds UTF-8; our text is 8-bit with wide-character
+// escapes, so both directions go through the one codec.
+bool clipboard_set_internal(const char* text) {
+    if (!text) return false;
+    return host_backend()->clipboard_set(internal_to_native(text).c_str());
+}
 
-bool VEXO_STRING::paste_from_clipboard() {
+bool clipboard_get_internal(std::string* out) {
     char* copy = host_backend()->clipboard_get();
     if (!copy) return false;
-    size_t n = strlen(copy);
-    bool ok = n > 0 && n < static_cast<size_t>(MAX_BUFFER);
+    *out = native_to_internal(copy);
+    free(copy);
+    return true;
+}
+
+bool VEXO_STRING::copy_to_clipboard() const { return clipboard_set_internal(c_str()); }
+
+bool VEXO_STRING::paste_from_clipboard() {
+    std::string copy;
+    if (!clipboard_get_internal(&copy)) return false;
+    bool ok = !copy.empty() && copy.size() < static_cast<size_t>(MAX_BUFFER);
     if (ok) {
         clear();
-        set(copy);
+        set(copy.c_str());
     }
-    free(copy);
     return ok;
 }
 

@@ -6,6 +6,8 @@
 #include "common/vexo_types.h"
 #include "foundation/data_device.h"
 
+#include <string>
+
 class VEXO_STRING : public DATA_DEVICE_CLIENT {
 public:
     // Owned (malloc/realloc/free); null reads as the empty text.
@@ -100,5 +102,10 @@ extern INT_S32 string_minimum_allocation;
 extern char number_text_buffer[16];
 // Shared work string; duration texts are returned in it.
 extern VEXO_STRING scratch_string;
+
+// The system clipboard in internal text: converted to and from the UTF-8
+// that the clipboard holds. get is false when it holds no text.
+bool clipboard_set_internal(const char* text);
+bool clipboard_get_internal(std::string* out);
 
 #endif

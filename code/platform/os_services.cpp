@@ -1,6 +1,8 @@
 // The named services, each a thin layer over the chosen back end.
 #include "platform/os_services.h"
 
+#include "foundation/vexo_string.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,37 +30,28 @@ void sleep_ms(INT_S32 ms) { host_backend()->sleep_ms(ms); }
 void sleep_seconds(INT_S32 s) { host_backend()->sleep_ms(s * 1000); }
 
 bool clipboard_has_text() {
-    char* t = host_backend()->clipboard_get();
-    bool has = t != nullptr;
-    free(t);
-    return has;
+    std::string text;
+    return clipboard_get_internal(&text);
 }
 
 INT_S32 clipboard_text_length() {
-    char* t = host_backend()->clipboard_get();
-    if (!t) return 0;
-    INT_S32 n = static_cast<INT_S32>(strlen(t));
-    free(t);
-    return n;
+    std::string text;
+    if (!clipboard_get_internal(&text)) return 0;
+    return static_cast<INT_S32>(text.size());
 }
 
 bool get_clipboard_text(char* buffer, INT_S32 size) {
     if (!buffer || size < 1) return false;
-    char* t = host_backend()->clipboard_get();
-    if (!t) return false;
-    size_t n = strlen(t);
+    std::string text;
+    if (!clipboard_get_internal(&text)) return false;
+    size_t n = text.size();
     if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
-    memcpy(buffer, t, n);
+    memcpy(buffer, text.data(), n);
     buffer[n] = 0;
-    buffer[size - 1] = 0;
-    free(t);
     return true;
 }
 
-bool set_clipboard_text(const char* text) {
-    if (!text) return false;
-    return host_backend()->clipboard_set(text);
-}
+bool set_clipboard_text(const char* text) { return clipboard_set_internal(text); }
 
 INT_S32 idle_wait_ms = 50;
 

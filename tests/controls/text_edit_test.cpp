@@ -239,6 +239,9 @@ TEST(TextEdit, PasteMeetsTheRulesOfTypedCharacters) {
         // whatever the filter says.
         {20, nullptr, "", "a\tb\r\nc\x7F\x01" "d", "abcd", 4},
         {6, nullptr, "xyz", "12345", "xyz123", 6},
+        // The clipboard holds UTF-8: an accented letter arrives as one 8-bit
+        // character, one beyond them is dropped.
+        {20, nullptr, "", "caf\xC3\xA9 \xE2\x82\xAC" "1", "caf\xE9 1", 6},
     };
     for (const CASE& c : cases) {
         EDIT_FIXTURE f(c.initial, c.max_length);

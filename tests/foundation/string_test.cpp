@@ -1,6 +1,7 @@
 #include "foundation/vexo_string.h"
 
 #include "foundation/text_utils.h"
+#include "host/host.h"
 #include "platform/os_services.h"
 #include "test_support.h"
 
@@ -425,6 +426,18 @@ TEST(VexoStringClipboard, CopyAndPaste) {
     VEXO_STRING p = make("before");
     EXPECT_TRUE(p.paste_from_clipboard());
     EXPECT_STREQ(p.text, "clip text");
+
+    // The clipboard holds UTF-8; our text is 8-bit.
+    VEXO_STRING accented = make("caf\xE9");
+    ASSERT_TRUE(accented.copy_to_clipboard());
+    char* outside = host_backend()->clipboard_get();
+    ASSERT_NE(outside, nullptr);
+    EXPECT_STREQ(outside, "caf\xC3\xA9");
+    free(outside);
+    ASSERT_TRUE(host_backend()->clipboard_set("na\xC3\xAFve"));
+    EXPECT_TRUE(p.paste_from_clipboard());
+    EXPECT_STREQ(p.text, "na\xEFve");
+    EXPECT_EQ(clipboard_text_length(), 5);
 
     // An empty clipboard leaves the string as it was.
     ASSERT_TRUE(VEXO_STRING().copy_to_clipboard());
