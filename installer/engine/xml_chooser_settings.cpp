@@ -10,7 +10,7 @@ namespace {
 
 bool open_settings(CONFIG_FILE* config) {
     config->init(XML_CHOOSER_SETTINGS_NAME, true);
-    return config->folder.set("$USERPREFS", true);
+    return config->folder.set("$USERPREFS", true, nullptr, true);
 }
 
 } // namespace

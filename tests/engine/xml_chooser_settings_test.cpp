@@ -18,7 +18,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(appdata.set("$APPDATA", true)); }
     void store(const char* key, const char* value) {
         CONFIG_FILE config("settings.cfg", true);
-        ASSERT_TRUE(config.folder.set("$USERPREFS", true));
+        ASSERT_TRUE(config.folder.set("$USERPREFS", true, nullptr, true));
         ASSERT_TRUE(config.set(key, value));
     }
 };
@@ -37,7 +37,7 @@ TEST_F(XmlChooserSettings, TheChosenFolderAndNameComeBackOnTheNextRun) {
     ASSERT_TRUE(xml_chooser_write_settings(chosen, "setup.xml"));
 
     FOLDER userprefs;
-    ASSERT_TRUE(userprefs.set("$USERPREFS"));
+    ASSERT_TRUE(userprefs.set("$USERPREFS", true, nullptr, true));
     std::string text = read_file_text(std::string(userprefs.path) + "/settings.cfg");
     EXPECT_NE(text.find("last_path"), std::string::npos);
     EXPECT_NE(text.find("last_filename"), std::string::npos);
