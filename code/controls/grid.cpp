@@ -244,6 +244,13 @@ INT_S16 WM_GRID::wheel_step() const {
     return step > 0 ? s16(step) : 1;
 }
 
+void WM_GRID::set_row_height(INT_S16 new_height) {
+    rows_per_view = 0;
+    if (new_height == 0) new_height = grid_row_height(&cell_style, nullptr);
+    const INT_S32 h = new_height - cell_style.y_spacing;
+    row_height = s16(h < 1 ? 1 : h);
+}
+
 void WM_GRID::set_column_widths(INT_S16 count, const INT_S16* widths) {
     if (count <= 0) return;
     column_widths.assign(static_cast<size_t>(count), 1);

@@ -160,6 +160,9 @@ public:
     void clear_cells(INT_S16 from, INT_S16 to);
     void delete_rows(INT_S16 from, INT_S16 to);
     void set_column_widths(INT_S16 count, const INT_S16* widths);
+    // Height of the rows added from now on, y_spacing included; 0 = the
+    // cell style's default. Stops rows_per_view.
+    void set_row_height(INT_S16 height);
     void set_column_widths_from_text(const char* text);
     bool cell_rect(INT_S16 column, INT_S16 row, INT_S16* x1, INT_S16* y1, INT_S16* x2, INT_S16* y2);
     bool find_cell_of(WM_SCREEN_OBJECT* object, INT_S16* row, INT_S16* column, bool forward) const;

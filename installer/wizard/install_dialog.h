@@ -15,6 +15,7 @@ class WM_BUTTON;
 class WM_GRID;
 class WM_PROGRESS_BAR;
 class WM_SCRIPT;
+class WM_TEXT_WIN;
 
 // The event ids of the wizard's widgets.
 enum INSTALL_EVENT : INT_U32 {
@@ -48,7 +49,47 @@ public:
     // Built for the current page of installer_database.
     INSTALL_DIALOG(INT_S16 x, INT_S16 y);
     ~INSTALL_DIALOG() override;
+
+    // Building blocks the event handler uses as well.
+    // The title becomes the current language's text.
+    void set_page_title(LANGUAGE_SLOT slot);
+    // New caption (the button as wide as it), hint and icon.
+    void relabel(WM_BUTTON* button, LANGUAGE_SLOT caption, LANGUAGE_SLOT hint, INT_S32 icon);
+    // The page a navigation button leads to, kept in its user data.
+    static void set_target(WM_BUTTON* button, INT_S32 page);
+
+private:
+    // Content area size; the height above the buttons.
+    INT_S16 content_width = 0;
+    INT_S16 content_height = 0;
+    INT_S16 available_height = 0;
+
+    INT_S16 content_x() const;
+    INT_S16 content_y() const;
+    WM_BUTTON* frame_button(LANGUAGE_SLOT caption, LANGUAGE_SLOT hint, PTR_INT_CAST id, INT_S32 icon);
+    void add_progress_block();
+    WM_TEXT_WIN* add_document_window(INT_S16 line_capacity);
+    // A document window over the package entry named by the format and the
+    // current language's index.
+    void add_package_document(INT_S16 line_capacity, const char* entry_format);
+    WM_GRID* add_option_grid(INT_S16 fit_rows);
+    // A one-column grid of count items, centred above the buttons.
+    void add_choice_grid(INT_S16 count, WM_SCREEN_OBJECT* (*make_item)(INT_S16 i, void* user), void* user);
+    void check_desktop_size();
+
+    void build_initializing();
+    void build_error_log();
+    void build_select_language();
+    void build_licence();
+    void build_release_notes();
+    void build_install_type();
+    void build_select_options();
+    void build_installing();
+    void build_readme();
 };
+
+// Copies the icon into the button (copy mode); an icon of width 0 changes nothing.
+void install_copy_icon(WM_BUTTON* button, const IMAGE& icon);
 
 // Opens and closes without effects, opaque while dragged.
 extern const DIALOG_EFFECT install_dialog_effect;
