@@ -244,14 +244,14 @@ void WM_FILE_SELECT::start(INT_U8 new_mode, const FOLDER* start_folder, const ch
     case FILE_SELECT_NEW_FILE:
         name_field->set_text(default_name);
         set_field_enabled(name_field, true);
-        set_enabled(new_folder_button, true);
+        set_enabled(new_folder_button, new_folder_allowed != 0);
         title_text = "Select a New File";
         message = "Select a new or existing file.";
         break;
     case FILE_SELECT_FOLDER:
         name_field->set_text(nullptr);
         set_field_enabled(name_field, false);
-        set_enabled(new_folder_button, true);
+        set_enabled(new_folder_button, new_folder_allowed != 0);
         title_text = "Select a Folder";
         message = "Select an existing folder.";
         break;
@@ -400,7 +400,7 @@ void WM_FILE_SELECT::refill() {
             ++row_count;
         }
     } else {
-        set_enabled(new_folder_button, mode != FILE_SELECT_EXISTING_FILE);
+        set_enabled(new_folder_button, mode != FILE_SELECT_EXISTING_FILE && new_folder_allowed);
         empty_location_menu();
         std::vector<std::string> chain;
         file_select_location_chain(folder, &chain);
@@ -492,7 +492,9 @@ int file_select_event(WM_SCREEN_OBJECT* widget, PTR_INT_CAST id, void* user) {
         }
         return report_dialog_result(chooser, 1);
     case FILE_SELECT_CANCEL: return report_dialog_result(chooser, 0);
-    case FILE_SELECT_NEW_FOLDER: chooser->open_new_folder_dialog(); break;
+    case FILE_SELECT_NEW_FOLDER:
+        if (chooser->new_folder_allowed) chooser->open_new_folder_dialog();
+        break;
     case FILE_SELECT_UP:
         if (chooser->mode == FILE_SELECT_EXISTING_FILE) chooser->name_field->set_text(nullptr);
         if (n == -1) {

@@ -72,6 +72,8 @@ public:
     INT_S16 row_count = 0;
     // Open the folder-name dialog over the chooser instead of centred.
     INT_U8 entry_over_chooser = 0;
+    // 0 keeps "New Folder" disabled in every mode (an owner's permission).
+    INT_U8 new_folder_allowed = 1;
     // Children of the content area (or of the grids in it); not owned.
     WM_BUTTON* ok_button = nullptr;
     WM_BUTTON* cancel_button = nullptr;
