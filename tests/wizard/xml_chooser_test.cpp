@@ -10,6 +10,7 @@
 #include "dialogs/file_select.h"
 #include "engine/package_loading.h"
 #include "fixture_builder.h"
+#include "wizard/file_select_icons.h"
 #include "wizard/install_page.h"
 #include "wizard/installer_window.h"
 #include "wizard/xml_chooser.h"
@@ -147,6 +148,27 @@ TEST_F(XmlChooser, RemembersTheChosenFolderAndFileAcrossTwoRuns) {
         EXPECT_EQ(chooser_on_screen(), chooser);
         h.wm().close_all_screens();
     }
+}
+
+TEST(FileSelectIcons, ThePackagesIconsBecomeTheChoosersPictures) {
+    DATABASE db;
+    for (INT_S32 i = ICON_DISK; i <= ICON_FOLDER; ++i) {
+        db.icons[i].init(static_cast<INT_S16>(i), 2);
+        COLOUR c = 0xFF000000u | static_cast<COLOUR>(i);
+        db.icons[i].clear(&c, true);
+    }
+    copy_file_select_icons(&db);
+    for (INT_S32 k = 0; k < FILE_SELECT_DRIVE_KINDS; ++k) {
+        EXPECT_EQ(file_select_drive_icons[k].width, ICON_DISK + k);
+        EXPECT_EQ(file_select_drive_icons[k].pixels[1], 0xFF000000u | static_cast<COLOUR>(ICON_DISK + k));
+    }
+    EXPECT_EQ(file_select_parent_icon.width, ICON_PARENT_FOLDER);
+    EXPECT_EQ(file_select_file_icon.pixels[0], 0xFF000000u | static_cast<COLOUR>(ICON_FILE));
+    EXPECT_EQ(file_select_folder_icon.height, 2);
+    for (IMAGE& icon : file_select_drive_icons) icon.init(-1, -1);
+    file_select_parent_icon.init(-1, -1);
+    file_select_file_icon.init(-1, -1);
+    file_select_folder_icon.init(-1, -1);
 }
 
 } // namespace
