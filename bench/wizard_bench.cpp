@@ -43,7 +43,7 @@ bool open_wizard_once() {
     std::string data = std::string(home_template) + "/data", error;
     if (!fixture_write_package(p, data, &error)) return false;
     DATABASE* db = &installer_database;
-    db->data_folder.set(data.c_str());
+    db->data_folder = FOLDER(data.c_str());
     install_wizard_hooks();
     if (!load_installation_package(db, "installer.pkg")) return false;
     // A background picture under the dialog.
@@ -61,6 +61,7 @@ bool open_wizard_once() {
 void go_to(INT_S32 page) {
     installer_database.settings.page = page;
     wm_system->current_screen->rebuild_request = 1;
+    wm_system->switch_screen_page(0);
     for (int i = 0; i < 10; ++i) wm_system->update_frame(true);
 }
 

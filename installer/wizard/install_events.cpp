@@ -5,7 +5,6 @@
 #include "controls/grid.h"
 #include "controls/progress_bar.h"
 #include "controls/script.h"
-#include "dialogs/confirm.h"
 #include "engine/database.h"
 #include "engine/install_worker.h"
 #include "engine/page_flow.h"
@@ -71,25 +70,6 @@ void show_system_path_choice(DATABASE* db, WM_SCREEN_OBJECT* box) {
         dialog->forward_button->set_enabled(read_previous_install_settings(db));
 }
 
-// The quit button becomes the about button: caption and hint, the width of
-// the caption in the dialog's button style, and the skin's icon.
-void relabel_as_about(INSTALL_DIALOG* dialog, DATABASE* db) {
-    WM_BUTTON* button = dialog->quit_button;
-    const WM_STYLE_SET& style = dialog->button_style;
-    const char* caption = language_text(db, ABOUT);
-    button->set_caption(caption, false);
-    INT_S16 width = static_cast<INT_S16>(style_gap(style, style.border_left_gap) +
-                                         style_gap(style, style.border_right_gap) + style_text_width(style, caption));
-    button->resize(width, button->height, true);
-    button->set_hint(language_text(db, ABOUT_HINT));
-    const IMAGE& icon = db->icons[ICON_ABOUT];
-    if (icon.width > 0) {
-        button->icon.set_size(icon.width, icon.height);
-        button->icon.blit(&icon, 0, 0, 0, 0, icon.width, icon.height, 1);
-        if (button->visible) button->refresh();
-    }
-}
-
 } // namespace
 
 int install_dialog_event(WM_SCREEN_OBJECT* widget, PTR_INT_CAST id, void* index_data) {
@@ -150,7 +130,7 @@ void install_dialog_finished(INSTALL_DIALOG* dialog) {
         break;
     case PAGE_INSTALLING:
         if (dialog->quit_button && next_page(db) == PAGE_COMPLETE) {
-            relabel_as_about(dialog, db);
+            dialog->relabel(dialog->quit_button, ABOUT, ABOUT_HINT, ICON_ABOUT);
             dialog->quit_button->event_id = INSTALL_EVENT_ABOUT;
         } else if (dialog->quit_button) {
             dialog->quit_button->set_enabled(false);

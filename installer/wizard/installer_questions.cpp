@@ -22,14 +22,6 @@ const char* language_text(DATABASE* db, INT_S32 slot) {
     return db->languages[i].text[slot];
 }
 
-// The skin's icon onto the button; a skin without it leaves the button's own.
-void copy_icon(WM_BUTTON* button, const IMAGE& icon) {
-    if (!button || icon.width <= 0) return;
-    button->icon.set_size(icon.width, icon.height);
-    button->icon.blit(&icon, 0, 0, 0, 0, icon.width, icon.height, 1);
-    if (button->visible) button->refresh();
-}
-
 void set_message(WM_CONFIRM* box, const char* text) {
     if (!box->text_win) return;
     COLOUR ink = box->background_style.fg_colour;
@@ -55,8 +47,8 @@ bool show_quit_confirm() {
     quit_dialog->draggable = db->exit.can_drag;
     if (quit_dialog->first_button) quit_dialog->first_button->set_caption(language_text(db, QUIT_YES), false);
     if (quit_dialog->second_button) quit_dialog->second_button->set_caption(language_text(db, QUIT_NO), false);
-    copy_icon(quit_dialog->first_button, db->icons[ICON_YES]);
-    copy_icon(quit_dialog->second_button, db->icons[ICON_NO]);
+    install_copy_icon(quit_dialog->first_button, db->icons[ICON_YES]);
+    install_copy_icon(quit_dialog->second_button, db->icons[ICON_NO]);
     owner->add_popup(quit_dialog, false);
     return false;
 }
@@ -82,8 +74,8 @@ void show_copy_error_question(INSTALL_DIALOG*, DATABASE* db, const char* text) {
                                      false, QUESTION_LINES, nullptr, nullptr, 0, nullptr);
     set_message(box, text);
     box->draggable = db->error.can_drag;
-    copy_icon(box->first_button, db->icons[ICON_YES]);
-    copy_icon(box->second_button, db->icons[ICON_NO]);
+    install_copy_icon(box->first_button, db->icons[ICON_YES]);
+    install_copy_icon(box->second_button, db->icons[ICON_NO]);
     owner->add_popup(box, false);
 }
 
@@ -97,7 +89,7 @@ void show_path_error_box(INSTALL_DIALOG*, DATABASE* db) {
                                      true, QUESTION_LINES, nullptr, nullptr, 0, nullptr);
     set_message(box, language_text(db, PATH_ERROR_MSG));
     box->draggable = db->error.can_drag;
-    copy_icon(box->first_button, db->icons[ICON_NO]);
+    install_copy_icon(box->first_button, db->icons[ICON_NO]);
     owner->add_popup(box, false);
 }
 
@@ -109,7 +101,7 @@ void open_install_about_box(DATABASE* db) {
     if (language_text(db, ABOUT)[0]) about->set_title(language_text(db, ABOUT));
     if (about->close_button) {
         if (language_text(db, OK_BUTTON)[0]) about->close_button->set_caption(language_text(db, OK_BUTTON), false);
-        copy_icon(about->close_button, db->icons[ICON_YES]);
+        install_copy_icon(about->close_button, db->icons[ICON_YES]);
     }
     about->draggable = db->about.can_drag;
 }

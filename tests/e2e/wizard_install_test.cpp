@@ -234,9 +234,11 @@ TEST_F(WizardInstall, QuitAsksAndNoCarriesOn) {
     write(minimal_package());
     WIZARD_DRIVER wizard(data_folder());
     ASSERT_TRUE(wizard.quit_button());
+    wizard.settle(200); // the question's opening effect
     WM_CONFIRM* question = static_cast<WM_CONFIRM*>(find_popup(WM_KIND_CONFIRM));
     ASSERT_NE(question, nullptr);
     ASSERT_TRUE(wizard.click(question->second_button)); // No
+    wizard.settle(200);
     EXPECT_EQ(find_popup(WM_KIND_CONFIRM), nullptr);
     EXPECT_FALSE(wizard.quit());
     // Asked twice (the button, then closing the window), one question stands.
@@ -249,6 +251,7 @@ TEST_F(WizardInstall, QuitAsksAndNoCarriesOn) {
     for (LLIST_NODE* node = popup_list.first; node; node = node->next)
         if (static_cast<WM_SCREEN_OBJECT*>(stored_pointer(node))->kind_mask & WM_KIND_CONFIRM) ++questions;
     EXPECT_EQ(questions, 1);
+    wizard.settle(200);
     wizard.click(question->first_button); // Yes
     EXPECT_TRUE(wizard.quit());
 }

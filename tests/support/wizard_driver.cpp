@@ -6,6 +6,7 @@
 #include "engine/install_worker.h"
 #include "engine/package_loading.h"
 #include "foundation/package.h"
+#include "graphics/font.h"
 #include "wizard/install_dialog.h"
 #include "wizard/install_page.h"
 #include "wizard/installer_window.h"
@@ -18,9 +19,14 @@ bool button_live(WM_BUTTON* button) { return button && button->visible && button
 } // namespace
 
 WIZARD_DRIVER::WIZARD_DRIVER(const std::string& data_folder) {
+    if (!font_system_started()) {
+        load_builtin_fonts = 1;
+        font_system_start();
+        started_fonts = true;
+    }
     DATABASE* db = &installer_database;
     reset_database(db);
-    db->data_folder.set(data_folder.c_str());
+    db->data_folder = FOLDER(data_folder.c_str());
     install_wizard_hooks();
     install_step_counter = 0;
     if (!load_installation_package(db, "installer.pkg")) return;
@@ -39,6 +45,7 @@ WIZARD_DRIVER::~WIZARD_DRIVER() {
     delete installer_database.package;
     installer_database.package = nullptr;
     install_step_counter = 0;
+    if (started_fonts) font_system_stop();
 }
 
 INSTALL_DIALOG* WIZARD_DRIVER::dialog() {
@@ -76,7 +83,8 @@ bool WIZARD_DRIVER::click(WM_SCREEN_OBJECT* widget) {
     run_frame();
     // Away from the buttons, so no hint opens over the next page.
     harness->mouse_move(0, 0);
-    return settle(20);
+    settle(20);
+    return true;
 }
 
 bool WIZARD_DRIVER::forward() {

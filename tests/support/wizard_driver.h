@@ -33,7 +33,8 @@ public:
     // Runs frames (at most max) until the page's dialog is built and any
     // opening effect or question has settled; false when the wizard quit.
     bool settle(int max = 40);
-    // Clicks the middle of the widget with the left button, then settles.
+    // Clicks the middle of the widget with the left button, then settles;
+    // false when there was nothing to click (no widget, or the wizard quit).
     bool click(WM_SCREEN_OBJECT* widget);
     // The dialog's three buttons.
     bool forward();
@@ -49,6 +50,7 @@ private:
     int run_frame();
     std::unique_ptr<WM_HARNESS> harness;
     int result = 0;
+    bool started_fonts = false;
 };
 
 #endif

@@ -59,9 +59,14 @@ protected:
     // The wizard shown on the page (its dialog rebuilt).
     void go_to(INT_S32 page) {
         db->settings.page = page;
-        wm_system->current_screen->rebuild_request = 1;
-        wizard->settle(10);
+        rebuild();
         ASSERT_NE(wizard->dialog(), nullptr);
+    }
+    // What the window manager does with a rebuild result.
+    void rebuild() {
+        wm_system->current_screen->rebuild_request = 1;
+        wm_system->switch_screen_page(0);
+        wizard->settle(10);
     }
     int event(WM_SCREEN_OBJECT* widget, PTR_INT_CAST id, PTR_INT_CAST index) {
         return install_dialog_event(widget, id, reinterpret_cast<void*>(index));
@@ -93,7 +98,7 @@ TEST_F(InstallEvents, LanguageChoiceSetsTitleAndLeadsByTheNewLanguage) {
               WM_RESULT_REBUILD);
     EXPECT_EQ(db->settings.language, 1);
     EXPECT_EQ(db->settings.page, PAGE_LICENCE);
-    wizard->settle(10);
+    rebuild();
     ASSERT_NE(wizard->dialog(), nullptr);
     EXPECT_STREQ(wizard->dialog()->get_title(), "DE Licence agreement");
 }
@@ -153,8 +158,10 @@ TEST_F(InstallEvents, SystemPathsSwitchTheDestinationButtons) {
 // text is never written into.
 TEST_F(InstallEvents, ProgressShowsFilePathsAsTheSwitchesSay) {
     open(false);
-    go_to(PAGE_INSTALLING);
-    INSTALL_DIALOG* d = wizard->dialog();
+    // A dialog of the installing page that no install step reports into.
+    db->settings.page = PAGE_INSTALLING;
+    std::unique_ptr<INSTALL_DIALOG> dialog(new INSTALL_DIALOG(0, 0));
+    INSTALL_DIALOG* d = dialog.get();
     ASSERT_NE(d->progress_bar, nullptr);
     ASSERT_NE(d->text_line, nullptr);
     struct CASE {
@@ -185,8 +192,9 @@ TEST_F(InstallEvents, ProgressShowsFilePathsAsTheSwitchesSay) {
 
 TEST_F(InstallEvents, FinishedOpensTheWayOut) {
     open(false);
-    go_to(PAGE_INSTALLING);
-    INSTALL_DIALOG* d = wizard->dialog();
+    db->settings.page = PAGE_INSTALLING;
+    std::unique_ptr<INSTALL_DIALOG> installing(new INSTALL_DIALOG(0, 0));
+    INSTALL_DIALOG* d = installing.get();
     EXPECT_EQ(d->forward_button->enabled, 0);
     install_dialog_finished(d);
     EXPECT_EQ(d->forward_button->enabled, 1);
@@ -195,8 +203,9 @@ TEST_F(InstallEvents, FinishedOpensTheWayOut) {
     EXPECT_EQ(d->quit_button->event_id, static_cast<PTR_INT_CAST>(INSTALL_EVENT_ABOUT));
     EXPECT_EQ(d->quit_button->enabled, 1);
 
-    go_to(PAGE_INITIALIZING);
-    d = wizard->dialog();
+    db->settings.page = PAGE_INITIALIZING;
+    std::unique_ptr<INSTALL_DIALOG> initializing(new INSTALL_DIALOG(0, 0));
+    d = initializing.get();
     install_dialog_finished(d);
     EXPECT_EQ(d->quit_button->enabled, 0);
     EXPECT_EQ(d->forward_button->enabled, 1);
