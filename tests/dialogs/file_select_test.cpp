@@ -61,6 +61,7 @@ protected:
         keyboard_dialog_switch = 0;
         dialog_effect_defaults = NO_EFFECT;
         reports.clear();
+        h.set_background(0xFF000000);
         for (const char* d : {"beta", "alpha", "alpha/inner"}) ASSERT_EQ(mkdir(dir.file(d).c_str(), 0755), 0);
         for (const char* f : {"setup.xml", "notes.txt", "SETUP.XML", "alpha/other.xml"})
             ASSERT_TRUE(write_file_bytes(dir.file(f), {'<', '>'}));
@@ -205,6 +206,19 @@ TEST_F(FileSelect, BrowsingAndChoosingAnExistingFile) {
     EXPECT_EQ(chooser->entry_grid->rows[3]->selected, 1);
     EXPECT_EQ(chooser->entry_grid->rows[1]->selected, 0);
     EXPECT_TRUE(chooser->ok_button->enabled);
+    // the chosen row is drawn in the highlight, the others are not
+    h.mouse_move(0, 0);
+    h.frames(2);
+    const COLOUR band = chooser->entry_grid->cell_style.highlight_colour;
+    for (INT_S16 r = 0; r < 4; ++r) {
+        const GRID_ROW* row = chooser->entry_grid->rows[r];
+        const INT_S32 area = (row->screen_x2 - row->screen_x1 + 1) * (row->screen_y2 - row->screen_y1 + 1);
+        const INT_S32 lit = h.count(row->screen_x1, row->screen_y1, row->screen_x2, row->screen_y2, band);
+        if (r == 3)
+            EXPECT_GT(lit, area / 2);
+        else
+            EXPECT_EQ(lit, 0) << r;
+    }
 
     // opening a folder empties the name in this mode
     click_row("alpha");
@@ -256,6 +270,7 @@ TEST_F(FileSelect, LocationMenuGoesUpAndTheRootLeadsToMyComputer) {
     EXPECT_STREQ(chooser->location_menu->caption, "My Computer");
     EXPECT_FALSE(chooser->new_folder_button->enabled);
     EXPECT_FALSE(chooser->ok_button->enabled);
+    if (const char* png = getenv("VEXO_FILE_SELECT_PNG")) h.save_png(std::string(png) + ".places.png");
     std::vector<std::string> places = rows();
     ASSERT_GE(places.size(), 2u);
     EXPECT_EQ(places[0], "/");
