@@ -198,8 +198,6 @@ void WM_FILE_SELECT::layout(INT_S16, INT_S16, WM_STYLE_SET* a, WM_STYLE_SET* b, 
                                   FILE_SELECT_NAME, this);
     name_field->move_to(g, s16(yb - 2 * g - name_field->height));
     name_field->notify_changes = 1;
-    // Names are typed for one folder entry.
-    name_field->char_filter = is_file_name_char;
     add_child(name_field, true);
 
     // 11. The entry grid between the header and the name field.

@@ -319,7 +319,15 @@ TEST_F(FileSelect, NewFileNameSurvivesNavigationGetsItsSuffixAndBadNamesAreRefus
         EXPECT_EQ(name, c.chosen);
     }
 
-    // names that are not one entry of the shown folder are refused at accept
+    // names that are not one entry of the shown folder are refused at accept,
+    // typed or set
+    chooser->name_field->set_text(nullptr);
+    type_name("../up");
+    EXPECT_STREQ(chooser->name_field->text.c_str(), "../up");
+    EXPECT_TRUE(chooser->ok_button->enabled);
+    click_on(chooser->ok_button);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_STREQ(chooser->message_label->text.value.text, FILE_SELECT_BAD_NAME_TEXT);
     for (const char* bad : {"..", ".", "a/b", "..\\x"}) {
         chooser->name_field->set_text(bad);
         chooser->apply_accept_rule();
