@@ -102,7 +102,11 @@ WM_FILE_SELECT::WM_FILE_SELECT(INT_S16 at_x, INT_S16 at_y, bool is_visible, WM_E
            nullptr);
 }
 
-WM_FILE_SELECT::~WM_FILE_SELECT() = default;
+WM_FILE_SELECT::~WM_FILE_SELECT() {
+    // An owner may close the chooser while its folder-name dialog is open:
+    // that dialog's answer then finds no chooser.
+    if (new_folder_dialog && is_open_popup(new_folder_dialog)) new_folder_dialog->click_arg1 = nullptr;
+}
 
 void WM_FILE_SELECT::layout(INT_S16, INT_S16, WM_STYLE_SET* a, WM_STYLE_SET* b, WM_STYLE_SET* c, WM_STYLE_SET* d,
                             WM_STYLE_SET* e, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, const char* accept_caption,

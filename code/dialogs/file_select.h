@@ -89,6 +89,8 @@ public:
     // The message start gave; shown again after a refusal once the chooser
     // moves.
     VEXO_STRING message_text;
+    // The open folder-name dialog; it is told when the chooser goes first.
+    WM_DIALOG* new_folder_dialog = nullptr;
     // "My Computer" as last listed.
     std::vector<FILE_SELECT_PLACE> places;
 

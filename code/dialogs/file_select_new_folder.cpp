@@ -18,6 +18,7 @@ void WM_FILE_SELECT::open_new_folder_dialog() {
         FILE_SELECT_NEW_FOLDER, ok_button->caption, cancel_button->caption, new_folder_title.c_str(),
         FILE_SELECT_NAME_LENGTH);
     dialog->click_arg1 = this;
+    new_folder_dialog = dialog;
     wm_system->current_screen->add_popup(dialog, false);
     dialog->ok_button->icon = ok_button->icon;
     dialog->cancel_button->icon = cancel_button->icon;
@@ -32,7 +33,10 @@ void file_select_new_folder_answer(WM_SCREEN_OBJECT* widget, void* user) {
     WM_TEXT_EDIT_DIALOG* dialog = static_cast<WM_TEXT_EDIT_DIALOG*>(widget);
     WM_FILE_SELECT* chooser = static_cast<WM_FILE_SELECT*>(dialog->click_arg1);
     const bool accepted = reinterpret_cast<intptr_t>(user) == 1;
-    if (chooser) chooser->finish_new_folder(dialog->edit_field->text.c_str(), accepted);
+    if (chooser) {
+        chooser->new_folder_dialog = nullptr;
+        chooser->finish_new_folder(dialog->edit_field->text.c_str(), accepted);
+    }
     dialog->close(true);
 }
 
