@@ -50,7 +50,8 @@ struct KEYBOARD_DIALOG_REQUEST {
 };
 
 // Builds the dialog (WM_KIND_KEYBOARD_DIALOG), not yet in the popup list;
-// null when it cannot.
+// null when it cannot. The request's texts and style sets live only for the
+// call: the dialog copies what it keeps.
 typedef WM_DIALOG* (*KEYBOARD_DIALOG_MAKER)(const KEYBOARD_DIALOG_REQUEST& request);
 // Null until the standard dialogs install theirs; without one no edit opens
 // a keyboard dialog.

@@ -3,17 +3,13 @@
 #include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "foundation/text_file.h"
+#include "foundation/whole_file.h"
 #include "graphics/text.h"
 #include "platform/input.h"
 #include "wm/wm_platform.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <string>
+#include <cstdlib>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,12 +34,6 @@ struct CLIP_KEEPER {
         image->clip_y1 = y1;
     }
 };
-
-mode_t process_umask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
 
 } // namespace
 
@@ -316,33 +306,18 @@ bool WM_TEXT_EDIT_BOX::load_text(const FOLDER* folder, const char* name, bool ap
 
 bool WM_TEXT_EDIT_BOX::save_text(const FOLDER* folder, const char* name) {
     if (!folder || !name || !name[0]) return false;
-    const std::string target = internal_to_native(folder->get_path(name));
-    const size_t slash = target.rfind('/');
-    if (target.empty() || slash == std::string::npos) return false;
-    // Created exclusively beside the target, so the rename stays on one file
-    // system and replaces the old file in one step.
-    std::string temp = target.substr(0, slash + 1) + ".vexo-edit-XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0) return false;
-    struct stat old_status;
-    const mode_t mode = stat(target.c_str(), &old_status) == 0 && S_ISREG(old_status.st_mode)
-                            ? (old_status.st_mode & 07777)
-                            : (0666 & ~process_umask());
-    FILE* stream = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
-    if (!stream) {
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
+    char* bytes = nullptr;
+    size_t size = 0;
     TEXT_FILE out;
-    out.file = stream;
-    out.mode = TEXT_FILE_WRITE;
+    if (!out.open_memory(&bytes, &size)) return false;
     bool ok = out.write_string(text.c_str());
-    ok = fflush(stream) == 0 && fsync(fileno(stream)) == 0 && ok;
     ok = out.close() && ok;
-    if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    // A file saved over keeps its mode; a new one gets the usual mode.
+    int mode = static_cast<int>(0666 & ~current_umask());
+    struct stat old_status;
+    if (stat(internal_to_native(folder->get_path(name)).c_str(), &old_status) == 0 && S_ISREG(old_status.st_mode))
+        mode = static_cast<int>(old_status.st_mode & 07777);
+    ok = ok && write_file_whole(folder, name, bytes ? bytes : "", size, mode);
+    free(bytes);
+    return ok;
 }

@@ -63,8 +63,8 @@ public:
     // Each line of the file followed by a line feed, after the current text
     // with append; false when the file cannot be opened.
     bool load_text(const FOLDER* folder, const char* name, bool append);
-    // The whole text, line feeds as CR LF. Written beside the target and
-    // renamed over it, so a failed save leaves the old file as it was.
+    // The whole text, line feeds as CR LF, written whole or not at all: a
+    // failed save leaves the old file as it was. The name is one plain name.
     bool save_text(const FOLDER* folder, const char* name);
 
 protected:

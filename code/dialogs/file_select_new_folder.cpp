@@ -5,7 +5,6 @@
 #include "controls/script.h"
 #include "controls/text_edit.h"
 
-#if __has_include("dialogs/text_edit_dialog.h")
 #include "dialogs/text_edit_dialog.h"
 
 #include <cstdint>
@@ -40,8 +39,3 @@ void file_select_new_folder_answer(WM_SCREEN_OBJECT* widget, void* user) {
     dialog->close(true);
 }
 
-#else
-// Until the text entry dialog is linked in, "New Folder" opens nothing.
-void WM_FILE_SELECT::open_new_folder_dialog() {}
-void file_select_new_folder_answer(WM_SCREEN_OBJECT*, void*) {}
-#endif

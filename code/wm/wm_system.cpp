@@ -6,6 +6,8 @@
 #include "wm/focus.h"
 #include "wm/frame_update.h"
 #include "wm/object_list.h"
+#include "wm/page_history.h"
+#include "wm/splash.h"
 #include "wm/transitions.h"
 #include "wm/wm_platform.h"
 
@@ -368,4 +370,6 @@ void wm_reset_globals() {
     for (INT_S16& v : popup_area) v = -1;
     dialog_close_hook = nullptr;
     focus_grid_cells = nullptr;
+    page_name_lookup = nullptr;
+    splash_reset();
 }

@@ -9,6 +9,7 @@
 #include "wm/screen_object.h"
 
 class WM_SYSTEM;
+class WM_PTM_APP_INFO;
 
 // One page of a screen: a set of functions and their data.
 struct PAGE_ENTRY {
@@ -118,6 +119,20 @@ public:
     void fade_through(INT_S32 first);
     void grey_through(INT_S32 first);
     void slide(INT_S32 first, INT_S32 direction, INT_S32 mode);
+
+    // Page history (page_history.cpp). Screen -1 is the current screen.
+    // Jumps only request: the next page change carries them out.
+    void history_go(INT_S32 index, INT_S16 screen);
+    void history_back(INT_S16 screen);
+    void history_forward(INT_S16 screen);
+    bool can_go_back(INT_S16 screen);
+    bool can_go_forward(INT_S16 screen);
+    void history_clear(INT_S16 screen);
+    void history_remove(INT_S32 index, INT_S16 screen);
+    void* history_data(INT_S32 index, INT_S16 screen);
+    // Writes the history to "VEXO Modules"; names (the page tool manager's
+    // root record, or null) gives the pages' names.
+    void history_dump(INT_S16 screen, WM_PTM_APP_INFO* names);
 
     WM_SYSTEM(const WM_SYSTEM&) = delete;
     WM_SYSTEM& operator=(const WM_SYSTEM&) = delete;

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -253,10 +254,15 @@ TEST_F(TextEditBoxFiles, SavedTextRoundTripsWithCrLfLineEnds) {
     g->set_text("");
     ASSERT_TRUE(g->load_text(&folder, "out.txt", false));
     EXPECT_EQ(std::string(g->text.c_str()), "alpha\nbeta gamma\n\nend\n");
-    // Saving over it replaces it whole; nothing else is left in the folder.
+    // Saving over it replaces it whole and keeps its mode; nothing else is
+    // left in the folder.
+    ASSERT_EQ(chmod(path("out.txt").c_str(), 0600), 0);
     g->set_text("new");
     ASSERT_TRUE(g->save_text(&folder, "out.txt"));
     EXPECT_EQ(read_file_text(path("out.txt")), "new");
+    struct stat st;
+    ASSERT_EQ(stat(path("out.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out.txt"}));
     // No folder to write in: false.
     FOLDER missing(dir.file("nowhere").c_str());

@@ -10,6 +10,7 @@
 #include "controls/script.h"
 #include "controls/text_edit.h"
 #include "dialogs/file_select.h"
+#include "dialogs/text_edit_dialog.h"
 #include "graphics/font.h"
 #include "test_support.h"
 
@@ -375,6 +376,69 @@ TEST_F(FileSelect, NewFolderCreatesOrEntersAndRefusesNamesThatWalk) {
     EXPECT_FALSE(is_dir(dir.file("gamma")));
     EXPECT_FALSE(is_dir(dir.path() + "/../escape"));
     EXPECT_EQ(names_in(dir.path()).size(), 6u); // alpha, beta, fresh and the three files
+}
+
+TEST_F(FileSelect, NewFolderThroughItsDialog) {
+    open(FILE_SELECT_FOLDER, dir.path(), nullptr, nullptr);
+    auto name_dialog = [] { return static_cast<WM_TEXT_EDIT_DIALOG*>(find_popup(WM_KIND_TEXT_EDIT_DIALOG)); };
+    auto ask = [&](const char* typed) -> WM_TEXT_EDIT_DIALOG* {
+        click_on(chooser->new_folder_button);
+        h.frames(3);
+        WM_TEXT_EDIT_DIALOG* d = name_dialog();
+        if (!d) return nullptr;
+        click_on(d->edit_field);
+        for (const char* p = typed; *p; ++p) {
+            char one[2] = {*p, 0};
+            h.type(one);
+            h.frame();
+        }
+        return d;
+    };
+
+    WM_TEXT_EDIT_DIALOG* d = ask("fresh/x");
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->get_title(), "New Folder");
+    EXPECT_STREQ(d->message_label->text.value.text, "Enter new folder name");
+    EXPECT_STREQ(d->ok_button->caption, "Open");
+    // only characters of file names are taken
+    EXPECT_STREQ(d->edit_field->text.c_str(), "freshx");
+    click_on(d->ok_button);
+    h.frames(3);
+    EXPECT_EQ(name_dialog(), nullptr);
+    EXPECT_TRUE(is_dir(dir.file("freshx")));
+    EXPECT_STREQ(chooser->folder.path, dir.file("freshx").c_str());
+    EXPECT_EQ(rows(), (std::vector<std::string>{".."}));
+    EXPECT_TRUE(reports.empty());
+
+    // cancelled: nothing made
+    d = ask("later");
+    ASSERT_NE(d, nullptr);
+    click_on(d->cancel_button);
+    h.frames(3);
+    EXPECT_EQ(name_dialog(), nullptr);
+    EXPECT_FALSE(is_dir(dir.file("freshx/later")));
+
+    // ".." passes the character filter but is no name: refused, nothing walked
+    d = ask("..");
+    ASSERT_NE(d, nullptr);
+    h.key(13); // Return accepts
+    h.frames(3);
+    EXPECT_EQ(name_dialog(), nullptr);
+    EXPECT_STREQ(chooser->folder.path, dir.file("freshx").c_str());
+    EXPECT_STREQ(chooser->message_label->text.value.text, FILE_SELECT_BAD_NAME_TEXT);
+
+    // closed by its owner while the name dialog is open
+    d = ask("gone");
+    ASSERT_NE(d, nullptr);
+    chooser->skip_effect = 1;
+    chooser->close(true);
+    h.frames(3);
+    EXPECT_FALSE(is_open_popup(chooser));
+    chooser = nullptr;
+    click_on(d->ok_button);
+    h.frames(3);
+    EXPECT_EQ(name_dialog(), nullptr);
+    EXPECT_FALSE(is_dir(dir.file("freshx/gone")));
 }
 
 TEST_F(FileSelect, FolderSelectionEntersOnlyAnExistingNamedSubFolder) {

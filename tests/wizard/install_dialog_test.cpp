@@ -12,6 +12,7 @@
 #include "controls/script.h"
 #include "controls/text_win.h"
 #include "dialogs/confirm.h"
+#include "host/host_window.h"
 #include "engine/page_flow.h"
 #include "wizard/install_dialog.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 const INT_S16 SCREEN_W = 480;
 const INT_S16 SCREEN_H = 320;
+const COLOUR COLOUR_WHITE_TEST = 0xFFFFFFFF;
 
 std::string caption(WM_BUTTON* b) { return b && b->caption ? b->caption : "<none>"; }
 INT_S32 target(WM_BUTTON* b) { return static_cast<INT_S32>(reinterpret_cast<PTR_INT_CAST>(b->user_data)); }
@@ -123,5 +125,297 @@ TEST(InstallDialog, MinimalDatabaseSkipsToOptionsAndFinishesWithoutReadme) {
     // Pages whose texts are missing still build, with an empty window.
     INSTALL_DIALOG* readme = show_page(h, PAGE_README);
     EXPECT_EQ(caption(readme->forward_button), "Finish/en");
+    close_all(h);
+}
+
+TEST(InstallDialog, LanguageButtonsCarryTheTargetOfTheOldLanguage) {
+    // Only the second language has a licence: choosing it still skips the
+    // licence page, since the target is computed for the language in use.
+    WIZARD_FIXTURE f(2, 1, {{"licence-1", "Lizenz\n"}});
+    WM_HARNESS h(SCREEN_W, SCREEN_H);
+    use_small_screen_font(h);
+    INSTALL_DIALOG* d = show_page(h, PAGE_SELECT_LANGUAGE);
+    ASSERT_NE(install_option_grid, nullptr);
+    for (INT_S16 i = 0; i < 2; ++i) {
+        WM_BUTTON* b = static_cast<WM_BUTTON*>(install_option_grid->get_cell(0, i));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(caption(b), std::string("LANGUAGE_TITLE/") + (i == 0 ? "en" : "de"));
+        EXPECT_EQ(reinterpret_cast<PTR_INT_CAST>(b->click_arg1), static_cast<PTR_INT_CAST>(i));
+        EXPECT_EQ(target(b), PAGE_SELECT_OPTIONS);
+        EXPECT_EQ(b->event_id, INSTALL_EVENT_LANGUAGE);
+        EXPECT_EQ(b->notify, WM_BUTTON_NOTIFY_RELEASE);
+    }
+    // The grid is centred above the buttons.
+    const INT_S16 cx = d->content->x;
+    EXPECT_NEAR(install_option_grid->x - cx, cx + d->content->width - (install_option_grid->x + install_option_grid->width), 1);
+    close_all(h);
+}
+
+TEST(InstallDialog, DocumentWindowsReadThePackageInMemory) {
+    WIZARD_FIXTURE f(2, 2, WIZARD_FIXTURE::full_texts());
+    WM_HARNESS h(SCREEN_W, SCREEN_H);
+    use_small_screen_font(h);
+    FOLDER temp;
+    ASSERT_TRUE(temp.set("$TEMP", true));
+    const size_t before = names_in(temp.path).size();
+    struct CASE {
+        INT_S32 page;
+        INT_S16 capacity;
+        const char* first;
+        INT_S16 lines;
+    } cases[] = {
+        // 300 licence lines in a window of 250: the newest 250, from the top.
+        {PAGE_LICENCE, 250, "Licence line 51", 250},
+        {PAGE_RELEASE_NOTES, 60, "Release notes", 2},
+        {PAGE_README, 40, "Read me first", 2},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.page);
+        INSTALL_DIALOG* d = show_page(h, c.page);
+        WM_TEXT_WIN* w = nullptr;
+        for (INT_S16 i = 0; WM_SCREEN_OBJECT* o = d->content->nth_child(i); ++i)
+            if (o->kind_mask & WM_KIND_TEXT_WIN) w = static_cast<WM_TEXT_WIN*>(o);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->capacity, c.capacity);
+        EXPECT_EQ(w->line_count, c.lines);
+        EXPECT_TRUE(w->keep_top);
+        if (w->scroll_bar) {
+            EXPECT_EQ(w->scroll_position.get_value(), w->scroll_position.get_maximum());
+        }
+        EXPECT_EQ(w->x, d->content->x);
+        EXPECT_EQ(w->width, d->content->width);
+        // The oldest kept line is the first one shown.
+        const INT_S16 oldest = static_cast<INT_S16>((w->next_line - w->line_count + w->capacity) % w->capacity);
+        EXPECT_STREQ(w->lines[oldest].text, c.first);
+        close_all(h);
+    }
+    // Nothing was written into the temporary folder.
+    EXPECT_EQ(names_in(temp.path).size(), before);
+}
+
+TEST(InstallDialog, ErrorLogComesFromTheDataFolderWithCapacityByFileCount) {
+    WIZARD_FIXTURE f(1, 1, {});
+    WM_HARNESS h(SCREEN_W, SCREEN_H);
+    use_small_screen_font(h);
+    f.db.data_folder = FOLDER(f.dir.path().c_str());
+    write_file_bytes(f.dir.file("installer.pkg.errlog"), bytes_of("missing a.txt\nmissing b.txt\n"));
+    struct CASE {
+        INT_S32 files;
+        INT_S16 capacity;
+    } cases[] = {{10000, 20000}, {50, 250}, {20000, 32766}, {0, 250}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.files);
+        f.db.total_files = c.files;
+        INSTALL_DIALOG* d = show_page(h, PAGE_ERROR_LOG);
+        WM_TEXT_WIN* w = nullptr;
+        for (INT_S16 i = 0; WM_SCREEN_OBJECT* o = d->content->nth_child(i); ++i)
+            if (o->kind_mask & WM_KIND_TEXT_WIN) w = static_cast<WM_TEXT_WIN*>(o);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->capacity, c.capacity);
+        EXPECT_EQ(w->line_count, 2);
+        close_all(h);
+    }
+}
+
+namespace {
+
+// What stands in a cell of the options grid: "-" empty, "L:text" label,
+// "C:text" check box (ticked "C*"), "B:caption" button.
+std::string cell(INT_S16 column, INT_S16 row) {
+    WM_SCREEN_OBJECT* o = install_option_grid->get_cell(column, row);
+    if (!o) return "-";
+    if (o->kind_mask & WM_KIND_CHECK_BOX) {
+        WM_CHECK_BOX* box = static_cast<WM_CHECK_BOX*>(o);
+        return std::string(box->checked ? "C*:" : "C:") + box->label->caption;
+    }
+    if (o->kind_mask & WM_KIND_BUTTON) return std::string("B:") + static_cast<WM_BUTTON*>(o)->caption;
+    if (o->kind_mask & WM_KIND_SCRIPT) {
+        const PARAMETER& t = static_cast<WM_SCRIPT*>(o)->text;
+        return std::string("L:") + (t.value.text ? t.value.text : "");
+    }
+    return "?";
+}
+
+} // namespace
+
+TEST(InstallDialog, OptionsRowsFollowTheSystemAndTheInstallation) {
+    WIZARD_FIXTURE f(1, 1, {});
+    WM_HARNESS h(SCREEN_W, SCREEN_H);
+    use_small_screen_font(h);
+    const std::string where = expand_path("$APPDATA/Vexo", nullptr);
+
+    // Everything: system choice, the patch check and both shortcut boxes.
+    f.db.sys_info.system_folders = f.db.sys_info.desktop_icons = f.db.sys_info.desktop_menu = 1;
+    f.db.installations[0].has_desktop_shortcut = f.db.installations[0].has_menu_shortcut = 1;
+    f.db.patch.do_check = 1;
+    f.db.use_system_paths = 0;
+    f.db.menu_shortcut = 0;
+    INSTALL_DIALOG* d = show_page(h, PAGE_SELECT_OPTIONS);
+    const std::vector<std::vector<std::string>> full = {
+        {"L:Where to install?/en", "-", "-"},
+        {"L:", "-", "-"},
+        {"-", "C:Use system folders/en", "-"},
+        {"-", "B:" + where, "B:..."},
+        {"L:", "-", "-"},
+        {"L:An earlier version is needed/en", "-", "-"},
+        {"L:", "-", "-"},
+        {"L:Create shortcuts?/en", "-", "-"},
+        {"L:", "-", "-"},
+        {"-", "C*:On the desktop/en", "-"},
+        {"-", "C:In the menu/en", "-"},
+    };
+    ASSERT_EQ(install_option_grid->row_count, static_cast<INT_S16>(full.size()));
+    for (size_t r = 0; r < full.size(); ++r)
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_EQ(cell(static_cast<INT_S16>(c), static_cast<INT_S16>(r)), full[r][c]) << r << "," << c;
+    EXPECT_TRUE(install_location_button->enabled);
+    EXPECT_TRUE(install_browse_button->enabled);
+    // No earlier install in the destination: Install waits for another one.
+    EXPECT_FALSE(d->forward_button->enabled);
+    close_all(h);
+
+    // System folders chosen: the destination reads so and cannot be changed.
+    f.db.use_system_paths = 1;
+    show_page(h, PAGE_SELECT_OPTIONS);
+    EXPECT_EQ(cell(2, 2), "-");
+    EXPECT_EQ(cell(1, 2), "C*:Use system folders/en");
+    EXPECT_EQ(cell(1, 3), "B:(system folders)/en");
+    EXPECT_FALSE(install_location_button->enabled);
+    EXPECT_FALSE(install_browse_button->enabled);
+    close_all(h);
+
+    // Nothing else: question, spacer, destination, spacer.
+    f.db.sys_info.system_folders = f.db.sys_info.desktop_icons = f.db.sys_info.desktop_menu = 0;
+    f.db.patch.do_check = 0;
+    d = show_page(h, PAGE_SELECT_OPTIONS);
+    ASSERT_EQ(install_option_grid->row_count, 4);
+    EXPECT_EQ(cell(1, 2), "B:" + where);
+    EXPECT_EQ(cell(2, 2), "B:...");
+    EXPECT_TRUE(d->forward_button->enabled);
+    // The spacer rows are a third of the fitted row height.
+    INT_S16 y1, y2, s1, s2;
+    ASSERT_TRUE(install_option_grid->row_span(0, &y1, &y2));
+    ASSERT_TRUE(install_option_grid->row_span(1, &s1, &s2));
+    EXPECT_LT(s2 - s1, y2 - y1);
+    close_all(h);
+
+    // A menu shortcut alone takes the first box row.
+    f.db.sys_info.desktop_menu = 1;
+    f.db.installations[0].has_desktop_shortcut = 0;
+    show_page(h, PAGE_SELECT_OPTIONS);
+    ASSERT_EQ(install_option_grid->row_count, 7);
+    EXPECT_EQ(cell(1, 6), "C:In the menu/en");
+    close_all(h);
+}
+
+TEST(InstallDialog, DesktopSizeWarningOpensOnceForASmallerDesktop) {
+    WIZARD_FIXTURE f(1, 1, {});
+    WM_HARNESS h(SCREEN_W, SCREEN_H);
+    use_small_screen_font(h);
+    f.db.exit = {-1, -1, 300, 160, 0};
+    struct CASE {
+        INT_S32 width, height;
+        bool warned;
+    } cases[] = {{800, 600, false}, {799, 600, true}, {800, 599, true}, {1, 1, false}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        f.db.check_desktop_size = {800, 600};
+        f.db.desktop_size_warned = 0;
+        f.db.desktop_check_message[0] = 0;
+        headless_set_display(c.width, c.height, c.width, c.height);
+        // A requirement of -1 never warns.
+        if (c.width == 1) f.db.check_desktop_size.width = -1;
+        show_page(h, PAGE_SELECT_OPTIONS);
+        WM_CONFIRM* warning = static_cast<WM_CONFIRM*>(find_popup(WM_KIND_CONFIRM));
+        EXPECT_EQ(warning != nullptr, c.warned);
+        EXPECT_TRUE(f.db.desktop_size_warned);
+        if (warning) {
+            EXPECT_STREQ(warning->get_title(), "Screen too small/en");
+            EXPECT_EQ(caption(warning->first_button), "QUIT_YES/en");
+            EXPECT_EQ(caption(warning->second_button), "QUIT_NO/en");
+            EXPECT_EQ(warning->first_button->event_id, INSTALL_EVENT_DESKTOP_SIZE);
+            EXPECT_EQ(warning->second_button->event_callback, &install_dialog_event);
+            EXPECT_EQ(warning->first_button->user_data, reinterpret_cast<void*>(1));
+            EXPECT_EQ(warning->second_button->user_data, nullptr);
+            EXPECT_EQ(warning->text_win->line_count, 1);
+            EXPECT_EQ(warning->draggable, 0);
+            EXPECT_STREQ(f.db.desktop_check_message,
+                         ("ERROR: screen " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                          " does not meet minimum requirement of 800x600\n").c_str());
+        }
+        close_all(h);
+        // Built again in the same run: no second warning.
+        show_page(h, PAGE_SELECT_OPTIONS);
+        EXPECT_EQ(find_popup(WM_KIND_CONFIRM), nullptr);
+        close_all(h);
+    }
+    headless_set_display(1024, 768, 1024, 768);
+}
+
+TEST(InstallDialog, InstallTypeBoxesAndPreviousOnlyAfterReleaseNotes) {
+    WIZARD_FIXTURE f(1, 2, {{"release_notes-0", "notes\n"}});
+    WM_HARNESS h(SCREEN_W, SCREEN_H);
+    use_small_screen_font(h);
+    f.db.settings.installation = 1;
+    INSTALL_DIALOG* d = show_page(h, PAGE_INSTALL_TYPE);
+    EXPECT_EQ(cell(0, 0), "C:Type 0/en");
+    EXPECT_EQ(cell(0, 1), "C*:Type 1/en");
+    WM_SCREEN_OBJECT* box = install_option_grid->get_cell(0, 1);
+    EXPECT_EQ(box->event_id, INSTALL_EVENT_INSTALL_TYPE);
+    EXPECT_EQ(box->user_data, reinterpret_cast<void*>(1));
+    EXPECT_TRUE(d->previous_button->enabled);
+    EXPECT_EQ(target(d->previous_button), PAGE_RELEASE_NOTES);
+    close_all(h);
+    // Without release notes the way back is the first page: no Previous.
+    delete f.db.package;
+    f.db.package = nullptr;
+    d = show_page(h, PAGE_INSTALL_TYPE);
+    EXPECT_FALSE(d->previous_button->enabled);
+    close_all(h);
+}
+
+TEST(InstallDialog, ProgressBlockSitsAboveTheButtonsWithTheSkinsRates) {
+    WIZARD_FIXTURE f(1, 1, {});
+    WM_HARNESS h(SCREEN_W, SCREEN_H);
+    use_small_screen_font(h);
+    f.db.progress_bar_animation_x_rate = 7;
+    f.db.progress_bar_animation_y_rate = -3;
+    f.db.progress_bar_animation_update_rate = 40;
+    INSTALL_DIALOG* d = show_page(h, PAGE_INSTALLING);
+    ASSERT_NE(d->progress_bar, nullptr);
+    ASSERT_NE(d->text_line, nullptr);
+    const INT_S16 ah = static_cast<INT_S16>(d->content->height - d->forward_button->height - f.db.dialog.button_gap);
+    EXPECT_EQ(d->progress_bar->y, d->content->y + ah / 2);
+    EXPECT_EQ(d->progress_bar->width, d->content->width);
+    EXPECT_EQ(d->progress_bar->range, 100);
+    EXPECT_EQ(d->text_line->y + d->text_line->height, d->progress_bar->y);
+    EXPECT_EQ(d->progress_bar->animation_x_rate, 7);
+    EXPECT_EQ(d->progress_bar->animation_y_rate, -3);
+    EXPECT_EQ(d->progress_bar->animation_update_rate, 40);
+    close_all(h);
+}
+
+TEST(InstallDialog, RelabelSizesToTheCaptionAndIconsAreCopied) {
+    WIZARD_FIXTURE f(1, 1, {});
+    WM_HARNESS h(SCREEN_W, SCREEN_H);
+    use_small_screen_font(h);
+    f.db.icons[ICON_FINISH].set_size(6, 4);
+    f.db.icons[ICON_FINISH].clear(&COLOUR_WHITE_TEST, true);
+    // Border gaps of -1 count the frame width of the set's shading type.
+    init_dialog_style_sets();
+    WM_STYLE_SET saved;
+    saved.copy(dialog_button_style);
+    dialog_button_style.border_left_gap = dialog_button_style.border_right_gap = -1;
+    INSTALL_DIALOG* d = show_page(h, PAGE_README);
+    dialog_button_style.copy(saved);
+    WM_STYLE_SET& bs = d->button_style;
+    const INT_S16 frame = frame_style_width(bs.shading_type);
+    const INT_S16 slot = bs.font_id == 255 ? -1 : bs.font_id;
+    EXPECT_EQ(d->forward_button->width,
+              2 * frame + h.screen().text_width(slot, bs.font_x_sz, bs.font_y_sz, "Finish/en", -1, false));
+    EXPECT_EQ(d->forward_button->icon.width, 6);
+    EXPECT_EQ(d->forward_button->icon.pixels[0], COLOUR_WHITE_TEST);
+    // No About icon in the skin: the quit button keeps an empty one.
+    EXPECT_EQ(d->quit_button->icon.width, 0);
     close_all(h);
 }

@@ -37,6 +37,10 @@ inline void use_small_screen_font(WM_HARNESS& h) {
     h.screen().font_height = 12;
 }
 
+inline std::vector<unsigned char> bytes_of(const std::string& text) {
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
 struct WIZARD_TEXT {
     std::string entry;
     std::string text;
