@@ -68,8 +68,13 @@ protected:
         wm_system->switch_screen_page(0);
         wizard->settle(10);
     }
+    // As a button reports the release that completes a click.
     int event(WM_SCREEN_OBJECT* widget, PTR_INT_CAST id, PTR_INT_CAST index) {
-        return install_dialog_event(widget, id, reinterpret_cast<void*>(index));
+        WM_BUTTON* button = widget && (widget->kind_mask & WM_KIND_BUTTON) ? static_cast<WM_BUTTON*>(widget) : nullptr;
+        if (button) button->releasing = 1;
+        int result = install_dialog_event(widget, id, reinterpret_cast<void*>(index));
+        if (button) button->releasing = 0;
+        return result;
     }
 };
 
@@ -78,8 +83,13 @@ protected:
 TEST_F(InstallEvents, NavigationStoresThePageAndCompleteQuits) {
     open(false);
     INSTALL_DIALOG* d = wizard->dialog();
-    EXPECT_EQ(event(d->forward_button, INSTALL_EVENT_GO_TO_PAGE, PAGE_INSTALL_TYPE), WM_RESULT_REBUILD);
+    ASSERT_EQ(db->settings.page, PAGE_INSTALL_TYPE);
+    // The press of a click does nothing yet.
+    EXPECT_EQ(install_dialog_event(d->forward_button, INSTALL_EVENT_GO_TO_PAGE, reinterpret_cast<void*>(PAGE_COMPLETE)),
+              WM_RESULT_NONE);
     EXPECT_EQ(db->settings.page, PAGE_INSTALL_TYPE);
+    EXPECT_EQ(event(d->forward_button, INSTALL_EVENT_GO_TO_PAGE, PAGE_SELECT_OPTIONS), WM_RESULT_REBUILD);
+    EXPECT_EQ(db->settings.page, PAGE_SELECT_OPTIONS);
     EXPECT_EQ(event(d->forward_button, INSTALL_EVENT_GO_TO_PAGE, PAGE_COMPLETE), WM_RESULT_QUIT);
     EXPECT_EQ(db->settings.page, PAGE_COMPLETE);
     EXPECT_EQ(event(d->forward_button, 102, 0), WM_RESULT_NONE) << "an id without a meaning";

@@ -3,8 +3,8 @@
 # is driven through its wizard by synthetic X input (xdotool): the same
 # clicks that wizard_screens makes headless on the same package, replayed on
 # the real window. Then the installed files and the log are checked. A
-# screenshot is taken before every click and kept (as PNG where ImageMagick
-# is there, else as XWD) when the run fails.
+# screenshot is taken before every click and kept (as PNG, or as the XWD
+# dump where python3 is missing) when the run fails.
 #
 # wizard_xvfb.sh <installer> <make_demo_package> <wizard_screens> <fonts folder> <kept screenshots folder>
 set -u
@@ -36,6 +36,7 @@ if [ "${WIZARD_XVFB_INNER:-}" != 1 ]; then
     exit $status
 fi
 
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 shots="$work/screens"
 mkdir -p "$shots" "$work/program/data" "$work/home" "$work/layout-home"
@@ -56,11 +57,8 @@ n=0
 screenshot() {
     n=$((n + 1))
     name=$(printf '%02d-%s' "$n" "$1")
-    if command -v convert >/dev/null 2>&1 && convert "xwd:$WIZARD_XVFB_FBDIR/Xvfb_screen0" "$shots/$name.png" 2>/dev/null; then
-        :
-    else
+    python3 "$here/xwd_to_png.py" "$WIZARD_XVFB_FBDIR/Xvfb_screen0" "$shots/$name.png" 2>/dev/null ||
         cp "$WIZARD_XVFB_FBDIR/Xvfb_screen0" "$shots/$name.xwd"
-    fi
 }
 
 cp "$installer" "$work/program/installer"
@@ -101,7 +99,10 @@ while read -r _ page x y; do
     screenshot "page$page"
     xdotool mousemove --window "$window" "$x" "$y" || fail "xdotool cannot move the pointer"
     sleep 0.2
-    xdotool click 1
+    # As long as a hand holds it.
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
 done <"$work/clicks.txt"
 
 i=0
