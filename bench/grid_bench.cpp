@@ -5,8 +5,8 @@
 // frame should depend on the rows shown, not on the rows the grid holds.
 #include "controls/grid.h"
 #include "controls/script.h"
-#include "platform/input.h"
 #include "graphics/font.h"
+#include "platform/input.h"
 #include "platform/main_window.h"
 #include "wm/frame_update.h"
 #include "wm/wm_system.h"

@@ -27,6 +27,10 @@ class IMAGE;
 class WM_SCRIPT;
 class WM_BUTTON;
 class WM_IMAGE;
+class WM_LIST_BOX;
+
+// The list box's change callback (controls/list_box.h).
+typedef int (*WM_LIST_BOX_CHANGE_CALLBACK)(WM_LIST_BOX* box, void* change_user, void* change_extra);
 
 // One row: a plain record owned by the grid.
 struct GRID_ROW {
@@ -182,6 +186,13 @@ public:
                         PTR_INT_CAST id, void* user);
     WM_IMAGE* add_image_file(INT_S16 column, INT_S16 row, FOLDER* folder, const char* file_name,
                              WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user);
+    // A list box (controls/list_box.h) with the default list-box effect;
+    // the ignored words keep the form callers know.
+    WM_LIST_BOX* add_list_box(INT_S16 column, INT_S16 row, INT_S32 ignored, INT_S16 entry_count,
+                              const char* const* texts, INT_S16 chosen, WM_STYLE_SET* button_style,
+                              INT_S32 ignored_too, WM_STYLE_SET* background_style, INT_S32 ignored_three,
+                              WM_STYLE_SET* item_style, WM_LIST_BOX_CHANGE_CALLBACK callback, void* user, void* extra,
+                              WM_STYLE_SET* alternative_item_style);
 
     // Row images.
     bool load_row_images(const char* folder_text, const char* name, const WM_STYLE_SET* style);

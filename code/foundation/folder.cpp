@@ -608,3 +608,15 @@ bool FOLDER::get_from_data_device(DATA_DEVICE& device) {
     *this = result;
     return true;
 }
+
+bool folder_text_known(const char* text) {
+    if (!text || text[0] != '$') return true;
+    const char* end = text;
+    while (*end && *end != '/' && *end != '\\') ++end;
+    size_t len = static_cast<size_t>(end - text);
+    if (len > static_cast<size_t>(VARIABLE_NAME_MAX)) len = VARIABLE_NAME_MAX;
+    char name[VARIABLE_NAME_MAX + 1];
+    memcpy(name, text, len);
+    name[len] = 0;
+    return variable_known(name);
+}

@@ -97,6 +97,10 @@ bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const 
 // FOLDER::set for text from stored data: an unknown variable gives "$APP"
 // and false, never a fatal error.
 bool folder_set_checked(FOLDER* folder, const char* text, const FOLDER* base);
+// False when the text begins with a path variable this program does not
+// know, which set would take as fatal: texts from stored data are checked
+// with it first.
+bool folder_text_known(const char* text);
 
 // Custom variables, searched before the built-in ones (exact name).
 void define_path_variable(const char* name, const FOLDER* folder);

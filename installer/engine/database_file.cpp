@@ -3,12 +3,12 @@
 #include "engine/database.h"
 
 #include "controls/button.h"
+#include "controls/dialog.h"
+#include "controls/dialog_effect.h"
 #include "engine/page_flow.h"
 #include "engine/platform_filter.h"
 #include "graphics/image_cache.h"
 #include "graphics/raw_image.h"
-#include "controls/dialog.h"
-#include "controls/dialog_effect.h"
 
 #include <climits>
 #include <initializer_list>

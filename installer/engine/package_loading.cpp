@@ -4,8 +4,8 @@
 #include "engine/platform_filter.h"
 #include "foundation/data_file.h"
 #include "foundation/debug_stream.h"
-#include "foundation/package.h"
 #include "foundation/memory_device.h"
+#include "foundation/package.h"
 #include "foundation/package_data_file.h"
 #include "graphics/font.h"
 

@@ -2,11 +2,11 @@
 // driven clock, keys, hovering, dragging; sizes and captions.
 #include "button_fixture.h"
 
+#include "foundation/folder.h"
 #include "host/host_audio.h"
 #include "host/host_window.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_mixer.h"
-#include "foundation/folder.h"
 #include "test_support.h"
 #include "wav_builder.h"
 #include "wm/frame_update.h"

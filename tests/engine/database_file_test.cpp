@@ -1,14 +1,14 @@
 #include "engine/database.h"
 
 #include "controls/button.h"
+#include "controls/dialog.h"
+#include "controls/dialog_effect.h"
 #include "engine/page_flow.h"
 #include "foundation/data_file.h"
 #include "foundation/package.h"
 #include "foundation/package_data_file.h"
 #include "graphics/image_cache.h"
 #include "test_support.h"
-#include "controls/dialog.h"
-#include "controls/dialog_effect.h"
 
 #include <gtest/gtest.h>
 

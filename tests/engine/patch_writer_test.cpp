@@ -4,11 +4,11 @@
 // earlier "patch.xml" as it was.
 #include "engine/patch_writer.h"
 
+#include "controls/dialog_effect.h"
 #include "foundation/folder.h"
 #include "graphics/image_cache.h"
 #include "patch_fixture.h"
 #include "test_support.h"
-#include "controls/dialog_effect.h"
 #include "wm/style_set.h"
 
 #include <gtest/gtest.h>

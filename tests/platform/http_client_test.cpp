@@ -1,7 +1,7 @@
 // The server runs in a thread of this process on 127.0.0.1; every wait on
 // either side is bounded.
-#include "platform/http_client.h"
 #include "foundation/debug_stream.h"
+#include "platform/http_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Every socket here is bound to or connects to 127.0.0.1, and every wait is
 // bounded.
-#include "platform/tcpip.h"
 #include "host/host.h"
+#include "platform/tcpip.h"
 
 #include <gtest/gtest.h>
 

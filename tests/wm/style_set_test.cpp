@@ -1,8 +1,8 @@
 #include "wm/style_set.h"
 
-#include "test_support.h"
 #include "controls/dialog.h"
 #include "controls/dialog_effect.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

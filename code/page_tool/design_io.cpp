@@ -1,0 +1,201 @@
+#include "page_tool/design_io.h"
+
+#include "foundation/folder.h"
+#include "foundation/parameter.h"
+#include "foundation/vexo_string.h"
+#include "graphics/raw_image.h"
+#include "page_tool/app_info.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The device of the innermost read scope and its end position.
+DATA_DEVICE* scope_device = nullptr;
+INT_S64 scope_end = -1;
+
+INT_S64 bytes_left(DATA_DEVICE& device) {
+    if (&device == scope_device && scope_end >= 0) {
+        INT_S32 at = device.tell();
+        return at < 0 ? -1 : scope_end - at;
+    }
+    return data_device_bytes_left(device);
+}
+
+bool fail(DATA_DEVICE& device) {
+    device.error = 1;
+    return false;
+}
+
+void reverse(unsigned char* b, int n) {
+    for (int i = 0, j = n - 1; i < j; ++i, --j) {
+        unsigned char t = b[i];
+        b[i] = b[j];
+        b[j] = t;
+    }
+}
+
+} // namespace
+
+INT_S16 ptm_version() { return static_cast<INT_S16>(ptm_design_version); }
+
+bool ptm_room(DATA_DEVICE& device, INT_U64 bytes) {
+    INT_S64 left = bytes_left(device);
+    return left < 0 || bytes <= static_cast<INT_U64>(left);
+}
+
+bool ptm_count_fits(DATA_DEVICE& device, INT_S32 count, INT_U32 min_bytes) {
+    if (count < 0) return fail(device);
+    if (!ptm_room(device, static_cast<INT_U64>(count) * min_bytes)) return fail(device);
+    return true;
+}
+
+PTM_READ_SCOPE::PTM_READ_SCOPE(DATA_DEVICE& device) : saved_device(scope_device), saved_end(scope_end) {
+    INT_S64 left = data_device_bytes_left(device);
+    INT_S32 at = device.tell();
+    scope_device = &device;
+    scope_end = (left < 0 || at < 0) ? -1 : at + left;
+}
+
+PTM_READ_SCOPE::~PTM_READ_SCOPE() {
+    scope_device = saved_device;
+    scope_end = saved_end;
+}
+
+bool ptm_read_string(DATA_DEVICE& device, char** field) {
+    delete[] *field;
+    *field = nullptr;
+    INT_U32 n = 0;
+    if (!device.read_uint32(n)) return false;
+    if (n == 0) return true;
+    if (n >= 0x80000000u || !ptm_room(device, n)) return fail(device);
+    char* text = new (std::nothrow) char[static_cast<size_t>(n) + 1];
+    if (!text) return fail(device);
+    if (device.read(text, static_cast<INT_S32>(n)) != static_cast<INT_S32>(n)) {
+        delete[] text;
+        return fail(device);
+    }
+    text[n] = 0;
+    *field = text;
+    device.error = 0;
+    return true;
+}
+
+bool ptm_write_string(DATA_DEVICE& device, const char* text) { return device.write_string(text); }
+
+bool ptm_read_text(DATA_DEVICE& device, VEXO_STRING& text) {
+    text.clear();
+    INT_S32 n = 0;
+    if (!device.read_int32(n)) return false;
+    if (n == 0) return true;
+    if (n < 0 || !ptm_room(device, static_cast<INT_U64>(n))) return fail(device);
+    char* bytes = new (std::nothrow) char[static_cast<size_t>(n) + 1];
+    if (!bytes) return fail(device);
+    bool ok = device.read(bytes, n) == n;
+    bytes[ok ? n : 0] = 0;
+    if (ok) text.set(bytes);
+    delete[] bytes;
+    device.error = !ok;
+    return ok;
+}
+
+bool ptm_read_u64(DATA_DEVICE& device, INT_U64& value) {
+    unsigned char b[8];
+    if (device.read(b, 8) != 8) return fail(device);
+    if (device.swap_bytes) reverse(b, 8);
+    memcpy(&value, b, 8);
+    device.error = 0;
+    return true;
+}
+
+bool ptm_write_u64(DATA_DEVICE& device, INT_U64 value) {
+    unsigned char b[8];
+    memcpy(b, &value, 8);
+    if (device.swap_bytes) reverse(b, 8);
+    device.error = device.write(b, 8) != 8;
+    return !device.error;
+}
+
+bool ptm_read_folder_field(DATA_DEVICE& device, char* field) {
+    char bytes[FOLDER_PATH_SIZE];
+    if (device.read(bytes, FOLDER_PATH_SIZE) != FOLDER_PATH_SIZE) return fail(device);
+    bytes[FOLDER_PATH_SIZE - 1] = 0;
+    ptm_set_folder_field(field, bytes);
+    device.error = 0;
+    return true;
+}
+
+bool ptm_write_folder_field(DATA_DEVICE& device, const char* field) {
+    char bytes[FOLDER_PATH_SIZE];
+    ptm_set_folder_field(bytes, field);
+    device.error = device.write(bytes, FOLDER_PATH_SIZE) != FOLDER_PATH_SIZE;
+    return !device.error;
+}
+
+void ptm_set_folder_field(char* field, const char* text) {
+    size_t n = text ? strnlen(text, FOLDER_PATH_SIZE - 1) : 0;
+    if (n) memmove(field, text, n);
+    memset(field + n, 0, FOLDER_PATH_SIZE - n);
+}
+
+bool ptm_read_folder_record(DATA_DEVICE& device, char* field) {
+    FOLDER folder;
+    if (!folder.get_from_data_device(device)) return false;
+    char text[FOLDER_PATH_SIZE];
+    folder.get_portable_path(text, nullptr);
+    text[FOLDER_PATH_SIZE - 1] = 0;
+    ptm_set_folder_field(field, text);
+    return true;
+}
+
+bool ptm_parameter_fits(DATA_DEVICE& device) {
+    INT_S32 at = device.tell();
+    if (at < 0) return true;
+    INT_U8 type = 0;
+    bool ok = true;
+    if (device.read_uint8(type) && type == STRING_TYPE) {
+        // Three texts: each length must fit in what follows it.
+        INT_S64 offset = at + 1;
+        for (int slot = 0; slot < 3 && ok; ++slot) {
+            INT_U32 n = 0;
+            if (!device.read_uint32(n)) break;
+            offset += 4;
+            ok = n < 0x80000000u && ptm_room(device, n);
+            offset += n;
+            if (ok) device.seek(static_cast<INT_U32>(offset), false);
+        }
+    }
+    device.seek(static_cast<INT_U32>(at), false);
+    device.error = !ok;
+    return ok;
+}
+
+char* ptm_copy_text(const char* text) {
+    if (!text) return nullptr;
+    size_t n = strlen(text);
+    char* copy = new (std::nothrow) char[n + 1];
+    if (copy) memcpy(copy, text, n + 1);
+    return copy;
+}
+
+void ptm_replace_text(char** field, const char* text) {
+    if (*field && text && strcmp(*field, text) == 0) return;
+    delete[] *field;
+    *field = nullptr;
+    if (text) *field = ptm_copy_text(text);
+}
+
+bool ptm_plain_file_name(const char* name) {
+    if (!name || !*name) return false;
+    if (name[0] == '/' || name[0] == '\\') return false;
+    const char* part = name;
+    for (const char* p = name;; ++p) {
+        if (*p == '/' || *p == '\\' || *p == 0) {
+            if (p - part == 2 && part[0] == '.' && part[1] == '.') return false;
+            if (*p == 0) break;
+            part = p + 1;
+        }
+    }
+    return true;
+}
