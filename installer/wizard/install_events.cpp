@@ -114,7 +114,10 @@ int install_dialog_event(WM_SCREEN_OBJECT* widget, PTR_INT_CAST id, void* index_
         db->desktop_shortcut = box_state(widget);
         return WM_RESULT_NONE;
     case INSTALL_EVENT_DESTINATION:
-        // Not yet: the folder chooser is not in this build.
+        if (widget->kind_mask & WM_KIND_FILE_SELECT)
+            take_folder_choice(db, widget, index != 0);
+        else
+            open_folder_chooser(db, widget);
         return WM_RESULT_NONE;
     case INSTALL_EVENT_SYSTEM_PATHS:
         show_system_path_choice(db, widget);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -219,4 +220,42 @@ TEST_F(InstallEvents, FinishedOpensTheWayOut) {
     install_dialog_finished(d);
     EXPECT_EQ(d->quit_button->enabled, 0);
     EXPECT_EQ(d->forward_button->enabled, 1);
+}
+
+// "..." opens the folder chooser in the destination; accepting makes the
+// shown folder the destination the user chose, cancelling keeps the old one.
+TEST_F(InstallEvents, FolderChooserSetsTheChosenDestination) {
+    open(false);
+    TEMP_DIR target;
+    FOLDER start(target.path().c_str());
+    start.get_portable_path(db->install_path);
+    go_to(PAGE_SELECT_OPTIONS);
+    ASSERT_NE(install_browse_button, nullptr);
+    std::string before = db->install_path;
+
+    event(install_browse_button, INSTALL_EVENT_DESTINATION, 0);
+    WM_SCREEN_OBJECT* chooser = find_popup(WM_KIND_FILE_SELECT);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->click_arg1, static_cast<void*>(wizard->dialog()));
+    EXPECT_STREQ(static_cast<WM_DIALOG*>(chooser)->get_title(), "Choose a folder");
+    wizard->settle(200);
+    event(chooser, INSTALL_EVENT_DESTINATION, 0);
+    wizard->settle(200);
+    EXPECT_EQ(find_popup(WM_KIND_FILE_SELECT), nullptr);
+    EXPECT_EQ(db->install_path, before);
+    EXPECT_EQ(db->install_path_chosen, 0);
+
+    ASSERT_EQ(mkdir((target.path() + "/inner").c_str(), 0700), 0);
+    FOLDER inner((target.path() + "/inner").c_str());
+    inner.get_portable_path(db->install_path);
+    event(install_browse_button, INSTALL_EVENT_DESTINATION, 0);
+    chooser = find_popup(WM_KIND_FILE_SELECT);
+    ASSERT_NE(chooser, nullptr);
+    wizard->settle(200);
+    event(chooser, INSTALL_EVENT_DESTINATION, 1);
+    wizard->settle(200);
+    EXPECT_EQ(find_popup(WM_KIND_FILE_SELECT), nullptr);
+    EXPECT_EQ(db->install_path_chosen, 1);
+    EXPECT_STREQ(expand_path(db->install_path, nullptr), (target.path() + "/inner").c_str());
+    EXPECT_STREQ(install_location_button->caption, (target.path() + "/inner").c_str());
 }
