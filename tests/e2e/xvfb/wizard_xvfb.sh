@@ -73,14 +73,18 @@ dest="$work/home/.local/opt/VexoDemo"
 (cd "$work/program" && HOME="$work/home" exec ./installer) 2>"$work/installer.err" &
 pid=$!
 
-window=""
-i=0
-while [ -z "$window" ] && [ $i -lt 100 ]; do
-    window=$(xdotool search --onlyvisible --name "Vexo Demo" 2>/dev/null | head -n 1)
-    [ -z "$window" ] && sleep 0.2
-    i=$((i + 1))
-done
-[ -n "$window" ] || fail "the installer's window did not appear"
+# The wizard's window (the start picture's window is another one).
+find_window() {
+    window=""
+    i=0
+    while [ -z "$window" ] && [ $i -lt 100 ]; do
+        window=$(xdotool search --onlyvisible --name "Vexo Demo" 2>/dev/null | tail -n 1)
+        [ -z "$window" ] && sleep 0.2
+        i=$((i + 1))
+    done
+    [ -n "$window" ] || fail "the installer's window did not appear"
+}
+find_window
 
 grep '^click ' "$work/walk.txt" >"$work/clicks.txt"
 [ -s "$work/clicks.txt" ] || fail "the headless walk made no clicks"
@@ -97,7 +101,10 @@ while read -r _ page x y; do
     # The page's fade and the dialog settle.
     sleep 1.5
     screenshot "page$page"
-    xdotool mousemove --window "$window" "$x" "$y" || fail "xdotool cannot move the pointer"
+    if ! xdotool mousemove --window "$window" "$x" "$y" 2>/dev/null; then
+        find_window
+        xdotool mousemove --window "$window" "$x" "$y" || fail "xdotool cannot move the pointer"
+    fi
     sleep 0.2
     # As long as a hand holds it.
     xdotool mousedown 1
