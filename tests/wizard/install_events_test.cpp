@@ -5,6 +5,7 @@
 #include "controls/grid.h"
 #include "controls/progress_bar.h"
 #include "controls/script.h"
+#include "dialogs/about.h"
 #include "engine/database.h"
 #include "engine/page_flow.h"
 #include "fixture_builder.h"
@@ -258,4 +259,17 @@ TEST_F(InstallEvents, FolderChooserSetsTheChosenDestination) {
     EXPECT_EQ(db->install_path_chosen, 1);
     EXPECT_STREQ(expand_path(db->install_path, nullptr), (target.path() + "/inner").c_str());
     EXPECT_STREQ(install_location_button->caption, (target.path() + "/inner").c_str());
+}
+
+TEST_F(InstallEvents, AboutOpensTheAboutBoxInTheLanguage) {
+    open(false);
+    INSTALL_DIALOG* d = wizard->dialog();
+    event(d->quit_button, INSTALL_EVENT_ABOUT, 0);
+    WM_SCREEN_OBJECT* box = find_popup(WM_KIND_ABOUT);
+    ASSERT_NE(box, nullptr);
+    WM_ABOUT* about = static_cast<WM_ABOUT*>(box);
+    EXPECT_STREQ(about->get_title(), "About");
+    ASSERT_NE(about->close_button, nullptr);
+    EXPECT_STREQ(about->close_button->caption, "OK");
+    EXPECT_EQ(about->draggable, db->about.can_drag);
 }
