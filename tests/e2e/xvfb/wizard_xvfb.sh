@@ -53,6 +53,20 @@ fail() {
     exit 1
 }
 
+# Until the screen has stopped changing (the page's fade, the dialog's
+# build), at most about 20 seconds on a loaded machine.
+wait_still() {
+    i=0
+    previous=""
+    while [ $i -lt 50 ]; do
+        now=$(cksum <"$WIZARD_XVFB_FBDIR/Xvfb_screen0")
+        [ "$now" = "$previous" ] && return 0
+        previous=$now
+        sleep 0.4
+        i=$((i + 1))
+    done
+}
+
 n=0
 screenshot() {
     n=$((n + 1))
@@ -99,7 +113,8 @@ while read -r _ page x y; do
         grep -q "Installation completed" "$dest/install_log.txt" 2>/dev/null || { screenshot stuck; fail "the install did not complete"; }
     fi
     # The page's fade and the dialog settle.
-    sleep 1.5
+    sleep 0.5
+    wait_still
     screenshot "page$page"
     if ! xdotool mousemove --window "$window" "$x" "$y" 2>/dev/null; then
         find_window
