@@ -22,12 +22,23 @@ namespace {
 
 const INT_S16 SCREEN_W = 1024, SCREEN_H = 768;
 
+// The benchmark's HOME, with the package and what it installs; removed at exit.
+struct BENCH_HOME {
+    std::string path;
+    ~BENCH_HOME() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+BENCH_HOME bench_home;
+
 // A package of many small files, loaded once, the wizard open at 1024 x 768.
 bool open_wizard_once() {
     static bool opened = false;
     if (opened) return true;
     char home_template[] = "/tmp/vexo-wizard-bench-XXXXXX";
     if (!mkdtemp(home_template)) return false;
+    bench_home.path = home_template;
     setenv("HOME", home_template, 1);
     FIXTURE_PACKAGE p;
     p.app_string = "VexoBench";

@@ -5,6 +5,7 @@
 #include "platform/startup.h"
 #include "wizard/file_select_icons.h"
 #include "wizard/installer_window.h"
+#include "wizard/skin.h"
 
 int main(int argc, char** argv) {
     platform_module_hooks.font_system_start = font_system_start;
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     package_load_hooks.load_fonts = load_package_fonts;
     package_load_hooks.copy_file_select_icons = copy_file_select_icons;
     install_wizard_hooks();
+    installer_compile_skin = compile_skin;
     APP_HOOKS hooks = {installer_main, app_frame, app_shutdown, app_spare_hook1, app_spare_hook2};
     return platform_main(argc, argv, hooks);
 }

@@ -75,6 +75,10 @@ void show_system_path_choice(DATABASE* db, WM_SCREEN_OBJECT* box) {
 int install_dialog_event(WM_SCREEN_OBJECT* widget, PTR_INT_CAST id, void* index_data) {
     DATABASE* db = &installer_database;
     if (!widget) return WM_RESULT_NONE;
+    // A button acts when its click completes. Acting on the press would let
+    // a press still held reach the button that the new page puts in the same
+    // place, and one click would go two pages on.
+    if ((widget->kind_mask & WM_KIND_BUTTON) && !static_cast<WM_BUTTON*>(widget)->releasing) return WM_RESULT_NONE;
     PTR_INT_CAST index = reinterpret_cast<PTR_INT_CAST>(index_data);
 
     switch (id) {
@@ -110,7 +114,10 @@ int install_dialog_event(WM_SCREEN_OBJECT* widget, PTR_INT_CAST id, void* index_
         db->desktop_shortcut = box_state(widget);
         return WM_RESULT_NONE;
     case INSTALL_EVENT_DESTINATION:
-        // Not yet: the folder chooser is not in this build.
+        if (widget->kind_mask & WM_KIND_FILE_SELECT)
+            take_folder_choice(db, widget, index != 0);
+        else
+            open_folder_chooser(db, widget);
         return WM_RESULT_NONE;
     case INSTALL_EVENT_SYSTEM_PATHS:
         show_system_path_choice(db, widget);

@@ -45,6 +45,12 @@ void open_install_about_box(DATABASE* database);
 // could not be prepared (one button, back to the options page).
 void show_copy_error_question(INSTALL_DIALOG* dialog, DATABASE* database, const char* text);
 void show_path_error_box(INSTALL_DIALOG* dialog, DATABASE* database);
+// The destination chooser (event 5): opened from the destination or "..."
+// button, answered by the chooser itself; an accepted folder becomes the
+// install path the user chose.
+void open_folder_chooser(DATABASE* database, WM_SCREEN_OBJECT* reporter);
+void take_folder_choice(DATABASE* database, WM_SCREEN_OBJECT* chooser, bool accepted);
+
 // The 353 x 143 pictures shown in a small window while the installer starts
 // and while it closes.
 void make_start_picture(IMAGE* image, const char* text);

@@ -18,7 +18,7 @@ bool button_live(WM_BUTTON* button) { return button && button->visible && button
 
 } // namespace
 
-WIZARD_DRIVER::WIZARD_DRIVER(const std::string& data_folder) {
+WIZARD_DRIVER::WIZARD_DRIVER(const std::string& data_folder, const std::function<void(DATABASE*)>& adjust) {
     if (!font_system_started()) {
         load_builtin_fonts = 1;
         font_system_start();
@@ -30,6 +30,7 @@ WIZARD_DRIVER::WIZARD_DRIVER(const std::string& data_folder) {
     install_wizard_hooks();
     install_step_counter = 0;
     if (!load_installation_package(db, "installer.pkg")) return;
+    if (adjust) adjust(db);
     harness.reset(new WM_HARNESS(db->window.width, db->window.height, 1, 5));
     open_wizard_window(db, false);
     settle();

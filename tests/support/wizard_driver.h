@@ -8,17 +8,20 @@
 
 #include "wm_harness.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class DATABASE;
 class INSTALL_DIALOG;
 class WM_SCREEN_OBJECT;
 
 class WIZARD_DRIVER {
 public:
-    // Loads data_folder/installer.pkg into the installer's database and opens
-    // the wizard; loaded() tells whether the package could be read.
-    explicit WIZARD_DRIVER(const std::string& data_folder);
+    // Loads data_folder/installer.pkg into the installer's database, lets
+    // adjust change the database (when given) and opens the wizard; loaded()
+    // tells whether the package could be read.
+    explicit WIZARD_DRIVER(const std::string& data_folder, const std::function<void(DATABASE*)>& adjust = nullptr);
     ~WIZARD_DRIVER();
 
     bool loaded() const { return harness != nullptr; }

@@ -5,6 +5,7 @@
 #include "controls/grid.h"
 #include "controls/progress_bar.h"
 #include "controls/script.h"
+#include "dialogs/about.h"
 #include "engine/database.h"
 #include "engine/page_flow.h"
 #include "fixture_builder.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -68,8 +70,13 @@ protected:
         wm_system->switch_screen_page(0);
         wizard->settle(10);
     }
+    // As a button reports the release that completes a click.
     int event(WM_SCREEN_OBJECT* widget, PTR_INT_CAST id, PTR_INT_CAST index) {
-        return install_dialog_event(widget, id, reinterpret_cast<void*>(index));
+        WM_BUTTON* button = widget && (widget->kind_mask & WM_KIND_BUTTON) ? static_cast<WM_BUTTON*>(widget) : nullptr;
+        if (button) button->releasing = 1;
+        int result = install_dialog_event(widget, id, reinterpret_cast<void*>(index));
+        if (button) button->releasing = 0;
+        return result;
     }
 };
 
@@ -78,8 +85,13 @@ protected:
 TEST_F(InstallEvents, NavigationStoresThePageAndCompleteQuits) {
     open(false);
     INSTALL_DIALOG* d = wizard->dialog();
-    EXPECT_EQ(event(d->forward_button, INSTALL_EVENT_GO_TO_PAGE, PAGE_INSTALL_TYPE), WM_RESULT_REBUILD);
+    ASSERT_EQ(db->settings.page, PAGE_INSTALL_TYPE);
+    // The press of a click does nothing yet.
+    EXPECT_EQ(install_dialog_event(d->forward_button, INSTALL_EVENT_GO_TO_PAGE, reinterpret_cast<void*>(PAGE_COMPLETE)),
+              WM_RESULT_NONE);
     EXPECT_EQ(db->settings.page, PAGE_INSTALL_TYPE);
+    EXPECT_EQ(event(d->forward_button, INSTALL_EVENT_GO_TO_PAGE, PAGE_SELECT_OPTIONS), WM_RESULT_REBUILD);
+    EXPECT_EQ(db->settings.page, PAGE_SELECT_OPTIONS);
     EXPECT_EQ(event(d->forward_button, INSTALL_EVENT_GO_TO_PAGE, PAGE_COMPLETE), WM_RESULT_QUIT);
     EXPECT_EQ(db->settings.page, PAGE_COMPLETE);
     EXPECT_EQ(event(d->forward_button, 102, 0), WM_RESULT_NONE) << "an id without a meaning";
@@ -209,4 +221,55 @@ TEST_F(InstallEvents, FinishedOpensTheWayOut) {
     install_dialog_finished(d);
     EXPECT_EQ(d->quit_button->enabled, 0);
     EXPECT_EQ(d->forward_button->enabled, 1);
+}
+
+// "..." opens the folder chooser in the destination; accepting makes the
+// shown folder the destination the user chose, cancelling keeps the old one.
+TEST_F(InstallEvents, FolderChooserSetsTheChosenDestination) {
+    open(false);
+    TEMP_DIR target;
+    FOLDER start(target.path().c_str());
+    start.get_portable_path(db->install_path);
+    go_to(PAGE_SELECT_OPTIONS);
+    ASSERT_NE(install_browse_button, nullptr);
+    std::string before = db->install_path;
+
+    event(install_browse_button, INSTALL_EVENT_DESTINATION, 0);
+    WM_SCREEN_OBJECT* chooser = find_popup(WM_KIND_FILE_SELECT);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->click_arg1, static_cast<void*>(wizard->dialog()));
+    EXPECT_STREQ(static_cast<WM_DIALOG*>(chooser)->get_title(), "Choose a folder");
+    wizard->settle(200);
+    event(chooser, INSTALL_EVENT_DESTINATION, 0);
+    wizard->settle(200);
+    EXPECT_EQ(find_popup(WM_KIND_FILE_SELECT), nullptr);
+    EXPECT_EQ(db->install_path, before);
+    EXPECT_EQ(db->install_path_chosen, 0);
+
+    ASSERT_EQ(mkdir((target.path() + "/inner").c_str(), 0700), 0);
+    FOLDER inner((target.path() + "/inner").c_str());
+    inner.get_portable_path(db->install_path);
+    event(install_browse_button, INSTALL_EVENT_DESTINATION, 0);
+    chooser = find_popup(WM_KIND_FILE_SELECT);
+    ASSERT_NE(chooser, nullptr);
+    wizard->settle(200);
+    event(chooser, INSTALL_EVENT_DESTINATION, 1);
+    wizard->settle(200);
+    EXPECT_EQ(find_popup(WM_KIND_FILE_SELECT), nullptr);
+    EXPECT_EQ(db->install_path_chosen, 1);
+    EXPECT_STREQ(expand_path(db->install_path, nullptr), (target.path() + "/inner").c_str());
+    EXPECT_STREQ(install_location_button->caption, (target.path() + "/inner").c_str());
+}
+
+TEST_F(InstallEvents, AboutOpensTheAboutBoxInTheLanguage) {
+    open(false);
+    INSTALL_DIALOG* d = wizard->dialog();
+    event(d->quit_button, INSTALL_EVENT_ABOUT, 0);
+    WM_SCREEN_OBJECT* box = find_popup(WM_KIND_ABOUT);
+    ASSERT_NE(box, nullptr);
+    WM_ABOUT* about = static_cast<WM_ABOUT*>(box);
+    EXPECT_STREQ(about->get_title(), "About");
+    ASSERT_NE(about->close_button, nullptr);
+    EXPECT_STREQ(about->close_button->caption, "OK");
+    EXPECT_EQ(about->draggable, db->about.can_drag);
 }

@@ -3,8 +3,8 @@
 # is driven through its wizard by synthetic X input (xdotool): the same
 # clicks that wizard_screens makes headless on the same package, replayed on
 # the real window. Then the installed files and the log are checked. A
-# screenshot is taken before every click and kept (as PNG where ImageMagick
-# is there, else as XWD) when the run fails.
+# screenshot is taken before every click and kept (as PNG, or as the XWD
+# dump where python3 is missing) when the run fails.
 #
 # wizard_xvfb.sh <installer> <make_demo_package> <wizard_screens> <fonts folder> <kept screenshots folder>
 set -u
@@ -36,6 +36,7 @@ if [ "${WIZARD_XVFB_INNER:-}" != 1 ]; then
     exit $status
 fi
 
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 shots="$work/screens"
 mkdir -p "$shots" "$work/program/data" "$work/home" "$work/layout-home"
@@ -52,15 +53,26 @@ fail() {
     exit 1
 }
 
+# Until the screen has stopped changing (the page's fade, the dialog's
+# build), at most about 20 seconds on a loaded machine.
+wait_still() {
+    i=0
+    previous=""
+    while [ $i -lt 50 ]; do
+        now=$(cksum <"$WIZARD_XVFB_FBDIR/Xvfb_screen0")
+        [ "$now" = "$previous" ] && return 0
+        previous=$now
+        sleep 0.4
+        i=$((i + 1))
+    done
+}
+
 n=0
 screenshot() {
     n=$((n + 1))
     name=$(printf '%02d-%s' "$n" "$1")
-    if command -v convert >/dev/null 2>&1 && convert "xwd:$WIZARD_XVFB_FBDIR/Xvfb_screen0" "$shots/$name.png" 2>/dev/null; then
-        :
-    else
+    python3 "$here/xwd_to_png.py" "$WIZARD_XVFB_FBDIR/Xvfb_screen0" "$shots/$name.png" 2>/dev/null ||
         cp "$WIZARD_XVFB_FBDIR/Xvfb_screen0" "$shots/$name.xwd"
-    fi
 }
 
 cp "$installer" "$work/program/installer"
@@ -75,14 +87,18 @@ dest="$work/home/.local/opt/VexoDemo"
 (cd "$work/program" && HOME="$work/home" exec ./installer) 2>"$work/installer.err" &
 pid=$!
 
-window=""
-i=0
-while [ -z "$window" ] && [ $i -lt 100 ]; do
-    window=$(xdotool search --onlyvisible --name "Vexo Demo" 2>/dev/null | head -n 1)
-    [ -z "$window" ] && sleep 0.2
-    i=$((i + 1))
-done
-[ -n "$window" ] || fail "the installer's window did not appear"
+# The wizard's window (the start picture's window is another one).
+find_window() {
+    window=""
+    i=0
+    while [ -z "$window" ] && [ $i -lt 100 ]; do
+        window=$(xdotool search --onlyvisible --name "Vexo Demo" 2>/dev/null | tail -n 1)
+        [ -z "$window" ] && sleep 0.2
+        i=$((i + 1))
+    done
+    [ -n "$window" ] || fail "the installer's window did not appear"
+}
+find_window
 
 grep '^click ' "$work/walk.txt" >"$work/clicks.txt"
 [ -s "$work/clicks.txt" ] || fail "the headless walk made no clicks"
@@ -97,11 +113,18 @@ while read -r _ page x y; do
         grep -q "Installation completed" "$dest/install_log.txt" 2>/dev/null || { screenshot stuck; fail "the install did not complete"; }
     fi
     # The page's fade and the dialog settle.
-    sleep 1.5
+    sleep 0.5
+    wait_still
     screenshot "page$page"
-    xdotool mousemove --window "$window" "$x" "$y" || fail "xdotool cannot move the pointer"
+    if ! xdotool mousemove --window "$window" "$x" "$y" 2>/dev/null; then
+        find_window
+        xdotool mousemove --window "$window" "$x" "$y" || fail "xdotool cannot move the pointer"
+    fi
     sleep 0.2
-    xdotool click 1
+    # As long as a hand holds it.
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
 done <"$work/clicks.txt"
 
 i=0
