@@ -71,7 +71,6 @@ WM_FILE_SELECT::WM_FILE_SELECT(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h,
                                WM_STYLE_SET* g)
     : WM_DIALOG(at_x, at_y, w == -1 ? DEFAULT_WIDTH : w, h == -1 ? DEFAULT_HEIGHT : h, "", nullptr, nullptr, nullptr,
                 nullptr) {
-    folder.set("$APP");
     invalidate();
     visible = needs_draw = is_visible ? 1 : 0;
     layout(at_x, at_y, a, b, c, d, e, callback, id, accept_caption, cancel_caption, new_folder_caption, f, g);
@@ -81,7 +80,6 @@ WM_FILE_SELECT::WM_FILE_SELECT(INT_S16 at_x, INT_S16 at_y, bool is_visible, WM_E
                                PTR_INT_CAST id, const char* accept_caption, const char* cancel_caption,
                                const char* new_folder_caption)
     : WM_DIALOG(at_x, at_y, DEFAULT_WIDTH, DEFAULT_HEIGHT, "", nullptr, nullptr, nullptr, nullptr) {
-    folder.set("$APP");
     invalidate();
     visible = needs_draw = is_visible ? 1 : 0;
     WM_STYLE_SET a, b, c, d, e;
@@ -290,11 +288,10 @@ bool WM_FILE_SELECT::get_selection(FOLDER* out, char* name_out, size_t name_size
 }
 
 bool WM_FILE_SELECT::get_selection(FOLDER* out, std::string* name_out) {
-    char buffer[FILE_SELECT_NAME_LENGTH * 2 + 2];
-    std::string ext = extension.c_str();
-    std::vector<char> big(std::max(sizeof buffer, ext.size() + FILE_SELECT_NAME_LENGTH + 2));
-    bool ok = get_selection(out, big.data(), big.size());
-    if (name_out && mode >= FILE_SELECT_EXISTING_FILE && mode <= FILE_SELECT_FOLDER) *name_out = big.data();
+    // Room for the longest name the field holds and the extension.
+    std::vector<char> buffer(static_cast<size_t>(extension.length()) + FILE_SELECT_NAME_LENGTH + 2, 0);
+    bool ok = get_selection(out, buffer.data(), buffer.size());
+    if (name_out && mode >= FILE_SELECT_EXISTING_FILE && mode <= FILE_SELECT_FOLDER) *name_out = buffer.data();
     return ok;
 }
 
