@@ -117,6 +117,7 @@ TEST_F(XmlChooser, RemembersTheChosenFolderAndFileAcrossTwoRuns) {
 
         // only the description files are listed
         go_to(h, chooser, dir.file("project"));
+        if (const char* png = getenv("VEXO_XML_CHOOSER_PNG")) h.save_png(png);
         std::vector<std::string> rows;
         for (INT_S16 r = 0; r < chooser->entry_grid->row_count; ++r) rows.push_back(chooser->row_name(r));
         EXPECT_EQ(rows, (std::vector<std::string>{"..", "other.xml", "setup.xml"}));
