@@ -4,12 +4,16 @@
 #include "engine/package_loading.h"
 #include "graphics/font.h"
 #include "platform/startup.h"
+#include "wizard/file_select_icons.h"
+#include "wizard/installer_window.h"
 #include "wizard/skin.h"
 
 int main(int argc, char** argv) {
     platform_module_hooks.font_system_start = font_system_start;
     platform_module_hooks.font_system_stop = font_system_stop;
     package_load_hooks.load_fonts = load_package_fonts;
+    package_load_hooks.copy_file_select_icons = copy_file_select_icons;
+    install_wizard_hooks();
     installer_compile_skin = compile_skin;
     installer_window_hooks.unpack_appended_data = unpack_appended_data;
     APP_HOOKS hooks = {installer_main, app_frame, app_shutdown, app_spare_hook1, app_spare_hook2};

@@ -125,5 +125,9 @@ private:
 };
 
 extern IMAGE_CACHE global_image_cache;
+// False once global_image_cache has been destroyed at exit: globals built
+// before it (style sets in the installation database) then let go of their
+// pictures without calling it.
+extern bool global_image_cache_alive;
 
 #endif

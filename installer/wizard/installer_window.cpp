@@ -1,0 +1,127 @@
+#include "wizard/installer_window.h"
+
+#include "engine/database.h"
+#include "engine/install_worker.h"
+#include "engine/package_loading.h"
+#include "graphics/about_text.h"
+#include "platform/main_window.h"
+#include "platform/window_procedure.h"
+#include "wizard/install_events.h"
+#include "wizard/install_page.h"
+#include "wm/wm_system.h"
+
+WM_SYSTEM* installer_wm_system = nullptr;
+
+namespace {
+
+const INT_S16 PICTURE_WIDTH = 353;
+const INT_S16 PICTURE_HEIGHT = 143;
+
+void show_picture(const char* text) {
+    IMAGE picture;
+    make_start_picture(&picture, text);
+    show_please_wait(&picture);
+}
+
+void show_start_picture() { show_picture("Starting the installer..."); }
+void show_closing_picture() { show_picture("Closing the installer..."); }
+void close_window() { close_graphics(0); }
+
+bool update_frame() {
+    if (!wm_system) return false;
+    return wm_system->update_frame(false) != WM_RESULT_QUIT;
+}
+
+void draw_frame_rate() {
+    IMAGE* screen = get_screen_image(0);
+    if (!screen || screen->width <= 0) return;
+    COLOUR white = 0xFFFFFFFF;
+    screen->draw_text(0, static_cast<INT_S16>(screen->height - 10 - screen->font_height), &white, nullptr, nullptr,
+                      -1, -1, -1, frame_rate_text(nullptr), 0, -1, false);
+}
+
+void present() { swap_screens(-1); }
+
+void open_wizard(DATABASE* db, bool splash_window_open) { open_wizard_window(db, splash_window_open); }
+void open_about(DATABASE* db) { open_install_about_box(db); }
+
+// Installing pauses while a question waits for its answer.
+bool question_open(INSTALL_DIALOG*) {
+    WM_SCREEN_OBJECT* top = find_popup(0);
+    return top && (top->kind_mask & WM_KIND_CONFIRM);
+}
+
+// A close request asks; the end of the session is only told.
+bool close_request(INT_S32 reason) {
+    if (reason == 0) return show_quit_confirm();
+    return true;
+}
+
+const char* chosen_language_text(DATABASE* db, INT_S32 slot) {
+    INT_S16 i = db->settings.language;
+    if (!db->languages || i < 0 || i >= db->language_count) return "";
+    return db->languages[i].text[slot];
+}
+
+} // namespace
+
+void make_start_picture(IMAGE* image, const char* text) {
+    image->set_size(PICTURE_WIDTH, PICTURE_HEIGHT);
+    // A deep blue band fading down, a light rule and the text centred.
+    for (INT_S16 row = 0; row < PICTURE_HEIGHT; ++row) {
+        INT_U32 shade = 0x30 + static_cast<INT_U32>(row) * 0x40 / PICTURE_HEIGHT;
+        COLOUR colour = 0xFF000000u | (shade / 3) << 16 | (shade / 2) << 8 | (shade + 0x40);
+        image->fill_rect(0, row, PICTURE_WIDTH - 1, row, &colour, false);
+    }
+    COLOUR rule = 0xFF8FB8F0;
+    image->fill_rect(24, PICTURE_HEIGHT - 40, PICTURE_WIDTH - 25, PICTURE_HEIGHT - 39, &rule, false);
+    COLOUR ink = 0xFFFFFFFF;
+    image->draw_text_box(8, 8, PICTURE_WIDTH - 9, PICTURE_HEIGHT - 48, &ink, nullptr, nullptr, 8, 20, 20, text, 0x01);
+}
+
+void open_wizard_window(DATABASE* db, bool splash_window_open) {
+    bool keep_splash = splash_window_open && get_screen_width(0) == db->window.width &&
+                       get_screen_height(0) == db->window.height;
+    if (!keep_splash) {
+        close_graphics(0);
+        SCREEN_MODE mode = {chosen_language_text(db, INSTALLER_TITLE),
+                            db->window.width,
+                            db->window.height,
+                            db->window.fullscreen,
+                            db->dialog.width,
+                            -1,
+                            db->dialog.height,
+                            -1,
+                            0,
+                            -1,
+                            -1};
+        OpenGraphics(&mode, 0);
+    }
+    if (!wm_system) installer_wm_system = new WM_SYSTEM(1, -1);
+    WM_SYSTEM* system = wm_system;
+    system->current_screen->resize(db->window.width, db->window.height, true);
+    add_install_page(system);
+    system->fade_in_first_page = 1;
+    set_close_request_handler(close_request);
+    // Frames take their shades from each object's own colour.
+    frame_dark_colour = COLOUR_INVISIBLE;
+    frame_light_colour = COLOUR_INVISIBLE;
+}
+
+void install_wizard_hooks() {
+    INSTALLER_WINDOW_HOOKS& w = installer_window_hooks;
+    w.show_start_picture = show_start_picture;
+    w.close_graphics = close_window;
+    w.open_wizard = open_wizard;
+    w.update_frame = update_frame;
+    w.draw_frame_rate = draw_frame_rate;
+    w.open_about_box = open_about;
+    w.present = present;
+    w.show_closing_picture = show_closing_picture;
+    INSTALL_DIALOG_HOOKS& d = install_dialog_hooks;
+    d.question_open = question_open;
+    d.progress = install_dialog_progress;
+    d.finished = install_dialog_finished;
+    d.copy_error = show_copy_error_question;
+    d.path_error = show_path_error_box;
+}
