@@ -35,6 +35,16 @@ WM_STYLE_SET* global_style(INT_S32 i) {
     return sets[i];
 }
 
+// A style set as stored in a skin: its folder text zero-filled after the
+// terminator, so nothing a buffer held before goes into the file.
+bool put_style_set(DATA_DEVICE* device, const WM_STYLE_SET& style) {
+    WM_STYLE_SET scratch;
+    scratch.copy(style);
+    size_t used = strnlen(scratch.image_path, sizeof scratch.image_path - 1);
+    memset(scratch.image_path + used, 0, sizeof scratch.image_path - used);
+    return scratch.put_to_data_device(*device);
+}
+
 // Each part leaves the device's error flag as the negation of its success.
 bool part(DATA_DEVICE* device, bool ok) {
     device->error = ok ? 0 : 1;
@@ -47,15 +57,13 @@ bool write_skin(DATABASE* db, DATA_DEVICE* device) {
     if (!db || !device) return false;
     if (!part(device, global_image_cache.put_to_data_device(*device))) return false;
     for (INT_S32 index : stored_order)
-        if (!part(device, db->style_set(index)->put_to_data_device(*device))) return false;
+        if (!part(device, put_style_set(device, *db->style_set(index)))) return false;
     for (IMAGE& icon : db->icons)
         if (!part(device, icon.put_to_data_device(*device))) return false;
     for (INT_S32 i = 0; i < GLOBAL_STYLE_COUNT; ++i) {
         // The one-time defaults must have run before a global is written.
         if (i < 3) init_dialog_style_sets();
-        WM_STYLE_SET scratch;
-        scratch.copy(*global_style(i));
-        if (!part(device, scratch.put_to_data_device(*device))) return false;
+        if (!part(device, put_style_set(device, *global_style(i)))) return false;
     }
     const DIALOG_EFFECT& e = dialog_effect_defaults;
     if (!part(device, device->write_uint16(e.flags))) return false;

@@ -86,7 +86,11 @@ TEST(SkinLook, DemoSkinDrawsADialogInItsColours) {
                      0xFF3B82F6))
         << std::hex << h.pixel(static_cast<INT_S16>(next->get_x() + 4), static_cast<INT_S16>(next->get_y() + 14));
 
+    // The dialog defaults let go of the cached pictures before the cache goes.
     db.reset();
+    for (WM_STYLE_SET* s : {&dialog_background_style, &dialog_title_style, &dialog_button_style, &button_hint_style})
+        s->set_defaults();
+    global_image_cache.clear();
     font_system_stop();
 }
 

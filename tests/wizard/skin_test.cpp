@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -245,6 +246,26 @@ TEST_F(Skin, TheOtherByteOrderReadsIdentically) {
     expect_same(loaded, SKIN_STATE(db.get()));
 }
 
+TEST_F(Skin, FolderTextsAreZeroFilledInTheFile) {
+    // A longer path once held by the buffers, then a shorter one over it.
+    memset(db->check_box_style.image_path, 'x', sizeof db->check_box_style.image_path - 1);
+    strcpy(db->check_box_style.image_path, "$APP/skin");
+    memset(dialog_button_style.image_path, 'y', sizeof dialog_button_style.image_path - 1);
+    strcpy(dialog_button_style.image_path, "$APP/b");
+    std::vector<unsigned char> bytes = written();
+    MEMORY_DATA_DEVICE in(bytes);
+    IMAGE_CACHE cache;
+    ASSERT_TRUE(cache.get_from_data_device(in));
+    // The check box is the first record, without texts: the path follows
+    // version and the two zero lengths.
+    const size_t path_at = in.position + 12;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[path_at])), "$APP/skin");
+    for (size_t i = path_at + 9; i < path_at + STYLE_SET_PATH_SIZE; ++i) ASSERT_EQ(bytes[i], 0) << i - path_at;
+    // No byte of the old texts anywhere.
+    EXPECT_EQ(std::search_n(bytes.begin(), bytes.end(), 8, 'x'), bytes.end());
+    EXPECT_EQ(std::search_n(bytes.begin(), bytes.end(), 8, 'y'), bytes.end());
+}
+
 TEST_F(Skin, CutFileFailsAndLeavesTheGlobalsUnchanged) {
     load(DEMO_SKIN);
     std::vector<unsigned char> bytes = written();
@@ -403,6 +424,10 @@ TEST_F(CompileSkin, WritesTheFileWholeAndReportsFailures) {
     EXPECT_EQ(in.position, bytes.size() - 1);
     EXPECT_STREQ(db->check_box_style.name, "demo check box");
     EXPECT_EQ(db->icons[ICON_FOLDER].width, 20);
+    // The globals let go of the cached pictures before the cache goes.
+    db.reset();
+    for (int i = 0; i < 4; ++i) global_style(i)->set_defaults();
+    global_image_cache.clear();
 
     // A dollar name is used as it stands.
     r = run({"-s", "$APPDATA/own.skin"});
