@@ -7,7 +7,9 @@
 #include "controls/text_win.h"
 #include "dialogs/confirm.h"
 #include "dialogs/dialog_result.h"
+#include "foundation/folder.h"
 #include "graphics/font.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,19 @@ TEST_F(ConfirmTest, LongMessageScrollsAndShowsItsFirstLine) {
     // The window keeps 10 pixels off the content edges and the button row.
     EXPECT_EQ(d->text_win->x - d->content->x, 10);
     EXPECT_EQ(d->first_button->y - (d->text_win->y + d->text_win->height - 1), 10);
+
+    // A message from a file, in the body's text colour; a missing file reads nothing.
+    TEMP_DIR dir;
+    write_file_bytes(dir.file("msg.txt"), {'o', 'n', 'e', '\r', '\n', 't', 'w', 'o', '\n'});
+    FOLDER folder(dir.path().c_str());
+    WM_CONFIRM* f = new WM_CONFIRM(300, 150, "File", true, record, 1, -1, -1, true, 10, &NO_EFFECT, nullptr, 0,
+                                   nullptr);
+    EXPECT_FALSE(f->load_text(&folder, "absent.txt"));
+    ASSERT_TRUE(f->load_text(&folder, "msg.txt"));
+    EXPECT_EQ(f->text_win->line_count, 2);
+    EXPECT_STREQ(f->text_win->lines[0].text, "one");
+    EXPECT_EQ(f->text_win->lines[1].colour, f->background_style.fg_colour);
+    delete f;
 }
 
 TEST(DialogResult, ReportsToTheOwnerAndStoresTheAnswer) {
