@@ -36,8 +36,14 @@ void draw_frame_rate() {
     IMAGE* screen = get_screen_image(0);
     if (!screen || screen->width <= 0) return;
     COLOUR white = 0xFFFFFFFF;
-    screen->draw_text(0, static_cast<INT_S16>(screen->height - 10 - screen->font_height), &white, nullptr, nullptr,
-                      -1, -1, -1, frame_rate_text(nullptr), 0, -1, false);
+    INT_S16 top = static_cast<INT_S16>(screen->height - 10 - screen->font_height);
+    screen->draw_text(0, top, &white, nullptr, nullptr, -1, -1, -1, frame_rate_text(nullptr), 0, -1, false);
+    // Shown now, and drawn over afresh next frame, so that a changed rate
+    // never lands on the old one.
+    INT_S16 bottom = static_cast<INT_S16>(top + screen->font_height + 4);
+    screen->add_dirty(0, top, static_cast<INT_S16>(screen->width - 1), bottom);
+    if (wm_system && wm_system->current_screen)
+        wm_system->current_screen->invalidate_rect(0, top, static_cast<INT_S16>(screen->width - 1), bottom);
 }
 
 void present() { swap_screens(-1); }

@@ -255,3 +255,37 @@ TEST_F(WizardInstall, QuitAsksAndNoCarriesOn) {
     wizard.click(question->first_button); // Yes
     EXPECT_TRUE(wizard.quit());
 }
+
+// A file the package lacks: the copy-error question pauses the install;
+// Continue goes on to the end, Stop goes back to the options page.
+TEST_F(WizardInstall, CopyErrorQuestionPausesTheInstall) {
+    FIXTURE_PACKAGE p = minimal_package();
+    p.files[1].packed = false;
+    write(p);
+    WIZARD_DRIVER wizard(data_folder());
+    ASSERT_EQ(wizard.page(), PAGE_SELECT_OPTIONS);
+    ASSERT_TRUE(wizard.forward());
+    ASSERT_EQ(wizard.page(), PAGE_INSTALLING);
+    wizard.settle(100);
+    WM_CONFIRM* question = static_cast<WM_CONFIRM*>(find_popup(WM_KIND_CONFIRM));
+    ASSERT_NE(question, nullptr) << "no copy-error question";
+    std::string log = read_file_text(home.path() + "/.local/opt/VexoWizard/install_log.txt");
+    EXPECT_EQ(log.find("Installation completed"), std::string::npos) << "the install went on under the question";
+    ASSERT_TRUE(wizard.click(question->first_button)); // Continue
+    ASSERT_TRUE(wizard.install());
+    log = read_file_text(home.path() + "/.local/opt/VexoWizard/install_log.txt");
+    EXPECT_NE(log.find("failed to unpack"), std::string::npos) << log;
+    EXPECT_NE(log.find("Installation completed with 1 errors."), std::string::npos) << log;
+
+    // Back on the options page and installing again: Stop leaves the page.
+    installer_database.settings.page = PAGE_SELECT_OPTIONS;
+    wm_system->current_screen->rebuild_request = 1;
+    wm_system->switch_screen_page(0);
+    wizard.settle(10);
+    ASSERT_TRUE(wizard.forward());
+    wizard.settle(100);
+    question = static_cast<WM_CONFIRM*>(find_popup(WM_KIND_CONFIRM));
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(wizard.click(question->second_button)); // Stop
+    EXPECT_EQ(wizard.page(), PAGE_SELECT_OPTIONS);
+}

@@ -3,6 +3,7 @@
 // background animation's start.
 #include "controls/script.h"
 #include "engine/database.h"
+#include "engine/package_loading.h"
 #include "fixture_builder.h"
 #include "foundation/data_file.h"
 #include "graphics/raw_image.h"
@@ -137,4 +138,20 @@ TEST_F(InstallPage, AnimatedBackgroundStartsAfterItsOffset) {
     wizard->wm().advance(1500);
     wizard->settle(5);
     EXPECT_NE(wizard->wm().pixel(1, 1), first) << "still after its start offset";
+}
+
+// The frame hook draws the frame rate in white, ten pixels and a font height
+// above the bottom edge, and presents it.
+TEST_F(InstallPage, FrameRateShowsAtTheBottomLeft) {
+    open([](DATABASE* db) {
+        db->background.speed = 0;
+        db->background_image.set_size(320, 240);
+        db->background_image.clear(&PICTURE_COLOUR, true);
+        db->show_frame_rate = 1;
+    });
+    for (int i = 0; i < 3; ++i) app_frame();
+    IMAGE& screen = wizard->wm().screen();
+    INT_S16 top = static_cast<INT_S16>(screen.height - 10 - screen.font_height);
+    EXPECT_GT(wizard->wm().count(0, top, 100, static_cast<INT_S16>(screen.height - 1), 0xFFFFFFFF), 10);
+    EXPECT_EQ(wizard->wm().count(0, 0, 35, static_cast<INT_S16>(top - 1), 0xFFFFFFFF), 0);
 }
