@@ -73,11 +73,15 @@ TEST_F(AppendedPackage, AOneFileInstallerInstallsTheDemoWithoutADataFolder) {
 
 TEST_F(AppendedPackage, WithoutAutomaticModeThePackageIsUnpackedAndLoadedForTheWizard) {
     ASSERT_EQ(append({}, exe, staging.file("installer.pkg"), exe).status, 0);
-    RUN r = run({});
-    // Loading succeeded: only the missing wizard stops this build.
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("the interactive installer is not available"), std::string::npos) << r.out << r.err;
+    // The wizard waits for a user; the end of the session (SIGTERM) closes
+    // it. Had the package not loaded, the installer would have ended at once
+    // with "No installation data found!" and a failure.
+    RUN r;
+    r.status = run_process({"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "3", exe},
+                           {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ((r.out + r.err).find("No installation data found!"), std::string::npos);
+    for (const char* report : {"Sanitizer", "runtime error:"}) EXPECT_EQ(r.err.find(report), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(user_temp()));
 }
 
