@@ -252,6 +252,7 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
     set_hint(nullptr);
     hint_x = hint_y = -1;
     hint_while_down = 0;
+    slide_press = 0;
     repeat_time = 0;
     releasing = 0;
     confirm_held = shortcut_held = 0;
@@ -638,6 +639,17 @@ int WM_BUTTON::button_input() {
     if ((auto_mode == WM_BUTTON_AUTO_DEPRESS || menu_item) && down != (inside ? 1 : 0)) {
         down = inside ? 1 : 0;
         refresh();
+    }
+
+    // Slide press: while the left button is held the button is down
+    // whenever the pointer is over it, so a release over it fires it
+    // wherever the press began.
+    if (slide_press && left && held && !keyed && auto_mode == WM_BUTTON_AUTO_NORMAL) {
+        const INT_U8 over = inside ? 1 : 0;
+        if (armed != over || down != over) {
+            armed = down = over;
+            refresh();
+        }
     }
 
     // 10. Events: press, release, release outside; auto-repeat wins.

@@ -169,6 +169,9 @@ public:
     INT_S16 hint_y = -1;
     // The hint shows only while drawn down, centred above the button.
     INT_U8 hint_while_down = 0;
+    // While the left button is held the button is pressed whenever the
+    // pointer is over it; a release over it fires it.
+    INT_U8 slide_press = 0;
     WM_SCREEN_OBJECT* saved_focus = nullptr;
     INT_S16 left_gap = 0;
     INT_S16 right_gap = 0;
