@@ -215,11 +215,16 @@ void WM_COLOUR_SELECT::set_colour(COLOUR colour) {
     refresh_controls();
 }
 
+// The width of the frame the square and the strip draw around themselves
+// (their own frame style, as the dialog's): drawing and picking both keep
+// inside it, so the marker lands under the pointer.
+INT_S16 WM_COLOUR_SELECT::inner_margin() const { return frame_width(1); }
+
 void WM_COLOUR_SELECT::draw_square() {
     WM_IMAGE* widget = hue_saturation_image;
     if (!widget || !widget->image.pixels) return;
     IMAGE& image = widget->image;
-    const INT_S32 m = frame_width(background_style.shading_type);
+    const INT_S32 m = inner_margin();
     const INT_S32 w = image.width - 2 * m;
     const INT_S32 h = image.height - 2 * m;
     if (w > 0 && h > 0) {
@@ -245,7 +250,7 @@ void WM_COLOUR_SELECT::draw_strip() {
     WM_IMAGE* widget = level_image;
     if (!widget || !widget->image.pixels) return;
     IMAGE& image = widget->image;
-    const INT_S32 m = frame_width(background_style.shading_type);
+    const INT_S32 m = inner_margin();
     const INT_S32 w = image.width - 2 * m;
     const INT_S32 h = image.height - 2 * m;
     if (w > 0 && h > 0) {
@@ -315,7 +320,7 @@ int WM_COLOUR_SELECT::control_event(WM_SCREEN_OBJECT* widget, PTR_INT_CAST id, v
             return WM_RESULT_NONE;
         }
     }
-    const INT_S16 m = d->frame_width(1);
+    const INT_S16 m = d->inner_margin();
     switch (id) {
     case COLOUR_SELECT_OK:
     case COLOUR_SELECT_CANCEL:

@@ -77,6 +77,7 @@ private:
     void draw_strip();
     void draw_preview();
     void set_from(COLOUR colour, bool take_alpha);
+    INT_S16 inner_margin() const;
 };
 
 #endif
