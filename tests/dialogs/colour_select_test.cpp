@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ protected:
         reports = &seen;
     }
     void TearDown() override {
+        // VEXO_DIALOG_PNG=<folder> keeps what each test left on the screen.
+        if (const char* folder = getenv("VEXO_DIALOG_PNG"))
+            h.save_png(std::string(folder) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                       ".png");
         dialog_effect_defaults = saved_effect;
         reports = nullptr;
     }
