@@ -12,6 +12,7 @@
 #include "dialogs/range_selector.h"
 #include "dialogs/text_edit_dialog.h"
 #include "foundation/folder.h"
+#include "wm/object_list.h"
 
 #include <algorithm>
 #include <cstring>
@@ -329,6 +330,15 @@ void WM_TABLE::free_arrays() {
 
 WM_TABLE::~WM_TABLE() {
     if (release_callback) release_callback(this, release_user);
+    // A chooser or search dialog still open would report to a table that is
+    // gone: it forgets the table and closes.
+    WM_LIST_WALK walk(popup_list);
+    while (WM_SCREEN_OBJECT* popup = walk.next()) {
+        if (popup->click_arg1 != this || popup->event_callback != table_button_event) continue;
+        if (!(popup->kind_mask & (WM_KIND_FLAGS_SELECT | WM_KIND_TEXT_EDIT_DIALOG))) continue;
+        popup->click_arg1 = nullptr;
+        static_cast<WM_DIALOG*>(popup)->close(true);
+    }
     if (filters) {
         for (INT_S16 i = 0; i < filter_count; ++i) delete[] filters[i];
         delete[] filters;
@@ -457,8 +467,6 @@ void WM_TABLE::resize(INT_S16 new_width, INT_S16 new_height, bool children) {
     height = new_height;
 }
 
-void WM_TABLE::move_to(INT_S16 new_x, INT_S16 new_y) { WM_SCREEN_OBJECT::move_to(new_x, new_y); }
-
 void WM_TABLE::set_visible_mask(INT_U64 mask) {
     if (!grid) return;
     for (INT_S16 i = 0; i < column_count; ++i) column_visible[i] = (mask >> i) & 1 ? 1 : 0;
@@ -580,12 +588,19 @@ void open_search_dialog(WM_TABLE* t) {
 } // namespace
 
 int table_button_event(WM_SCREEN_OBJECT* object, PTR_INT_CAST id, void* user) {
+    // The widgets' reports carry the table; the two dialogs' carry their
+    // result and find the table through their first click word.
+    const INT_U64 dialogs = WM_KIND_FLAGS_SELECT | WM_KIND_TEXT_EDIT_DIALOG;
+    const bool chooser_report = id == TABLE_EVENT_COLUMNS && object && (object->kind_mask & WM_KIND_FLAGS_SELECT);
+    const bool search_report = id == TABLE_EVENT_SEARCH && object && (object->kind_mask & WM_KIND_TEXT_EDIT_DIALOG);
+    if (!chooser_report && !search_report && (!user || !object || (object->kind_mask & dialogs)))
+        return WM_RESULT_NONE;
     switch (id) {
     case TABLE_EVENT_PAGE:
         table_rebuild(static_cast<WM_TABLE*>(user));
         return WM_RESULT_NONE;
     case TABLE_EVENT_COLUMNS:
-        if (object && (object->kind_mask & WM_KIND_FLAGS_SELECT)) {
+        if (chooser_report) {
             WM_FLAGS_SELECT* chooser = static_cast<WM_FLAGS_SELECT*>(object);
             WM_TABLE* t = static_cast<WM_TABLE*>(chooser->click_arg1);
             if (t && user) {
@@ -595,7 +610,7 @@ int table_button_event(WM_SCREEN_OBJECT* object, PTR_INT_CAST id, void* user) {
             chooser->close(true);
             return WM_RESULT_NONE;
         }
-        if (user && static_cast<WM_TABLE*>(user)->grid) open_columns_chooser(static_cast<WM_TABLE*>(user));
+        if (static_cast<WM_TABLE*>(user)->grid) open_columns_chooser(static_cast<WM_TABLE*>(user));
         return WM_RESULT_NONE;
     case TABLE_EVENT_RESET_COLUMNS: {
         WM_TABLE* t = static_cast<WM_TABLE*>(user);
@@ -623,7 +638,7 @@ int table_button_event(WM_SCREEN_OBJECT* object, PTR_INT_CAST id, void* user) {
     case TABLE_EVENT_SEARCH:
         // Only the table's own search dialog reports a result here; any
         // other report is a press of the search button.
-        if (object && (object->kind_mask & WM_KIND_TEXT_EDIT_DIALOG)) {
+        if (search_report) {
             WM_TEXT_EDIT_DIALOG* d = static_cast<WM_TEXT_EDIT_DIALOG*>(object);
             WM_TABLE* t = static_cast<WM_TABLE*>(d->click_arg1);
             if (t && user) {
@@ -634,7 +649,7 @@ int table_button_event(WM_SCREEN_OBJECT* object, PTR_INT_CAST id, void* user) {
             d->close(true);
             return WM_RESULT_NONE;
         }
-        if (user && static_cast<WM_TABLE*>(user)->search_button) open_search_dialog(static_cast<WM_TABLE*>(user));
+        if (static_cast<WM_TABLE*>(user)->search_button) open_search_dialog(static_cast<WM_TABLE*>(user));
         return WM_RESULT_NONE;
     default:
         return WM_RESULT_NONE;

@@ -165,7 +165,6 @@ public:
 
     int process_input() override;
     void resize(INT_S16 new_width, INT_S16 new_height, bool children) override;
-    void move_to(INT_S16 new_x, INT_S16 new_y) override;
 
     INT_U64 get_visible_mask() const;
     INT_U64 get_default_mask() const;

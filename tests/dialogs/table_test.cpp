@@ -462,6 +462,23 @@ TEST_F(TableTest, SearchButtonOfATableUnderAnOpenDialogStillOpensTheSearch) {
     EXPECT_STREQ(table->search_text.c_str(), "");
 }
 
+TEST_F(TableTest, DialogsLeftOpenByADeletedTableCloseWithoutReportingToIt) {
+    open();
+    click(table->search_button);
+    WM_TEXT_EDIT_DIALOG* search = static_cast<WM_TEXT_EDIT_DIALOG*>(find_popup(WM_KIND_TEXT_EDIT_DIALOG));
+    ASSERT_NE(search, nullptr);
+    h.frames(3);
+    h.wm().screens[0]->remove_child(table, true, false);
+    table = nullptr;
+    EXPECT_EQ(search->click_arg1, nullptr);
+    EXPECT_EQ(table_button_event(search, TABLE_EVENT_SEARCH, reinterpret_cast<void*>(1)), WM_RESULT_NONE);
+    for (int i = 0; i < 30; ++i) {
+        h.advance(20);
+        h.frame();
+    }
+    EXPECT_EQ(find_popup(WM_KIND_TEXT_EDIT_DIALOG), nullptr);
+}
+
 TEST_F(TableTest, ColumnsFromTheChooserResetAndPresets) {
     open();
     EXPECT_EQ(table->columns_menu->floating_menu->get_item(1)->enabled, 0);  // "Reset" at the defaults
