@@ -3,11 +3,13 @@
 #include "engine/package_loading.h"
 #include "graphics/font.h"
 #include "platform/startup.h"
+#include "wizard/skin.h"
 
 int main(int argc, char** argv) {
     platform_module_hooks.font_system_start = font_system_start;
     platform_module_hooks.font_system_stop = font_system_stop;
     package_load_hooks.load_fonts = load_package_fonts;
+    installer_compile_skin = compile_skin;
     APP_HOOKS hooks = {installer_main, app_frame, app_shutdown, app_spare_hook1, app_spare_hook2};
     return platform_main(argc, argv, hooks);
 }

@@ -113,6 +113,8 @@ INT_S32 automatic_install(DATABASE* database) {
     return install_error_count || install_log_failed ? 2 : 0;
 }
 
+INT_S32 (*installer_compile_skin)(DATABASE* database, const char* argument) = nullptr;
+
 INT_S32 installer_main(INT_S32 count, char** vector) {
     DATABASE* db = &installer_database;
     FOLDER program_folder;
@@ -127,8 +129,11 @@ INT_S32 installer_main(INT_S32 count, char** vector) {
             option_xml(db, option_argument, program_folder);
             break;
         case 's':
-            console_print("ERROR: skin compilation is not available in this build\n");
-            fatal_exit_with_status(1);
+            if (!installer_compile_skin) {
+                console_print("ERROR: skin compilation is not available in this build\n");
+                fatal_exit_with_status(1);
+            }
+            fatal_exit_with_status(installer_compile_skin(db, option_argument));
         case 'd':
             fatal_exit_with_status(write_patch_description(db, option_argument));
         case 'p':

@@ -26,4 +26,9 @@ void print_installer_usage(const char* program);
 // installed then), 2 installed with errors.
 INT_S32 automatic_install(DATABASE* database);
 
+// Option "-s": compiles the skin folder into the named file and gives the
+// exit status. The wizard supplies it; null says that skin compilation is
+// not available.
+extern INT_S32 (*installer_compile_skin)(DATABASE* database, const char* argument);
+
 #endif

@@ -126,13 +126,17 @@ WM_TEXT_WIN* INSTALL_DIALOG::add_document_window(INT_S16 line_capacity) {
 }
 
 void INSTALL_DIALOG::add_package_document(INT_S16 line_capacity, const char* entry_format) {
-    WM_TEXT_WIN* window = add_document_window(line_capacity);
     DATABASE& d = db();
     char entry[256];
     snprintf(entry, sizeof entry, entry_format, static_cast<int>(d.settings.language));
     // Read in memory: nothing is written under a name the package chose.
     std::vector<std::string> lines;
-    if (!read_package_text_lines(d.package, entry, lines)) return;
+    bool have_text = read_package_text_lines(d.package, entry, lines);
+    // The window holds the whole text: a licence whose first lines scrolled
+    // out of a smaller window would be agreed to unseen.
+    INT_S32 capacity = std::max<INT_S32>(line_capacity, static_cast<INT_S32>(lines.size()));
+    WM_TEXT_WIN* window = add_document_window(s16(std::min<INT_S32>(capacity, 32767)));
+    if (!have_text) return;
     for (const std::string& line : lines)
         window->add_text(line.c_str(), "", &d.text_win_text_style.fg_colour, window->visible != 0, true);
 }

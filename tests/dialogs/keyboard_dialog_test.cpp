@@ -143,10 +143,16 @@ TEST_F(KeyboardDialogTest, CloseHidesAndTheNextEditRemovesIt) {
     WM_KEYBOARD_DIALOG* d = open(h, e);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->close_button->event_id, static_cast<PTR_INT_CAST>(WM_RESULT_CLOSE_DIALOG));
-    press(h, d->close_button);
-    for (int i = 0; i < 50 && d->visible; ++i) h.frame();
-    EXPECT_FALSE(d->visible);
-    // The field's next input pass finds it hidden and takes it away.
+    // Close hides it (the press's release frame); the field's next input
+    // pass finds it hidden and takes it away.
+    WM_BUTTON* close = d->close_button;
+    h.mouse_move(static_cast<INT_S16>(close->x + 3), static_cast<INT_S16>(close->y + 3));
+    h.mouse_down(1);
+    h.frame();
+    h.mouse_up(1);
+    h.frame();
+    EXPECT_EQ(current_keyboard_dialog, d) << "only hidden by its button";
+    for (int i = 0; i < 10 && is_open_popup(d) && d->visible; ++i) h.frame();
     h.frames(2);
     EXPECT_EQ(current_keyboard_dialog, nullptr);
     EXPECT_EQ(find_popup(WM_KIND_KEYBOARD_DIALOG), nullptr);

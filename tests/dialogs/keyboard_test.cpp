@@ -180,6 +180,9 @@ TEST_F(KeyboardTest, ExtShowsTheAccentedLettersAndHiddenKeysStayHidden) {
     EXPECT_EQ(static_cast<INT_U8>(board->key_at(1, 1)->caption[0]), 0xE0);
     EXPECT_EQ(static_cast<INT_U8>(board->key_at(10, 3)->caption[0]), 0xFE);
     EXPECT_STREQ(board->key_at(1, 0)->caption, "1") << "the digits stay";
+    press(h, board->key_at(1, 1));
+    h.frame();
+    EXPECT_EQ(typed(), "\xE0") << "bytes above 127 reach the input unchanged";
     board->caps = 1;
     board->relabel();
     EXPECT_EQ(static_cast<INT_U8>(board->key_at(1, 1)->caption[0]), 0xC0);

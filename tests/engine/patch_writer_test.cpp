@@ -289,7 +289,9 @@ TEST_F(PatchWriter, TwentyThousandFilesAreMatchedByNameNotPairByPair) {
     };
     double small = seconds_for(2000, "small");
     double large = seconds_for(20000, "large");
-    EXPECT_LT(large, 30 * small) << small << " s for 2000 files, " << large << " s for 20000";
+    // Pair by pair would be about 100 times; the margin leaves room for a
+    // busy machine slowing the long run.
+    EXPECT_LT(large, 60 * small) << small << " s for 2000 files, " << large << " s for 20000";
 }
 
 TEST(PatchWriterEscape, AttributeValuesStayWellFormed) {

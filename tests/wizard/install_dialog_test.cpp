@@ -164,8 +164,9 @@ TEST(InstallDialog, DocumentWindowsReadThePackageInMemory) {
         const char* first;
         INT_S16 lines;
     } cases[] = {
-        // 300 licence lines in a window of 250: the newest 250, from the top.
-        {PAGE_LICENCE, 250, "Licence line 51", 250},
+        // 300 licence lines: the window grows past its 250 to hold them all,
+        // so nothing is agreed to unseen.
+        {PAGE_LICENCE, 300, "Licence line 1", 300},
         {PAGE_RELEASE_NOTES, 60, "Release notes", 2},
         {PAGE_README, 40, "Read me first", 2},
     };
