@@ -1,4 +1,5 @@
 // The installer executable.
+#include "engine/appended_data.h"
 #include "engine/installer_main.h"
 #include "engine/package_loading.h"
 #include "graphics/font.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     platform_module_hooks.font_system_stop = font_system_stop;
     package_load_hooks.load_fonts = load_package_fonts;
     installer_compile_skin = compile_skin;
+    installer_window_hooks.unpack_appended_data = unpack_appended_data;
     APP_HOOKS hooks = {installer_main, app_frame, app_shutdown, app_spare_hook1, app_spare_hook2};
     return platform_main(argc, argv, hooks);
 }

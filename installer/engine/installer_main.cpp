@@ -1,11 +1,13 @@
 #include "engine/installer_main.h"
 
+#include "engine/appended_data.h"
 #include "engine/database.h"
 #include "engine/install_worker.h"
 #include "engine/package_loading.h"
 #include "engine/patch_writer.h"
 #include "engine/platform_filter.h"
 #include "foundation/data_file.h"
+#include "foundation/package.h"
 #include "foundation/debug_stream.h"
 #include "platform/os_services.h"
 #include "platform/short_options.h"
@@ -155,7 +157,18 @@ INT_S32 installer_main(INT_S32 count, char** vector) {
         }
     }
 
-    if (automatic_mode) fatal_exit_with_status(automatic_install(db));
+    if (automatic_mode) {
+        // A one-file installer installs from its own package, unpacked
+        // without a window.
+        bool unpacked = unpack_program_appended_data(db, nullptr, nullptr);
+        INT_S32 status = automatic_install(db);
+        if (unpacked) {
+            delete db->package;
+            db->package = nullptr;
+            db->data_folder.delete_file("installer.pkg");
+        }
+        fatal_exit_with_status(status);
+    }
     interactive(db);
     return 0;
 }

@@ -38,9 +38,9 @@ void load_package_fonts(PACKAGE* package);
 struct INSTALLER_WINDOW_HOOKS {
     // Unpacks package data appended to the program file, when there is any;
     // sets *splash_window_open when it opened a window of its own. False
-    // when nothing is appended or the program file cannot be read: the
-    // start picture is shown then, and only then, since the unpacker shows
-    // its own splash.
+    // when nothing is appended, the program file cannot be read or the data
+    // was refused as damaged (its window closed again): the start picture
+    // is shown then, and only then, since the unpacker shows its own splash.
     bool (*unpack_appended_data)(DATABASE* database, bool* splash_window_open);
     // The "installer is starting" picture in a small window.
     void (*show_start_picture)();

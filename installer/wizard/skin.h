@@ -36,6 +36,7 @@
 #define VEXO_SKIN_H
 
 #include "common/vexo_types.h"
+#include "engine/appended_data.h"
 
 class DATA_DEVICE;
 class DATABASE;
@@ -58,10 +59,6 @@ enum SKIN_STYLE : INT_S32 {
     SKIN_STYLE_MENU_ALT_ITEM,
     SKIN_STYLE_COUNT
 };
-
-// Appended-data flag: the skin is read from the file the database's
-// skin_file_name names.
-const INT_U8 APPENDED_SKIN_FILE = 0x20;
 
 const char* const SKIN_SOURCE_FOLDER = "$APPDATA/skin";
 

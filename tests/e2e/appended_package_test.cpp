@@ -1,0 +1,161 @@
+// The one-file installer: append_package puts the demo package behind a copy
+// of the built installer, which then installs it with no data folder beside
+// it; damaged appended data falls back to the data folder.
+#include "fixture_builder.h"
+#include "installer_process.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string AUTOMATIC_OUTPUT = "Loading automatic pack...\nPacking data...\nDone\n";
+const std::string NO_DATA_OUTPUT = "Loading automatic pack...\nERROR: unable to load data\nDone\n";
+
+class AppendedPackage : public INSTALLER_PROCESS_TEST {
+protected:
+    TEMP_DIR staging;
+
+    void SetUp() override {
+        INSTALLER_PROCESS_TEST::SetUp();
+        fs::remove_all(data_folder());
+        std::string out, err;
+        ASSERT_EQ(run_process({VEXO_MAKE_DEMO_PACKAGE_EXE, staging.path()}, {}, &out, &err), 0) << err;
+    }
+    RUN append(const std::vector<std::string>& options, const std::string& input, const std::string& package,
+               const std::string& output) {
+        std::vector<std::string> argv{VEXO_APPEND_PACKAGE_EXE};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), {input, package, output});
+        RUN r;
+        r.status = run_process(argv, {}, &r.out, &r.err);
+        return r;
+    }
+    std::string demo_root() const { return home.path() + "/.local/opt/VexoDemo"; }
+    // The per-user "$TEMP" of the copy, with the unpacked package in it.
+    std::string user_temp() const { return home.path() + "/Documents/installer"; }
+    void expect_demo_installed() {
+        EXPECT_EQ(read_file_text(demo_root() + "/readme.txt").rfind("Vexo Demo\r\n", 0), 0u);
+        EXPECT_EQ(read_file_text(demo_root() + "/bin/hello.sh"), "#!/bin/sh\necho \"Hello from the Vexo demo\"\n");
+        EXPECT_TRUE(fs::exists(demo_root() + "/images/logo.ppm"));
+        EXPECT_NE(read_file_text(demo_root() + "/install_log.txt").find("Installation completed without any errors."),
+                  std::string::npos);
+    }
+};
+
+TEST_F(AppendedPackage, AOneFileInstallerInstallsTheDemoWithoutADataFolder) {
+    const std::vector<std::vector<std::string>> forms = {{}, {"-s", "-c", "1000"}, {"-c", "777"}};
+    for (const std::vector<std::string>& options : forms) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        fs::remove_all(demo_root());
+        // The copy replaces itself; what it carried before is dropped.
+        RUN tool = append(options, exe, staging.file("installer.pkg"), exe);
+        ASSERT_EQ(tool.status, 0) << tool.err;
+        EXPECT_GT(fs::file_size(exe), fs::file_size(VEXO_INSTALLER_EXE));
+        RUN r = run({"-a"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+        expect_demo_installed();
+        EXPECT_FALSE(fs::exists(data_folder()));
+        EXPECT_FALSE(fs::exists(user_temp())) << "the unpacked package stayed";
+    }
+    // Appending again replaces the data: the copy keeps its size.
+    auto size = fs::file_size(exe);
+    ASSERT_EQ(append({"-c", "777"}, exe, staging.file("installer.pkg"), exe).status, 0);
+    EXPECT_EQ(fs::file_size(exe), size);
+}
+
+TEST_F(AppendedPackage, WithoutAutomaticModeThePackageIsUnpackedAndLoadedForTheWizard) {
+    ASSERT_EQ(append({}, exe, staging.file("installer.pkg"), exe).status, 0);
+    RUN r = run({});
+    // Loading succeeded: only the missing wizard stops this build.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("the interactive installer is not available"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ((r.out + r.err).find("No installation data found!"), std::string::npos);
+    EXPECT_FALSE(fs::exists(user_temp()));
+}
+
+TEST_F(AppendedPackage, DamagedAppendedDataFallsBackToTheDataFolder) {
+    ASSERT_EQ(append({"-c", "4096"}, exe, staging.file("installer.pkg"), exe).status, 0);
+    const std::vector<unsigned char> good = read_file_bytes(exe);
+    const size_t image = fs::file_size(VEXO_INSTALLER_EXE);
+    struct CASE {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<CASE> cases;
+    std::vector<unsigned char> b = good;
+    b.back() ^= 0xFF;  // the last stream's check value
+    cases.push_back({"a chunk that does not inflate", b});
+    cases.push_back({"cut short", std::vector<unsigned char>(good.begin(), good.end() - 10)});
+    b = good;
+    b[image + 1 + 3] ^= 0x40;  // the unpacked size
+    cases.push_back({"a wrong size", b});
+    b = good;
+    b[image + 6] = 0x7F;  // the first chunk's length far past the file
+    cases.push_back({"a chunk length past the end", b});
+
+    // Another package in the data folder beside the program.
+    FIXTURE_PACKAGE other;
+    other.app_string = "FromData";
+    FIXTURE_FILE f;
+    f.src_name = "data.txt";
+    f.contents = fixture_bytes("from the data folder");
+    other.files.push_back(f);
+
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(write_file_bytes(exe, c.bytes));
+        fs::remove_all(data_folder());
+        RUN r = run({"-a"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, NO_DATA_OUTPUT);
+        EXPECT_FALSE(fs::exists(demo_root()));
+        EXPECT_FALSE(fs::exists(user_temp()));
+
+        std::string error;
+        fs::create_directories(data_folder());
+        ASSERT_TRUE(fixture_write_package(other, data_folder(), &error)) << error;
+        r = run({"-a"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+        EXPECT_EQ(read_file_text(home.path() + "/.local/opt/FromData/data.txt"), "from the data folder");
+        EXPECT_FALSE(fs::exists(demo_root()));
+
+        fs::remove_all(data_folder());
+        r = run({});
+        EXPECT_NE((r.out + r.err).find("No installation data found!"), std::string::npos) << r.out << r.err;
+    }
+}
+
+TEST_F(AppendedPackage, TheToolRefusesWhatTheInstallerCouldNotUse) {
+    ASSERT_TRUE(write_file_bytes(staging.file("not_a_package"), fixture_bytes("just text")));
+    ASSERT_TRUE(write_file_bytes(staging.file("not_a_program"), fixture_bytes("MZ not ELF")));
+    const std::string out = staging.file("out");
+    struct CASE {
+        const char* name;
+        std::vector<std::string> options;
+        std::string input, package;
+    };
+    const CASE cases[] = {
+        {"not a package", {}, exe, staging.file("not_a_package")},
+        {"no package", {}, exe, staging.file("missing.pkg")},
+        {"not an ELF program", {}, staging.file("not_a_program"), staging.file("installer.pkg")},
+        {"a chunk size of 0", {"-c", "0"}, exe, staging.file("installer.pkg")},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        RUN r = append(c.options, c.input, c.package, out);
+        EXPECT_NE(r.status, 0);
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+} // namespace
