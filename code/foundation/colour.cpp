@@ -83,6 +83,10 @@ void colour_to_ahsl(const COLOUR* colour, double& a, double& h, double& s, doubl
     if (h < 0) h += 1;
 }
 
+// Channels are truncated, but a byte that went through the model and back
+// (128 / 255 * 255 = 127.99...) must come back as itself.
+const long double HSL_ROUNDING_SLACK = 1e-6L;
+
 void colour_from_ahsl(COLOUR* out, double a, double h, double s, double l) {
     long double hh = clamp01(h) * 360.0L, ss = clamp01(s), ll = clamp01(l);
     long double ramp[3];
@@ -103,9 +107,9 @@ void colour_from_ahsl(COLOUR* out, double a, double h, double s, double l) {
     for (int i = 0; i < 3; i++) {
         long double v = (1 - ss) + 2 * ss * ramp[i];
         long double value = ll < 0.5L ? ll * v : 2 * ll + v * (1 - ll) - 1;
-        rgb[i] = low_byte(value * 255);
+        rgb[i] = low_byte(value * 255 + HSL_ROUNDING_SLACK);
     }
-    *out = pack(low_byte(static_cast<long double>(a) * 255), rgb[0], rgb[1], rgb[2]);
+    *out = pack(low_byte(static_cast<long double>(a) * 255 + HSL_ROUNDING_SLACK), rgb[0], rgb[1], rgb[2]);
 }
 
 void colour_to_acmyk(const COLOUR* colour, double& a, double& c, double& m, double& y, double& k) {
