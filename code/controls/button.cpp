@@ -310,6 +310,17 @@ void WM_BUTTON::refresh() {
 
 void WM_BUTTON::set_shortcut_key(INT_S32 virtual_key) { shortcut_key = virtual_key; }
 
+void WM_BUTTON::set_enabled(bool on) {
+    INT_U8 wanted = on ? 1 : 0;
+    if (enabled == wanted) return;
+    if (visible) refresh();
+    if (!on) {
+        down = 0;
+        hover = 0;
+    }
+    enabled = wanted;
+}
+
 bool WM_BUTTON::can_take_focus() { return enabled && focusable; }
 
 bool WM_BUTTON::hot() const { return hover || focus_object == this || treat_as_focused; }

@@ -246,6 +246,8 @@ public:
     bool set_caption(const char* text, bool fit);
     // Null or "" removes the hint.
     void set_hint(const char* text);
+    // No change does nothing; disabling also lets go of a press and the hover.
+    void set_enabled(bool on);
     void set_colours(const COLOUR* background, const COLOUR* text, const COLOUR* third, bool channels);
 
 protected:
