@@ -688,4 +688,38 @@ TEST_F(Pitch, MovingTheWidgetMovesEverythingWithIt) {
 }
 
 
+TEST_F(Pitch, TheBallTurnsAsItTravelsAlongTheLength) {
+    // Four roll frames of 6 x 6, one colour each; one frame per pixel.
+    const COLOUR frame_colours[4] = {0xFF000011, 0xFF000022, 0xFF000033, 0xFF000044};
+    auto roll = [&](WM_FOOTBALL_PITCH* p) {
+        IMAGE strip;
+        strip.set_size(24, 6);
+        for (INT_S16 f = 0; f < 4; ++f)
+            strip.fill_rect(static_cast<INT_S16>(f * 6), 0, static_cast<INT_S16>(f * 6 + 5), 5, &frame_colours[f], false);
+        p->ball_images[0] = strip;
+        p->ball_frames = 4;
+        p->settings.ball_roll_step = 1;
+    };
+    add(small_pitch());
+    roll(pitch);
+    // frame = 3 - (X mod 4): X 52 shows frame 3, X 53 frame 2, X 55 frame 0.
+    struct AT {
+        INT_S16 tenths, x;
+        int frame;
+    } at[] = {{500, 52, 3}, {510, 53, 2}, {530, 55, 0}, {540, 56, 3}};
+    for (const AT& a : at) {
+        pitch->set_ball(a.tenths, 300, 0, 0);
+        h.frame();
+        EXPECT_EQ(h.pixel(a.x, 32), frame_colours[a.frame]) << a.x;
+    }
+    pitch->set_ball(5000, 300, 0, 0);
+    // Left of the screen's edge the count runs on: X = -2 shows frame 1
+    // (a remainder of -2 counts as 2), its right edge at column 0.
+    pitch->move_to(-54, 0);
+    h.wm().screens[0]->invalidate();
+    pitch->set_ball(500, 300, 0, 0);
+    h.frame();
+    EXPECT_EQ(h.pixel(0, 32), frame_colours[1]);
+}
+
 } // namespace
