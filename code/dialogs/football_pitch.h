@@ -101,6 +101,7 @@ public:
     INT_S16 marker_frames = 1;
     INT_S16 ball_image_count = 0;
     IMAGE turf;
+    // ball_image_count pictures from new[]; free_ball_images releases them.
     IMAGE* ball_images = nullptr;
     IMAGE marker_images[PITCH_MARKER_KINDS];
     INT_U8 vertical = 0;
