@@ -73,6 +73,13 @@ void install_copy_icon(WM_BUTTON* button, const IMAGE& icon) {
     if (button->visible) button->refresh();
 }
 
+// A navigation button sized to its caption alone would let its icon cover
+// the first letters: it is widened by the icon and the spacing beside it.
+static void widen_for_icon(WM_BUTTON* button) {
+    if (!button || button->icon.width == 0 || button->fixed_size) return;
+    button->resize(s16(button->width + button->icon.width + button->x_spacing), button->height, true);
+}
+
 void INSTALL_DIALOG::set_page_title(LANGUAGE_SLOT slot) {
     if (title) title->set_text(text(slot), false);
 }
@@ -85,6 +92,7 @@ void INSTALL_DIALOG::relabel(WM_BUTTON* button, LANGUAGE_SLOT caption, LANGUAGE_
                    button->height, true);
     button->set_hint(text(hint));
     install_copy_icon(button, db().icons[icon]);
+    widen_for_icon(button);
 }
 
 void INSTALL_DIALOG::set_target(WM_BUTTON* button, INT_S32 page) {
@@ -96,6 +104,7 @@ WM_BUTTON* INSTALL_DIALOG::frame_button(LANGUAGE_SLOT caption, LANGUAGE_SLOT hin
                                       id, nullptr, WM_BUTTON_NOTIFY_PRESS | WM_BUTTON_NOTIFY_RELEASE);
     button->move_to(0, s16(content_height - button->height));
     install_copy_icon(button, db().icons[icon]);
+    widen_for_icon(button);
     add_child(button, true);
     return button;
 }

@@ -396,7 +396,7 @@ TEST(InstallDialog, ProgressBlockSitsAboveTheButtonsWithTheSkinsRates) {
     close_all(h);
 }
 
-TEST(InstallDialog, RelabelSizesToTheCaptionAndIconsAreCopied) {
+TEST(InstallDialog, RelabelSizesToTheCaptionAndIconAndIconsAreCopied) {
     WIZARD_FIXTURE f(1, 1, {});
     WM_HARNESS h(SCREEN_W, SCREEN_H);
     use_small_screen_font(h);
@@ -412,8 +412,10 @@ TEST(InstallDialog, RelabelSizesToTheCaptionAndIconsAreCopied) {
     WM_STYLE_SET& bs = d->button_style;
     const INT_S16 frame = frame_style_width(bs.shading_type);
     const INT_S16 slot = bs.font_id == 255 ? -1 : bs.font_id;
+    // The caption and, beside it, the icon with the button's spacing.
     EXPECT_EQ(d->forward_button->width,
-              2 * frame + h.screen().text_width(slot, bs.font_x_sz, bs.font_y_sz, "Finish/en", -1, false));
+              2 * frame + h.screen().text_width(slot, bs.font_x_sz, bs.font_y_sz, "Finish/en", -1, false) + 6 +
+                  d->forward_button->x_spacing);
     EXPECT_EQ(d->forward_button->icon.width, 6);
     EXPECT_EQ(d->forward_button->icon.pixels[0], COLOUR_WHITE_TEST);
     // No About icon in the skin: the quit button keeps an empty one.
