@@ -31,9 +31,12 @@
 #include "foundation/data_device.h"
 #include "page_tool/area_info.h"
 #include "page_tool/resource_info.h"
+#include "wm/screen_object.h"
 #include "wm/style_set.h"
 
 class FOLDER;
+class PTRLLIST;
+class WM_DIALOG;
 class WM_SYSTEM;
 
 const INT_U16 PTM_DESIGN_VERSION = 27;
@@ -149,6 +152,24 @@ public:
     WM_PTM_COLOUR_INFO* find_colour(const char* name, INT_S32* position);
     WM_PTM_IMAGE_INFO* find_image(const char* name, INT_S32* position);
     WM_PTM_CONSTANT_INFO* find_constant(const char* name, INT_S32* position);
+
+    // --- widgets (widget_builder.cpp); the design must outlive them ---
+    // One widget for the record, not placed, without its children; null for
+    // no_widget, an unknown type or a failed allocation.
+    WM_SCREEN_OBJECT* build_object(WM_PTM_OBJECT_INFO* record, WM_EVENT_CALLBACK callback);
+    // Each record with its children, placed in the parent (a grid cell when
+    // the record names one); reported under its control id when it has one.
+    void build_objects(WM_SCREEN_OBJECT* parent, WM_EVENT_CALLBACK callback, WM_PTM_OBJECT_INFO* records,
+                       INT_S32 count);
+    // The first dialog entry of the name, built; the caller shows it.
+    WM_DIALOG* new_dialog(const char* name, WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user,
+                          const DIALOG_EFFECT* effect);
+    // The page of the area (-1 = the current screen's) onto the current
+    // screen, its background into window 0's picture.
+    bool build_page(INT_U32 page_id, WM_EVENT_CALLBACK callback, INT_S16 area);
+    // One default label record per screen object of the list, appended to
+    // the page, else to the record's children.
+    void capture_objects(PTRLLIST* list, WM_PTM_PAGE_INFO* page, WM_PTM_OBJECT_INFO* record);
 
     // Clears the references that pages and object records hold to a style
     // set or picture that leaves the design (null with all: every one).
