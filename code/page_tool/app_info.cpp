@@ -2,6 +2,8 @@
 
 #include "foundation/error_report.h"
 #include "page_tool/design_io.h"
+#include "page_tool/runtime.h"
+#include "wm/wm_system.h"
 
 WM_PTM_APP_INFO* ptm_app_info = nullptr;
 WM_PTM_APP_INFO* ptm_object_app_info = nullptr;
@@ -28,9 +30,9 @@ WM_PTM_APP_INFO::WM_PTM_APP_INFO()
 }
 
 WM_PTM_APP_INFO::~WM_PTM_APP_INFO() {
-    // The window manager is built and released by the runtime, which
-    // stands above this library.
+    delete window_manager;
     window_manager = nullptr;
+    if (ptm_logo_design == this) ptm_logo_design = nullptr;
     if (ptm_app_info == this) {
         ptm_app_info = nullptr;
         ptm_object_app_info = ptm_app_info;

@@ -171,12 +171,32 @@ public:
     // the page, else to the record's children.
     void capture_objects(PTRLLIST* list, WM_PTM_PAGE_INFO* page, WM_PTM_OBJECT_INFO* record);
 
+    // --- putting the design to work (runtime.cpp) ---
+    // Hands the design's settings and default style sets to the toolkit
+    // and the window manager (the one given, the one held, else a new one
+    // with a screen per area), which the design owns from then on. Null
+    // when the design is not loaded.
+    WM_SYSTEM* apply(WM_SYSTEM* system);
+    // The "logo" picture as a timed splash (once per run), then the screens
+    // placed and the hook called; without a hook, a logo or on later calls
+    // the screens are placed at once.
+    void show_logo(int (*hook)());
+    bool set_display_mode();
+    bool toggle_full_screen();
+    // Area -1 is the window manager's current screen.
+    INT_U32 get_page_setting(INT_U32 page_id, INT_S16 area);
+    const char* get_page_name(INT_U32 page_id, INT_S16 area);
+    // -1 takes the desktop's size; scale_contents scales areas, page
+    // objects and style sets from the design's size.
+    void rescale(INT_S16 new_width, INT_S16 new_height, bool scale_contents);
+
     // Clears the references that pages and object records hold to a style
     // set or picture that leaves the design (null with all: every one).
     void forget_style_set(const WM_STYLE_SET* set, bool all);
     void forget_image(const WM_PTM_IMAGE_INFO* image, bool all);
 
 private:
+    WM_PTM_PAGE_INFO* find_page(INT_U32 page_id, INT_S16 area);
     void set_defaults();
     bool read_record(DATA_DEVICE& device);
     template <typename T>
