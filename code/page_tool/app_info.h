@@ -190,12 +190,25 @@ public:
     // objects and style sets from the design's size.
     void rescale(INT_S16 new_width, INT_S16 new_height, bool scale_contents);
 
+    // --- importers (importers.cpp): every file under the folder, sub-folders
+    // included; one entry per font file, ".ss" file or ".cfg" pair, appended
+    // without a check for names already present ---
+    // Fonts (".ttf", ".otf"); the outermost call sorts and loads the list.
+    void import_fonts(FOLDER* folder);
+    // ".ss" files; with write_back each is rewritten in the writer's form.
+    void import_style_sets(FOLDER* folder, INT_U8 write_back);
+    // Pairs of ".cfg" files into the registered design's lists.
+    void import_constants(FOLDER* folder);
+    void import_images(FOLDER* folder);
+    void import_colours(FOLDER* folder);
+
     // Clears the references that pages and object records hold to a style
     // set or picture that leaves the design (null with all: every one).
     void forget_style_set(const WM_STYLE_SET* set, bool all);
     void forget_image(const WM_PTM_IMAGE_INFO* image, bool all);
 
 private:
+    void import_style_sets_again(FOLDER* folder);
     WM_PTM_PAGE_INFO* find_page(INT_U32 page_id, INT_S16 area);
     void set_defaults();
     bool read_record(DATA_DEVICE& device);
