@@ -112,6 +112,9 @@ public:
     bool put_to_data_device(DATA_DEVICE& device) override;
     bool load(FOLDER* folder, const char* file_name, INT_U8* image_cache_flag);
     bool save(FOLDER* folder, const char* file_name, INT_U8 image_cache_flag);
+    // A new page of the area (out of range: area 0, made when there is none)
+    // with one label record per object of the current screen, then save.
+    bool save_with_screen_page(FOLDER* folder, const char* file_name, INT_S16 area, INT_U8 image_cache_flag);
 
     // --- the lists (design_lists.cpp) ---
     bool add_area();

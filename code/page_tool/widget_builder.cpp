@@ -241,6 +241,19 @@ void WM_PTM_APP_INFO::capture_objects(PTRLLIST* list, WM_PTM_PAGE_INFO* page, WM
     }
 }
 
+bool WM_PTM_APP_INFO::save_with_screen_page(FOLDER* folder, const char* file_name, INT_S16 area,
+                                            INT_U8 image_cache_flag) {
+    INT_S32 index = area;
+    if (index < 0 || index >= area_count) index = 0;
+    if (area_count == 0) add_area();
+    if (index >= area_count) return false;
+    WM_PTM_AREA_INFO& target = areas[index];
+    if (target.add_page() && wm_system && wm_system->current_screen) {
+        capture_objects(&wm_system->current_screen->children, &target.pages[target.page_count - 1], nullptr);
+    }
+    return save(folder, file_name, image_cache_flag);
+}
+
 // --- identifiers ---
 
 INT_S16 ptm_make_identifier(char** out, const char* text, const char* prefix) {
