@@ -43,8 +43,6 @@ const INT_U16 PTM_DESIGN_VERSION = 27;
 // Bytes of a stored dialog effect.
 const INT_S32 PTM_EFFECT_SIZE = 11;
 
-// The effect that menus and list boxes start with in the toolkit.
-extern const DIALOG_EFFECT ptm_menu_effect_start;
 
 class WM_PTM_APP_INFO : public DATA_DEVICE_CLIENT {
 public:

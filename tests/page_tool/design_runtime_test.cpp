@@ -118,6 +118,11 @@ TEST_F(DesignRuntime, ApplyHandsTheSettingsOver) {
     EXPECT_EQ(dialog_draggable_default, 0);
     // The page-history dump can name pages now.
     EXPECT_NE(page_name_lookup, nullptr);
+    // A cleared design starts from the toolkit's menu and list-box effects.
+    app.clear();
+    EXPECT_EQ(app.menu_effect.open_delay, 11u);
+    EXPECT_EQ(app.list_box_effect.open_delay, 12u);
+    menu_default_effect.open_delay = list_box_default_effect.open_delay = 100;
     release(h);
     reset_dialog_globals();
 }
