@@ -8,7 +8,9 @@
 #include <new>
 
 IMAGE_CACHE_LOADER image_cache_loader = image_file_load;
-IMAGE_CACHE global_image_cache;
+// Built before, and so destroyed after, every other global: global style
+// sets give their pictures back to it when they are destroyed at exit.
+IMAGE_CACHE global_image_cache __attribute__((init_priority(101)));
 
 namespace {
 

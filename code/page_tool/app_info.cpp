@@ -1,7 +1,11 @@
 #include "page_tool/app_info.h"
 
 #include "foundation/error_report.h"
+#include "controls/list_box.h"
+#include "controls/menu.h"
 #include "page_tool/design_io.h"
+#include "page_tool/runtime.h"
+#include "wm/wm_system.h"
 
 WM_PTM_APP_INFO* ptm_app_info = nullptr;
 WM_PTM_APP_INFO* ptm_object_app_info = nullptr;
@@ -9,7 +13,6 @@ INT_U16 ptm_design_version = PTM_DESIGN_VERSION;
 PTM_PROGRESS_HOOK ptm_progress_hook = nullptr;
 PTR_INT_CAST ptm_progress_hook_data = 0;
 
-const DIALOG_EFFECT ptm_menu_effect_start = {0x0060, 100, 200, 0xE0};
 
 namespace {
 
@@ -28,9 +31,9 @@ WM_PTM_APP_INFO::WM_PTM_APP_INFO()
 }
 
 WM_PTM_APP_INFO::~WM_PTM_APP_INFO() {
-    // The window manager is built and released by the runtime, which
-    // stands above this library.
+    delete window_manager;
     window_manager = nullptr;
+    if (ptm_logo_design == this) ptm_logo_design = nullptr;
     if (ptm_app_info == this) {
         ptm_app_info = nullptr;
         ptm_object_app_info = ptm_app_info;
@@ -69,8 +72,8 @@ void WM_PTM_APP_INFO::set_defaults() {
     transition_duration = 700;
     default_page_setting = 10;
     menu_auto_mode = 0;
-    menu_effect = ptm_menu_effect_start;
-    list_box_effect = ptm_menu_effect_start;
+    menu_effect = menu_default_effect;
+    list_box_effect = list_box_default_effect;
     dialog_effect = dialog_effect_defaults;
     dialog_grey_background = 1;
     dialog_darken_background = 0;

@@ -31,17 +31,18 @@
 #include "foundation/data_device.h"
 #include "page_tool/area_info.h"
 #include "page_tool/resource_info.h"
+#include "wm/screen_object.h"
 #include "wm/style_set.h"
 
 class FOLDER;
+class PTRLLIST;
+class WM_DIALOG;
 class WM_SYSTEM;
 
 const INT_U16 PTM_DESIGN_VERSION = 27;
 // Bytes of a stored dialog effect.
 const INT_S32 PTM_EFFECT_SIZE = 11;
 
-// The effect that menus and list boxes start with in the toolkit.
-extern const DIALOG_EFFECT ptm_menu_effect_start;
 
 class WM_PTM_APP_INFO : public DATA_DEVICE_CLIENT {
 public:
@@ -109,6 +110,9 @@ public:
     bool put_to_data_device(DATA_DEVICE& device) override;
     bool load(FOLDER* folder, const char* file_name, INT_U8* image_cache_flag);
     bool save(FOLDER* folder, const char* file_name, INT_U8 image_cache_flag);
+    // A new page of the area (out of range: area 0, made when there is none)
+    // with one label record per object of the current screen, then save.
+    bool save_with_screen_page(FOLDER* folder, const char* file_name, INT_S16 area, INT_U8 image_cache_flag);
 
     // --- the lists (design_lists.cpp) ---
     bool add_area();
@@ -150,12 +154,63 @@ public:
     WM_PTM_IMAGE_INFO* find_image(const char* name, INT_S32* position);
     WM_PTM_CONSTANT_INFO* find_constant(const char* name, INT_S32* position);
 
+    // --- widgets (widget_builder.cpp); the design must outlive them ---
+    // One widget for the record, not placed, without its children; null for
+    // no_widget, an unknown type or a failed allocation.
+    WM_SCREEN_OBJECT* build_object(WM_PTM_OBJECT_INFO* record, WM_EVENT_CALLBACK callback);
+    // Each record with its children, placed in the parent (a grid cell when
+    // the record names one); reported under its control id when it has one.
+    void build_objects(WM_SCREEN_OBJECT* parent, WM_EVENT_CALLBACK callback, WM_PTM_OBJECT_INFO* records,
+                       INT_S32 count);
+    // The first dialog entry of the name, built; the caller shows it.
+    WM_DIALOG* new_dialog(const char* name, WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user,
+                          const DIALOG_EFFECT* effect);
+    // The page of the area (-1 = the current screen's) onto the current
+    // screen, its background into window 0's picture.
+    bool build_page(INT_U32 page_id, WM_EVENT_CALLBACK callback, INT_S16 area);
+    // One default label record per screen object of the list, appended to
+    // the page, else to the record's children.
+    void capture_objects(PTRLLIST* list, WM_PTM_PAGE_INFO* page, WM_PTM_OBJECT_INFO* record);
+
+    // --- putting the design to work (runtime.cpp) ---
+    // Hands the design's settings and default style sets to the toolkit
+    // and the window manager (the one given, the one held, else a new one
+    // with a screen per area), which the design owns from then on. Null
+    // when the design is not loaded.
+    WM_SYSTEM* apply(WM_SYSTEM* system);
+    // The "logo" picture as a timed splash (once per run), then the screens
+    // placed and the hook called; without a hook, a logo or on later calls
+    // the screens are placed at once.
+    void show_logo(int (*hook)());
+    bool set_display_mode();
+    bool toggle_full_screen();
+    // Area -1 is the window manager's current screen.
+    INT_U32 get_page_setting(INT_U32 page_id, INT_S16 area);
+    const char* get_page_name(INT_U32 page_id, INT_S16 area);
+    // -1 takes the desktop's size; scale_contents scales areas, page
+    // objects and style sets from the design's size.
+    void rescale(INT_S16 new_width, INT_S16 new_height, bool scale_contents);
+
+    // --- importers (importers.cpp): every file under the folder, sub-folders
+    // included; one entry per font file, ".ss" file or ".cfg" pair, appended
+    // without a check for names already present ---
+    // Fonts (".ttf", ".otf"); the outermost call sorts and loads the list.
+    void import_fonts(FOLDER* folder);
+    // ".ss" files; with write_back each is rewritten in the writer's form.
+    void import_style_sets(FOLDER* folder, INT_U8 write_back);
+    // Pairs of ".cfg" files into the registered design's lists.
+    void import_constants(FOLDER* folder);
+    void import_images(FOLDER* folder);
+    void import_colours(FOLDER* folder);
+
     // Clears the references that pages and object records hold to a style
     // set or picture that leaves the design (null with all: every one).
     void forget_style_set(const WM_STYLE_SET* set, bool all);
     void forget_image(const WM_PTM_IMAGE_INFO* image, bool all);
 
 private:
+    void import_style_sets_again(FOLDER* folder);
+    WM_PTM_PAGE_INFO* find_page(INT_U32 page_id, INT_S16 area);
     void set_defaults();
     bool read_record(DATA_DEVICE& device);
     template <typename T>

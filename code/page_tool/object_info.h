@@ -23,8 +23,14 @@
 #include "foundation/data_device.h"
 #include "foundation/vexo_string.h"
 
+#include <cstddef>
+
 class WM_STYLE_SET;
 class WM_PTM_IMAGE_INFO;
+class WM_PTM_APP_INFO;
+class WM_PTM_DIALOG_INFO;
+class WM_PTM_PAGE_INFO;
+class WM_SCREEN_OBJECT;
 
 typedef INT_U64 PTM_OBJECT_TYPE;
 const PTM_OBJECT_TYPE PTM_TYPE_HOOK = 0;
@@ -111,7 +117,23 @@ public:
     void forget_style_set(const WM_STYLE_SET* set, bool all);
     void forget_image(const WM_PTM_IMAGE_INFO* image, bool all);
 
+    // --- identifiers and capture (widget_builder.cpp) ---
+    // Names this record "AID_..." and "CID_..." from the texts (null or
+    // empty: none) and numbers them across the top-level records of the
+    // dialogs, or of the page (null: nothing else numbered).
+    void assign_identifiers(const char* action_text, const char* control_text, WM_PTM_DIALOG_INFO** dialogs,
+                            INT_S32 count);
+    void assign_identifiers(const char* action_text, const char* control_text, WM_PTM_PAGE_INFO* page);
+    // Kept for the designer; records made from widgets keep their defaults.
+    static void capture_widget(WM_PTM_OBJECT_INFO* record, WM_SCREEN_OBJECT* object);
+
+    // --- rescaling (runtime.cpp) ---
+    // This record and its descendants from the design's size to the new one.
+    void rescale(const WM_PTM_APP_INFO* app, INT_S16 new_width, INT_S16 new_height);
+
 private:
+    void assign_in_scope(const char* action_text, const char* control_text, WM_PTM_OBJECT_INFO* const* records,
+                         size_t record_count);
     bool read_legacy(DATA_DEVICE& device, INT_S32 version);
     bool read_children(DATA_DEVICE& device, INT_S32 depth);
     const char* find_name_in_children(INT_U32 number, const WM_PTM_OBJECT_INFO* excluded) const;
