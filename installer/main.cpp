@@ -1,4 +1,5 @@
 // The installer executable.
+#include "dialogs/keyboard_dialog.h"
 #include "engine/appended_data.h"
 #include "engine/installer_main.h"
 #include "engine/package_loading.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     install_wizard_hooks();
     installer_compile_skin = compile_skin;
     installer_window_hooks.unpack_appended_data = unpack_appended_data;
+    // A text edit on a machine that reports no hardware keyboard opens the
+    // on-screen keyboard.
+    keyboard_dialog_install();
     APP_HOOKS hooks = {installer_main, app_frame, app_shutdown, app_spare_hook1, app_spare_hook2};
     return platform_main(argc, argv, hooks);
 }
