@@ -7,6 +7,7 @@
 #include "wizard/file_select_icons.h"
 #include "wizard/installer_window.h"
 #include "wizard/skin.h"
+#include "wizard/unpack_display.h"
 
 int main(int argc, char** argv) {
     platform_module_hooks.font_system_start = font_system_start;
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     install_wizard_hooks();
     installer_compile_skin = compile_skin;
     installer_window_hooks.unpack_appended_data = unpack_appended_data;
+    appended_data_display = unpack_display;
     APP_HOOKS hooks = {installer_main, app_frame, app_shutdown, app_spare_hook1, app_spare_hook2};
     return platform_main(argc, argv, hooks);
 }
