@@ -8,6 +8,7 @@
 #include "wizard/file_select_icons.h"
 #include "wizard/installer_window.h"
 #include "wizard/skin.h"
+#include "wizard/unpack_display.h"
 
 int main(int argc, char** argv) {
     platform_module_hooks.font_system_start = font_system_start;
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     install_wizard_hooks();
     installer_compile_skin = compile_skin;
     installer_window_hooks.unpack_appended_data = unpack_appended_data;
+    appended_data_display = unpack_display;
     // A text edit on a machine that reports no hardware keyboard opens the
     // on-screen keyboard.
     keyboard_dialog_install();
