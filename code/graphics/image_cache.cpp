@@ -67,12 +67,7 @@ bool IMAGE_CACHE_ENTRY::is_native_size() const {
 
 IMAGE_CACHE::IMAGE_CACHE() = default;
 
-bool global_image_cache_alive = true;
-
-IMAGE_CACHE::~IMAGE_CACHE() {
-    clear();
-    if (this == &global_image_cache) global_image_cache_alive = false;
-}
+IMAGE_CACHE::~IMAGE_CACHE() { clear(); }
 
 bool IMAGE_CACHE::append(IMAGE_CACHE_ENTRY* entry) {
     // A cursor left by a walk would put the entry in the middle.

@@ -124,10 +124,8 @@ private:
     IMAGE_CACHE_ENTRY* copy_entry(IMAGE_CACHE_ENTRY* source);
 };
 
+// Built before and destroyed after every other global, so the global style
+// sets can give their pictures back to it at exit.
 extern IMAGE_CACHE global_image_cache;
-// False once global_image_cache has been destroyed at exit: globals built
-// before it (style sets in the installation database) then let go of their
-// pictures without calling it.
-extern bool global_image_cache_alive;
 
 #endif

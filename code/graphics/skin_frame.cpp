@@ -155,10 +155,8 @@ bool SKIN_FRAME::load_in_folder(const FOLDER* folder, const char* style_name, IN
 
 void SKIN_FRAME::release() {
     if (!cache) return;
-    // The cache freed its pictures when it went.
-    bool cache_gone = cache == &global_image_cache && !global_image_cache_alive;
     for (IMAGE*& p : pieces) {
-        if (p && !cache_gone) cache->release(cache->entry_of(p));
+        if (p) cache->release(cache->entry_of(p));
         p = nullptr;
     }
     delete composite;
