@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -21,10 +22,10 @@ void config_error(INT_S16 code, const char* text, INT_S32 line) {
     report_last_error(SOURCE_PATH, line);
 }
 
-void free_entry(void* item) { free(item); }
+void free_entry(void* item) { delete static_cast<CONFIG_ENTRY*>(item); }
 
 INT_S16 compare_names(void* a, void* b, INT_S32) {
-    int order = strcmp(static_cast<CONFIG_ENTRY*>(a)->name, static_cast<CONFIG_ENTRY*>(b)->name);
+    int order = static_cast<CONFIG_ENTRY*>(a)->name.compare(static_cast<CONFIG_ENTRY*>(b)->name);
     return static_cast<INT_S16>(order < 0 ? -1 : order > 0 ? 1 : 0);
 }
 
@@ -40,6 +41,12 @@ void copy_cut(char* out, const char* text, size_t size) {
     if (n > size - 1) n = size - 1;
     memcpy(out, text, n);
     out[n] = 0;
+}
+
+// At most size - 1 characters of text.
+void cut_into(std::string* out, const char* text, INT_S32 size) {
+    if (!text) text = "";
+    out->assign(text, strnlen(text, static_cast<size_t>(size - 1)));
 }
 
 bool blank(INT_S32 c) { return c == ' ' || c == '\t'; }
@@ -96,6 +103,8 @@ void CONFIG_FILE::init(const char* name, bool cache) {
     copy_cut(file_name, name ? name : "settings", sizeof file_name);
     entries.clear();
     cached = cache ? 1 : 0;
+    saving_held = 0;
+    unsaved = 0;
 }
 
 bool CONFIG_FILE::exists(const FOLDER* in_folder) {
@@ -122,7 +131,7 @@ bool CONFIG_FILE::read_entry(TEXT_FILE* file, CONFIG_ENTRY* entry, TEXT_FILE* co
     // 2. The name without its leading blanks.
     const char* name = line;
     while (blank(static_cast<unsigned char>(*name))) name++;
-    copy_cut(entry->name, name, sizeof entry->name);
+    cut_into(&entry->name, name, CONFIG_NAME_SIZE);
     finish_cut_line(file, line, nullptr);
 
     // 3. Skip the blanks that start the value line.
@@ -135,13 +144,14 @@ bool CONFIG_FILE::read_entry(TEXT_FILE* file, CONFIG_ENTRY* entry, TEXT_FILE* co
         if (!blank(c)) break;
     }
     if (c == '\n') {
-        entry->value[0] = 0;
+        entry->value.clear();
         return true;
     }
 
     // 4. That character and the rest of the line.
     file->unread_code_point(c);
-    file->read_line(entry->value, true, CONFIG_VALUE_SIZE);
+    file->read_line(line, true, CONFIG_VALUE_SIZE);
+    cut_into(&entry->value, line, CONFIG_VALUE_SIZE);
     finish_cut_line(file, line, nullptr);
     return true;
 }
@@ -161,13 +171,14 @@ bool CONFIG_FILE::load(const FOLDER* in_folder, bool missing_is_error) {
     CONFIG_ENTRY read;
     INT_U16 position = 0;
     while (read_entry(in, &read, nullptr)) {
-        CONFIG_ENTRY* entry = static_cast<CONFIG_ENTRY*>(malloc(sizeof(CONFIG_ENTRY)));
+        CONFIG_ENTRY* entry = new (std::nothrow) CONFIG_ENTRY;
         if (entry) {
-            *entry = read;
+            entry->name.swap(read.name);
+            entry->value.swap(read.value);
             entry->index = position++;
         }
         if (!entry || !entries.append(entry)) {
-            free(entry);
+            delete entry;
             text_file_close(&in);
             config_error(ERROR_CONFIG_NO_MEMORY, nullptr, __LINE__);
             return false;
@@ -186,7 +197,7 @@ bool CONFIG_FILE::lookup(const FOLDER* in_folder, const char* name, CONFIG_ENTRY
     }
     // Names are kept at 79 characters, so a longer one is looked up cut too.
     CONFIG_ENTRY key;
-    copy_cut(key.name, name, sizeof key.name);
+    cut_into(&key.name, name, CONFIG_NAME_SIZE);
 
     if (cached) {
         if (entries.count == 0 && !load(where, true)) return false;
@@ -206,7 +217,7 @@ bool CONFIG_FILE::lookup(const FOLDER* in_folder, const char* name, CONFIG_ENTRY
     }
     in->line_buffer_size = CONFIG_LINE_SIZE;
     while (read_entry(in, found, nullptr)) {
-        if (strcmp(found->name, key.name) == 0) {
+        if (found->name == key.name) {
             text_file_close(&in);
             return true;
         }
@@ -228,7 +239,7 @@ bool CONFIG_FILE::save(const FOLDER* in_folder) {
     bool written = true;
     for (INT_S32 i = 0; i < entries.count && written; i++) {
         const CONFIG_ENTRY* entry = static_cast<CONFIG_ENTRY*>(entries.items[i]);
-        written = write_entry(out, entry->name, entry->value);
+        written = write_entry(out, entry->name.c_str(), entry->value.c_str());
     }
     entries.sort(compare_names, 0);
     if (!rewrite.finish(where, file_name, written)) {
@@ -247,28 +258,29 @@ bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* v
         return false;
     }
     CONFIG_ENTRY fresh;
-    copy_cut(fresh.name, name, sizeof fresh.name);
-    copy_cut(fresh.value, value, sizeof fresh.value);
+    cut_into(&fresh.name, name, CONFIG_NAME_SIZE);
+    cut_into(&fresh.value, value, CONFIG_VALUE_SIZE);
     // A value is one line; the rest would be read as entries of their own.
-    fresh.value[strcspn(fresh.value, "\r\n")] = 0;
+    fresh.value.resize(strcspn(fresh.value.c_str(), "\r\n"));
 
     if (cached) {
         if (entries.count == 0 && !load(where, false)) return false;
         INT_S32 index = entries.find(&fresh, compare_names, 0);
         if (index >= 0) {
-            memcpy(static_cast<CONFIG_ENTRY*>(entries.items[index])->value, fresh.value, sizeof fresh.value);
+            static_cast<CONFIG_ENTRY*>(entries.items[index])->value = fresh.value;
         } else {
-            CONFIG_ENTRY* entry = static_cast<CONFIG_ENTRY*>(malloc(sizeof(CONFIG_ENTRY)));
-            if (entry) {
-                *entry = fresh;
-                entry->index = static_cast<INT_U16>(entries.count);
-            }
+            CONFIG_ENTRY* entry = new (std::nothrow) CONFIG_ENTRY(fresh);
+            if (entry) entry->index = static_cast<INT_U16>(entries.count);
             if (!entry || !entries.append(entry)) {
-                free(entry);
+                delete entry;
                 config_error(ERROR_CONFIG_NO_MEMORY, nullptr, __LINE__);
                 return false;
             }
             entries.sort(compare_names, 0);
+        }
+        if (saving_held) {
+            unsaved = 1;
+            return true;
         }
         return save(where);
     }
@@ -293,16 +305,16 @@ bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* v
         in->line_buffer_size = CONFIG_LINE_SIZE;
         CONFIG_ENTRY entry;
         while (written && read_entry(in, &entry, out)) {
-            if (strcmp(entry.name, fresh.name) == 0) {
-                written = write_entry(out, entry.name, fresh.value);
+            if (entry.name == fresh.name) {
+                written = write_entry(out, entry.name.c_str(), fresh.value.c_str());
                 replaced = true;
             } else {
-                written = write_entry(out, entry.name, entry.value);
+                written = write_entry(out, entry.name.c_str(), entry.value.c_str());
             }
         }
         text_file_close(&in);
     }
-    if (written && !replaced) written = write_entry(out, fresh.name, fresh.value);
+    if (written && !replaced) written = write_entry(out, fresh.name.c_str(), fresh.value.c_str());
     if (!rewrite.finish(where, file_name, written)) {
         config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
         return false;
@@ -314,7 +326,7 @@ bool CONFIG_FILE::get_string(const FOLDER* in_folder, const char* name, char* va
     clear_last_error();
     CONFIG_ENTRY found;
     if (!lookup(in_folder, name, &found)) return false;
-    if (value_out) memcpy(value_out, found.value, strlen(found.value) + 1);
+    if (value_out) memcpy(value_out, found.value.c_str(), found.value.size() + 1);
     return true;
 }
 
@@ -324,11 +336,11 @@ bool CONFIG_FILE::get_int(const FOLDER* in_folder, const char* name, INT_S32* ou
     if (!lookup(in_folder, name, &found)) return false;
     char* end = nullptr;
     if (hex) {
-        unsigned long long value = strtoull(found.value, &end, 16);
-        if (end != found.value && out) *out = static_cast<INT_S32>(static_cast<INT_U32>(value));
+        unsigned long long value = strtoull(found.value.c_str(), &end, 16);
+        if (end != found.value.c_str() && out) *out = static_cast<INT_S32>(static_cast<INT_U32>(value));
     } else {
-        long long value = strtoll(found.value, &end, 10);
-        if (end != found.value && out) *out = static_cast<INT_S32>(static_cast<INT_U32>(value));
+        long long value = strtoll(found.value.c_str(), &end, 10);
+        if (end != found.value.c_str() && out) *out = static_cast<INT_S32>(static_cast<INT_U32>(value));
     }
     return true;
 }
@@ -338,8 +350,8 @@ bool CONFIG_FILE::get_double(const FOLDER* in_folder, const char* name, double* 
     CONFIG_ENTRY found;
     if (!lookup(in_folder, name, &found)) return false;
     char* end = nullptr;
-    double value = strtod(found.value, &end);
-    if (end != found.value && out) *out = value;
+    double value = strtod(found.value.c_str(), &end);
+    if (end != found.value.c_str() && out) *out = value;
     return true;
 }
 
@@ -386,7 +398,7 @@ bool CONFIG_FILE::for_each(const FOLDER* in_folder, CONFIG_ENTRY_FN fn, PTR_INT_
         // the loop holding a stale pointer.
         for (INT_S32 i = 0; i < entries.count; i++) {
             CONFIG_ENTRY entry = *static_cast<CONFIG_ENTRY*>(entries.items[i]);
-            fn(entry.name, entry.value, user);
+            fn(entry.name.c_str(), entry.value.c_str(), user);
         }
         return true;
     }
@@ -397,9 +409,18 @@ bool CONFIG_FILE::for_each(const FOLDER* in_folder, CONFIG_ENTRY_FN fn, PTR_INT_
     }
     in->line_buffer_size = CONFIG_LINE_SIZE;
     CONFIG_ENTRY entry;
-    while (read_entry(in, &entry, nullptr)) fn(entry.name, entry.value, user);
+    while (read_entry(in, &entry, nullptr)) fn(entry.name.c_str(), entry.value.c_str(), user);
     text_file_close(&in);
     return true;
+}
+
+void CONFIG_FILE::hold_saving() { saving_held = 1; }
+
+bool CONFIG_FILE::release_saving(const FOLDER* in_folder) {
+    saving_held = 0;
+    if (!unsaved) return true;
+    unsaved = 0;
+    return save(in_folder);
 }
 
 bool CONFIG_FILE::get(const char* name, char* value_out) { return get_string(&folder, name, value_out); }

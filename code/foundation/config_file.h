@@ -16,16 +16,21 @@
 #include "foundation/folder.h"
 #include "foundation/ptrarray.h"
 
+#include <string>
+
 class TEXT_FILE;
 
 const INT_S32 CONFIG_NAME_SIZE = 80;
 const INT_S32 CONFIG_VALUE_SIZE = 1024;
 
+// Name and value are held by their length, cut to CONFIG_NAME_SIZE - 1 and
+// CONFIG_VALUE_SIZE - 1 characters, so a table costs about what its file
+// holds.
 struct CONFIG_ENTRY {
     // Position in the file when loaded; new entries get the count when added.
-    INT_U16 index;
-    char name[CONFIG_NAME_SIZE];
-    char value[CONFIG_VALUE_SIZE];
+    INT_U16 index = 0;
+    std::string name;
+    std::string value;
 };
 
 typedef void (*CONFIG_ENTRY_FN)(const char* name, const char* value, PTR_INT_CAST user);
@@ -39,6 +44,8 @@ public:
     // Cached table of CONFIG_ENTRY, owned; sorted by name except while saving.
     PTRARRAY entries;
     INT_U8 cached;
+    INT_U8 saving_held = 0;
+    INT_U8 unsaved = 0;
 
     explicit CONFIG_FILE(const char* name = nullptr, bool cache = false);
     CONFIG_FILE(const CONFIG_FILE&) = delete;
@@ -64,6 +71,12 @@ public:
     bool set_double(const FOLDER* in_folder, const char* name, double value, INT_S16 precision);
     // Cached: every entry in name order; uncached: in file order.
     bool for_each(const FOLDER* in_folder, CONFIG_ENTRY_FN fn, PTR_INT_CAST user);
+
+    // While held, cached stores change only the table; releasing writes the
+    // file once if anything changed, so a writer of many entries rewrites
+    // the file once, not once per entry. Uncached stores are not held.
+    void hold_saving();
+    bool release_saving(const FOLDER* in_folder);
 
     // get_string and set_string in the config's own folder.
     bool get(const char* name, char* value_out);

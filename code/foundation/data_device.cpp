@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -29,10 +30,14 @@ bool DATA_DEVICE::write_fixed(const void* value, INT_S32 width) {
     return !error;
 }
 
+// A field cut short by the end of the data keeps its value.
 bool DATA_DEVICE::read_fixed(void* value, INT_S32 width) {
-    error = read(value, width) != width;
-    if (swap_bytes) reverse_bytes(value, width);
-    return !error;
+    unsigned char copy[8];
+    error = read(copy, width) != width;
+    if (error) return false;
+    if (swap_bytes) reverse_bytes(copy, width);
+    memcpy(value, copy, static_cast<size_t>(width));
+    return true;
 }
 
 bool DATA_DEVICE::write_int32(INT_S32 value) { return write_fixed(&value, 4); }
@@ -106,29 +111,49 @@ bool DATA_DEVICE::read_string(char* buffer, INT_S32 size) {
 }
 
 bool DATA_DEVICE::read_new_string(char** result) {
+    *result = nullptr;
     INT_U32 length = 0;
     if (!read_uint32(length)) return false;
     if (length >= STRING_LENGTH_LIMIT) {
         error = 1;
         return false;
     }
-    if (length == 0) {
-        *result = nullptr;
-        return true;
-    }
+    if (length == 0) return true;
+    // The stored length may be damaged: the buffer grows with the bytes
+    // that actually arrive, never ahead of them.
+    std::vector<char> bytes;
+    if (!read_growing(*this, length, &bytes)) return false;
     char* array = new (std::nothrow) char[static_cast<size_t>(length) + 1];
-    *result = array;
     if (!array) {
         error = 1;
         return false;
     }
-    // Short is a failure too: the missing bytes were never read.
-    error = read(array, static_cast<INT_S32>(length)) != static_cast<INT_S32>(length);
+    memcpy(array, bytes.data(), length);
     array[length] = 0;
-    if (error) {
-        delete[] array;
-        *result = nullptr;
-        return false;
+    *result = array;
+    return true;
+}
+
+// Short is a failure: the missing bytes were never read.
+bool read_growing(DATA_DEVICE& device, INT_U32 length, std::vector<char>* out) {
+    out->clear();
+    INT_U32 done = 0;
+    while (done < length) {
+        INT_U32 step = length - done;
+        INT_U32 allowed = done < DATA_DEVICE_READ_STEP ? DATA_DEVICE_READ_STEP : done;
+        if (step > allowed) step = allowed;
+        try {
+            out->resize(static_cast<size_t>(done) + step);
+        } catch (const std::bad_alloc&) {
+            device.error = 1;
+            return false;
+        }
+        if (device.read(out->data() + done, static_cast<INT_S32>(step)) != static_cast<INT_S32>(step)) {
+            device.error = 1;
+            out->clear();
+            return false;
+        }
+        done += step;
     }
     return true;
 }

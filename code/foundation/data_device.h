@@ -5,6 +5,8 @@
 
 #include "common/vexo_types.h"
 
+#include <vector>
+
 class DATA_DEVICE {
 public:
     // Set by every transfer: true when the transfer failed.
@@ -46,6 +48,14 @@ private:
     bool write_fixed(const void* value, INT_S32 width);
     bool read_fixed(void* value, INT_S32 width);
 };
+
+// Bytes read at first for a stored length; each later read is at most as
+// large as what has arrived so far.
+const INT_U32 DATA_DEVICE_READ_STEP = 64 * 1024;
+
+// Reads exactly length bytes into out, growing it only as the bytes arrive,
+// so a damaged length costs no more memory than the data holds.
+bool read_growing(DATA_DEVICE& device, INT_U32 length, std::vector<char>* out);
 
 // Every object that loads itself from a device and saves itself to one.
 class DATA_DEVICE_CLIENT {

@@ -25,14 +25,22 @@ char* copy_text(const char* text) {
     return copy;
 }
 
-// Appends length bytes to an owned text; false when memory runs out.
-bool append_text(char** text, const char* piece, INT_S32 length) {
-    size_t old = *text ? strlen(*text) : 0;
-    char* grown = static_cast<char*>(realloc(*text, old + static_cast<size_t>(length) + 1));
-    if (!grown) return false;
-    memcpy(grown + old, piece, static_cast<size_t>(length));
-    grown[old + static_cast<size_t>(length)] = 0;
-    *text = grown;
+// Appends length bytes to an owned text whose length and allocation the
+// caller keeps, so a text that arrives in many pieces is never re-measured
+// and grows by doubling; false when memory runs out.
+bool append_text(char** text, size_t* used, size_t* room, const char* piece, INT_S32 length) {
+    size_t n = static_cast<size_t>(length);
+    if (*used + n + 1 > *room) {
+        size_t grown_room = *room ? *room : 64;
+        while (grown_room < *used + n + 1) grown_room *= 2;
+        char* grown = static_cast<char*>(realloc(*text, grown_room));
+        if (!grown) return false;
+        *text = grown;
+        *room = grown_room;
+    }
+    memcpy(*text + *used, piece, n);
+    *used += n;
+    (*text)[*used] = 0;
     return true;
 }
 
@@ -171,7 +179,7 @@ const char* translate(const char* text, bool* found) { return translate_in(&tran
 // ---- reading ----------------------------------------------------------------
 
 TRANSLATION_PARSER::TRANSLATION_PARSER(TRANSLATION_TABLE* into, char* language_name_out)
-    : failed(0), flags(0), table(into), current(nullptr), name_out(language_name_out), language_seen(0) {}
+    : failed(0), flags(0), table(into), current(nullptr), name_out(language_name_out), language_seen(0), open_length(0), open_room(0) {}
 
 TRANSLATION_PARSER::~TRANSLATION_PARSER() { delete current; }
 
@@ -255,6 +263,7 @@ void TRANSLATION_PARSER::start_element(const char* tag, const char** attributes)
             return;
         }
         *slot = copy_text("");
+        start_open_text(*slot);
         flags |= comment ? TRANSLATION_IN_COMMENT : TRANSLATION_IN_KEY_STRING;
         return;
     }
@@ -294,10 +303,17 @@ void TRANSLATION_PARSER::start_element(const char* tag, const char** attributes)
             return;
         }
         current->text = copy_text("");
+        start_open_text(current->text);
         flags |= TRANSLATION_IN_STRING;
         return;
     }
     fail("Unknown tag found", tag);
+}
+
+// The text element just opened starts empty, in the one byte copy_text gave.
+void TRANSLATION_PARSER::start_open_text(const char* text) {
+    open_length = 0;
+    open_room = text ? 1 : 0;
 }
 
 void TRANSLATION_PARSER::character_data(const char* text, INT_S32 length) {
@@ -314,7 +330,7 @@ void TRANSLATION_PARSER::character_data(const char* text, INT_S32 length) {
         target = &current->text;
         what = "String";
     }
-    if (target && !append_text(target, text, length)) fail("Unable to allocate memory for string", what);
+    if (target && !append_text(target, &open_length, &open_room, text, length)) fail("Unable to allocate memory for string", what);
 }
 
 void TRANSLATION_PARSER::end_element(const char* tag) {
@@ -376,7 +392,10 @@ bool load_translation_table(TRANSLATION_TABLE* table, const FOLDER* folder, cons
     if (!table) return false;
     free_translation_table(table);
     TRANSLATION_PARSER parser(table, nullptr);
-    return parser.parse_file(folder, name) && !parser.failed;
+    if (parser.parse_file(folder, name) && !parser.failed) return true;
+    // A language file loads whole or not at all.
+    free_translation_table(table);
+    return false;
 }
 
 bool load_translation(const FOLDER* folder, const char* name) {

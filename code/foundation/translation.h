@@ -20,6 +20,8 @@
 #define VEXO_TRANSLATION_H
 
 #include "common/vexo_types.h"
+
+#include <cstddef>
 #include "foundation/ptrarray.h"
 #include "foundation/xml_parser.h"
 
@@ -86,12 +88,15 @@ public:
     void start_element(const char* tag, const char** attributes) override;
     void end_element(const char* tag) override;
     void character_data(const char* text, INT_S32 length) override;
-    // Sets failed, stops the parse and reports through XML_PARSER::error
-    // (which ends the process).
+    // Sets failed, stops the parse and reports through XML_PARSER::error.
     void error(const char* message, const char* context, INT_S32 line) override;
 
 private:
     INT_U8 language_seen;
+    // The open COMMENT, KEY_STRING or STRING text: its length and allocation.
+    size_t open_length;
+    size_t open_room;
+    void start_open_text(const char* text);
     bool fail(const char* message, const char* context);
     void end_translation(const char* tag);
 };
@@ -107,8 +112,9 @@ INT_S64 translation_key(const char* text);
 // The entry with the key, or null.
 TRANSLATION_ENTRY* find_translation(const TRANSLATION_TABLE* table, INT_S64 key);
 
-// Empties the table and reads the language file into it; false when the
-// file cannot be opened.
+// Empties the table and reads the language file into it; false, with the
+// table left empty, when the file cannot be opened or is not a whole and
+// valid language file.
 bool load_translation(const FOLDER* folder, const char* name);
 bool load_translation_table(TRANSLATION_TABLE* table, const FOLDER* folder, const char* name);
 // The LANGUAGE element's name attribute (static buffer; "" when none).

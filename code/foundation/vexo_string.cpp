@@ -326,11 +326,18 @@ bool VEXO_STRING::get_from_data_device(DATA_DEVICE& device) {
         device.error = 1;
         return false;
     }
+    // The stored length may be damaged: the buffer grows with the bytes
+    // that actually arrive, never ahead of them.
     INT_S32 n = static_cast<INT_S32>(stored_length);
-    if (!grow_to(n)) return false;
-    if (device.read(text, n) != n) {
-        make_empty();
-        return false;
+    INT_S32 done = 0;
+    while (done < n) {
+        INT_S32 allowed = done < INT_S32(DATA_DEVICE_READ_STEP) ? INT_S32(DATA_DEVICE_READ_STEP) : done;
+        INT_S32 step = n - done < allowed ? n - done : allowed;
+        if (!grow_to(static_cast<INT_S64>(done) + step) || device.read(text + done, step) != step) {
+            make_empty();
+            return false;
+        }
+        done += step;
     }
     text[n] = 0;
     return true;

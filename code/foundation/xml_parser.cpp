@@ -106,8 +106,8 @@ void XML_PARSER::error(const char* message, const char* context, INT_S32 line) {
     char text[1024];
     snprintf(text, sizeof text, "%s at line %d \n\n%s", message ? message : "", line, context ? context : "");
     host_backend()->message_box("XML parsing error", text, HOST_BOX_OK);
-    // A document that could not be read is a failure, never a clean exit.
-    fatal_exit_with_status(1);
+    // The parse then fails; a bad document is the caller's to handle, not a
+    // reason to end the program.
 }
 
 INT_S32 XML_PARSER::current_line() const {
@@ -145,11 +145,18 @@ bool XML_PARSER::parse_text(const char* text, INT_S32 length, bool last) {
 
 bool XML_PARSER::parse_data_file(DATA_FILE* file) {
     if (!file || !parser) return false;
-    std::vector<char> chunk(XML_CHUNK_SIZE);
+    // The parser scans an unfinished token again with every piece, so each
+    // piece is as large as all before it: a huge token costs linear time.
+    std::vector<char> chunk;
+    INT_S64 fed = 0;
     for (;;) {
-        INT_S32 got = file->read(chunk.data(), XML_CHUNK_SIZE);
+        INT_S64 size = fed < XML_CHUNK_SIZE ? XML_CHUNK_SIZE : fed;
+        if (size > XML_LARGEST_CHUNK) size = XML_LARGEST_CHUNK;
+        if (chunk.size() < static_cast<size_t>(size)) chunk.resize(static_cast<size_t>(size));
+        INT_S32 got = file->read(chunk.data(), static_cast<INT_S32>(size));
         if (got < 1) break;
         if (!feed(chunk.data(), got, false)) return false;
+        fed += got;
     }
     return feed("", 0, true);
 }

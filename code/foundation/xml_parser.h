@@ -22,6 +22,8 @@ class FOLDER;
 const INT_S32 XML_CONVERTED_ATTRIBUTES = 19;
 const INT_S32 XML_ATTRIBUTE_MAX = 511;
 const INT_S32 XML_CHUNK_SIZE = 32768;
+// Pieces of a file grow from XML_CHUNK_SIZE with what was fed, up to this.
+const INT_S32 XML_LARGEST_CHUNK = 256 * 1024 * 1024;
 
 class XML_PARSER {
 public:
@@ -43,8 +45,8 @@ public:
     // The text is valid only until the next event.
     virtual void character_data(const char* text, INT_S32 length);
     // Shows "%s at line %d \n\n" and the context in a box titled "XML
-    // parsing error" and ends the process (status 1). Derived classes may
-    // record the failure and return instead.
+    // parsing error"; the parse then returns false. Derived classes may
+    // record the failure instead.
     virtual void error(const char* message, const char* context, INT_S32 line);
 
     // Feeds text; last says that the document ends with it.

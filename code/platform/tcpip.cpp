@@ -513,8 +513,8 @@ void TCPIP::set_tcp_options(INT_S32 fd) {
     (void)setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
     set_int_option(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
     set_int_option(fd, SOL_SOCKET, SO_DEBUG, 1);
-    set_int_option(fd, SOL_SOCKET, SO_SNDBUF, int(buffer_size));
-    set_int_option(fd, SOL_SOCKET, SO_RCVBUF, int(buffer_size));
+    // The socket's own buffers stay as the system sizes them: shrunk to one
+    // receive's size, the window stalls a stream to a few KB a second.
 }
 
 bool TCPIP::open_socket(INT_S32* socket_out, INT_S32 kind, const char* address, INT_U16 port) {
@@ -543,8 +543,6 @@ bool TCPIP::open_socket(INT_S32* socket_out, INT_S32 kind, const char* address, 
         linger now = {1, 0};
         (void)setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
         set_int_option(fd, SOL_SOCKET, SO_DEBUG, 1);
-        set_int_option(fd, SOL_SOCKET, SO_SNDBUF, int(buffer_size));
-        set_int_option(fd, SOL_SOCKET, SO_RCVBUF, int(buffer_size));
         if (bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
             close(fd);
             return false;

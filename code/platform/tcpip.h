@@ -52,8 +52,8 @@ struct TCPIP_SOCKETS {
 class TCPIP {
 public:
     TCPIP_SOCKETS* sockets;
-    // Each slot's receive buffer, and the send and receive buffer size asked
-    // of every socket.
+    // Each slot's receive buffer: the most one receive takes. The sockets'
+    // own buffers are left to the system.
     INT_U32 buffer_size;
 
     // A buffer size of 0 is fatal error 0x000A, a failed allocation 0x000B.

@@ -292,28 +292,34 @@ bool WM_STYLE_SET::write_ss(CONFIG_FILE* config, STYLE_SET_FONT_NAME_FUNCTION fo
                             const FOLDER* folder) {
     if (!config) return false;
     const FOLDER* in = folder ? folder : &config->folder;
-    auto put_text = [&](const char* key, const char* text) { return config->set_string(in, key, text ? text : ""); };
-    auto put_int = [&](const char* key, INT_S32 v) { return config->set_int(in, key, v, false); };
+    auto write_entries = [&]() -> bool {
+        auto put_text = [&](const char* key, const char* text) { return config->set_string(in, key, text ? text : ""); };
+        auto put_int = [&](const char* key, INT_S32 v) { return config->set_int(in, key, v, false); };
 
-    if (!put_text("name", name) || !put_text("image_filename", image_filename)) return false;
-    char path[FOLDER_PATH_SIZE];
-    snprintf(path, sizeof path, "%s", image_path);
-    FOLDER target;
-    if (folder && folder_set_checked(&target, image_path, folder)) folder->get_relative_path(&target, path);
-    if (!put_text("image_path", path)) return false;
-    if (!put_int("shading_type", shading_type)) return false;
-    for (const COLOUR_KEY& c : COLOUR_KEYS) {
-        char text[16];
-        if (!put_text(c.key, colour_to_text(&(this->*c.field), text))) return false;
-    }
-    if (!put_int("visible", visible) || !put_int("shading_flags", shading_flags) ||
-        !put_int("font_id", static_cast<INT_S8>(font_id)) || !put_int("font_x_sz", font_x_sz) ||
-        !put_int("font_y_sz", font_y_sz))
-        return false;
-    const char* font_name = font_name_of ? font_name_of(static_cast<INT_S8>(font_id), user) : nullptr;
-    if (!put_text("font_name", font_name)) return false;
-    for (const S16_KEY& k : GAP_KEYS)
-        if (!put_int(k.key, this->*k.field)) return false;
-    return write_flags(config, in, DRAWING_KEYS, drawing_flags) && write_flags(config, in, EXTENDED_KEYS, extended_flags) &&
-           write_flags(config, in, SCALE_KEYS, scale_flags);
+        if (!put_text("name", name) || !put_text("image_filename", image_filename)) return false;
+        char path[FOLDER_PATH_SIZE];
+        snprintf(path, sizeof path, "%s", image_path);
+        FOLDER target;
+        if (folder && folder_set_checked(&target, image_path, folder)) folder->get_relative_path(&target, path);
+        if (!put_text("image_path", path)) return false;
+        if (!put_int("shading_type", shading_type)) return false;
+        for (const COLOUR_KEY& c : COLOUR_KEYS) {
+            char text[16];
+            if (!put_text(c.key, colour_to_text(&(this->*c.field), text))) return false;
+        }
+        if (!put_int("visible", visible) || !put_int("shading_flags", shading_flags) ||
+            !put_int("font_id", static_cast<INT_S8>(font_id)) || !put_int("font_x_sz", font_x_sz) ||
+            !put_int("font_y_sz", font_y_sz))
+            return false;
+        const char* font_name = font_name_of ? font_name_of(static_cast<INT_S8>(font_id), user) : nullptr;
+        if (!put_text("font_name", font_name)) return false;
+        for (const S16_KEY& k : GAP_KEYS)
+            if (!put_int(k.key, this->*k.field)) return false;
+        return write_flags(config, in, DRAWING_KEYS, drawing_flags) && write_flags(config, in, EXTENDED_KEYS, extended_flags) &&
+               write_flags(config, in, SCALE_KEYS, scale_flags);
+    };
+    // Every entry goes into the table first; the file is written once.
+    config->hold_saving();
+    bool stored = write_entries();
+    return config->release_saving(in) && stored;
 }

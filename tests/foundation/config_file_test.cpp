@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -142,6 +144,30 @@ TEST_F(ConfigFileTest, CachedStoreRewritesInFileOrder) {
     EXPECT_FALSE(folder.file_exists("settings.tmp"));
 }
 
+// A writer of many entries holds saving: the stores change the table, and
+// the file is written once, at the release, with every entry.
+TEST_F(ConfigFileTest, HeldStoresAreWrittenOnceAtTheRelease) {
+    put("zeta\r\n\t1\r\n");
+    CONFIG_FILE config(nullptr, true);
+    config.hold_saving();
+    EXPECT_TRUE(config.set_string(&folder, "beta", "3"));
+    EXPECT_TRUE(config.set_int(&folder, "zeta", 255, true));
+    EXPECT_EQ(text(), "zeta\r\n\t1\r\n");
+    char value[CONFIG_VALUE_SIZE];
+    EXPECT_TRUE(config.get_string(&folder, "beta", value));
+    EXPECT_STREQ(value, "3");
+    EXPECT_TRUE(config.release_saving(&folder));
+    EXPECT_EQ(text(), "zeta\r\n\tFF\r\nbeta\r\n\t3\r\n");
+    // Released, every store writes again; a release with nothing held
+    // writes nothing.
+    EXPECT_TRUE(config.set_string(&folder, "beta", "4"));
+    EXPECT_EQ(text(), "zeta\r\n\tFF\r\nbeta\r\n\t4\r\n");
+    put("other\r\n\tx\r\n");
+    config.hold_saving();
+    EXPECT_TRUE(config.release_saving(&folder));
+    EXPECT_EQ(text(), "other\r\n\tx\r\n");
+}
+
 TEST_F(ConfigFileTest, StoringIntoAMissingFileCreatesIt) {
     for (bool cached : {false, true}) {
         SCOPED_TRACE(cached ? "cached" : "uncached");
@@ -209,6 +235,26 @@ TEST_F(ConfigFileTest, LongNamesAndValuesAreCut) {
     CONFIG_FILE config(nullptr, true);
     EXPECT_TRUE(config.set_string(&folder, "next", "new"));
     EXPECT_EQ(text(), std::string(79, 'n') + "\r\n\t" + std::string(1023, 'v') + "\r\nnext\r\n\tnew\r\n");
+}
+
+// A cached table holds names and values by their length: a file of many
+// short entries costs a few times its size, not a fixed kilobyte an entry.
+TEST_F(ConfigFileTest, ACachedTableCostsAboutWhatItsFileHolds) {
+    std::string file;
+    const int count = 60000;
+    for (int i = 0; i < count; ++i) file += "k" + std::to_string(100000 + i) + "\r\n\t" + std::to_string(i % 10) + "\r\n";
+    put(file);
+    CONFIG_FILE config(nullptr, true);
+    char value[CONFIG_VALUE_SIZE];
+    struct mallinfo2 before = mallinfo2();
+    ASSERT_TRUE(config.get_string(&folder, "k159999", value));
+    struct mallinfo2 after = mallinfo2();
+    EXPECT_STREQ(value, "9");
+    EXPECT_EQ(config.entries.count, count);
+    // Allocators that do not report (the sanitizers') leave both at 0.
+    if (after.uordblks > before.uordblks) {
+        EXPECT_LT(after.uordblks - before.uordblks, 16 * file.size()) << "file of " << file.size() << " bytes";
+    }
 }
 
 TEST_F(ConfigFileTest, OtherEncodingsAreRead) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -52,10 +53,21 @@ TEST(DataDevice, ReadAtEndSetsErrorAndNextTransferClearsIt) {
 }
 
 TEST(DataDevice, FixedWidthValueMovedOnlyInPartFails) {
-    MEMORY_DEVICE d(Bytes{1, 2, 3});
-    INT_S32 v = 0;
-    EXPECT_FALSE(d.read_int32(v));
-    EXPECT_EQ(d.error, 1);
+    // The field keeps its value whether or not bytes are swapped.
+    for (INT_U8 swap : {0, 1}) {
+        MEMORY_DEVICE d(Bytes{1, 2, 3});
+        d.swap_bytes = swap;
+        INT_S32 v = -1;
+        EXPECT_FALSE(d.read_int32(v));
+        EXPECT_EQ(d.error, 1);
+        EXPECT_EQ(v, -1) << "swap " << int(swap);
+
+        MEMORY_DEVICE h(Bytes{0x12});
+        h.swap_bytes = swap;
+        INT_S16 g = -1;
+        EXPECT_FALSE(h.read_int16(g));
+        EXPECT_EQ(g, -1) << "swap " << int(swap);
+    }
 
     MEMORY_DEVICE w;
     w.limit = 3;
@@ -118,6 +130,28 @@ TEST(DataDevice, HugeStoredLengthIsRefused) {
     char buf[8] = "keep";
     EXPECT_FALSE(d.read_string(buf, sizeof buf));
     EXPECT_EQ(d.position, 4u) << "nothing past the length is read";
+}
+
+// A damaged length far beyond the data: no read (and so no buffer) is sized
+// from it, and a long string that is all there still reads whole.
+TEST(DataDevice, StoredLengthBeyondTheDataFailsCheaply) {
+    Bytes damaged{0xF0, 0xFF, 0xFF, 0x7F};
+    damaged.resize(damaged.size() + 33, 'x');
+    MEMORY_DEVICE d(damaged);
+    char* s = nullptr;
+    EXPECT_FALSE(d.read_new_string(&s));
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(d.error, 1);
+    EXPECT_LE(d.largest_read, 1 << 20);
+
+    std::string big(300000, 'q');
+    big[299999] = 'e';
+    MEMORY_DEVICE w;
+    ASSERT_TRUE(w.write_string(big.c_str()));
+    w.position = 0;
+    ASSERT_TRUE(w.read_new_string(&s));
+    EXPECT_EQ(std::string(s), big);
+    delete[] s;
 }
 
 TEST(DataDevice, TruncatedStringBytesFail) {

@@ -408,6 +408,18 @@ TEST(VexoStringStored, ReadFailures) {
     EXPECT_FALSE(z.get_from_data_device(limited));
     EXPECT_EQ(z.text, nullptr);
 
+    // A damaged length of nearly 2 GB before a few bytes: the buffer grows
+    // only with what arrives, so no huge block is taken or asked for.
+    BYTES tail(33, 'x');
+    BYTES damaged{0xF0, 0xFF, 0xFF, 0x7F};
+    damaged.insert(damaged.end(), tail.begin(), tail.end());
+    MEMORY_DEVICE lying(damaged);
+    s.set("old");
+    EXPECT_FALSE(s.get_from_data_device(lying));
+    EXPECT_STREQ(s.c_str(), "");
+    EXPECT_LE(s.capacity, 1 << 20);
+    EXPECT_LE(lying.largest_read, 1 << 20);
+
     // A swapped length read without swapping is far too long.
     MEMORY_DEVICE wrong_order(BYTES{0x00, 0x00, 0x00, 0x02, 'h', 'i'});
     EXPECT_FALSE(s.get_from_data_device(wrong_order));

@@ -1,10 +1,13 @@
 #include "foundation/translation.h"
 
 #include "foundation/folder.h"
+#include "host/host.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -256,9 +259,50 @@ TEST(Translation, LoadingTheSharedTable) {
     EXPECT_EQ(translation_table.entries.count, 0);
     EXPECT_STREQ(translate("Open"), "Open");
 
-    // A broken file ends the process with the parsing box.
-    std::string bad = in_language("<TRANSLATION><STRING>x</STRING></TRANSLATION>");
+    // A broken file shows the parsing box and fails; nothing of it stays,
+    // not even the entries before the fault.
+    ASSERT_TRUE(load_translation(&folder, "fr.xml"));
+    std::string bad = in_language("<TRANSLATION><KEY_STRING>Open</KEY_STRING><STRING>Ouvrir</STRING></TRANSLATION>"
+                                  "<TRANSLATION><STRING>x</STRING></TRANSLATION>");
     ASSERT_TRUE(write_file_bytes(dir.file("bad.xml"), std::vector<unsigned char>(bad.begin(), bad.end())));
-    EXPECT_EXIT(load_translation(&folder, "bad.xml"), testing::ExitedWithCode(1),
-                "XML parsing error.*No key string or key id found at line 1 \n\nTRANSLATION");
+    headless_clear_boxes();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_translation(&folder, "bad.xml"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(translation_table.entries.count, 0);
+    ASSERT_EQ(headless_box_count(), 1);
+    EXPECT_STREQ(headless_box(0), "XML parsing error|No key string or key id found at line 1 \n\nTRANSLATION");
+    headless_clear_boxes();
+}
+
+// Entities that expand to megabytes of one text: each piece is appended at
+// the kept end of the text, so the file reads in moments, not minutes.
+TEST(Translation, AManyPieceTextIsAppendedInLinearTime) {
+    std::string doc = "<!DOCTYPE LANGUAGE [<!ENTITY a \"0123456789abcdef\">";
+    const char* names = "abcdef";
+    for (int i = 1; i < 6; ++i) {
+        std::string ref = std::string("&") + names[i - 1] + ";";
+        std::string value;
+        for (int k = 0; k < 12; ++k) value += ref;
+        doc += std::string("<!ENTITY ") + names[i] + " \"" + value + "\">";
+    }
+    // f expands to 16 * 12^5 bytes, about 4 MB, in pieces of 16 bytes.
+    doc += "]>" + in_language("<TRANSLATION><KEY_STRING>Big</KEY_STRING><STRING>&f;</STRING></TRANSLATION>");
+    ASSERT_LT(doc.size(), 1000u);
+    TEMP_DIR dir;
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_native(dir.path().c_str()));
+    ASSERT_TRUE(write_file_bytes(dir.file("big.xml"), std::vector<unsigned char>(doc.begin(), doc.end())));
+    TRANSLATION_TABLE table;
+    auto begin = std::chrono::steady_clock::now();
+    bool loaded = load_translation_table(&table, &folder, "big.xml");
+    auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    ASSERT_TRUE(loaded);
+    bool found = false;
+    const char* text = translate_in(&table, "Big", &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(strlen(text), 16u * 12 * 12 * 12 * 12 * 12);
+    EXPECT_EQ(std::string(text, 20), "0123456789abcdef0123");
+    free_translation_table(&table);
 }

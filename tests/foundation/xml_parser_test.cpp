@@ -1,10 +1,12 @@
 #include "foundation/xml_parser.h"
 
 #include "foundation/folder.h"
+#include "host/host.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -152,13 +154,35 @@ TEST(XmlParser, CutOrMalformedDocumentsAreErrors) {
     EXPECT_EQ(stopper.errors, 0);
 }
 
-TEST(XmlParser, BaseErrorShowsABoxAndEndsTheProcess) {
-    EXPECT_EXIT(
-        {
-            XML_PARSER p;
-            p.parse_text("<a>\n<b>\n<c x=1/>", 16);
-        },
-        testing::ExitedWithCode(1), "XML parsing error.*not well-formed \\(invalid token\\) at line 3 ");
+// A bad document is a failed parse, never the end of the program.
+TEST(XmlParser, BaseErrorShowsABoxAndFailsTheParse) {
+    headless_clear_boxes();
+    testing::internal::CaptureStderr();
+    XML_PARSER p;
+    EXPECT_FALSE(p.parse_text("<a>\n<b>\n<c x=1/>", 16));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(headless_box_count(), 1);
+    EXPECT_STREQ(headless_box(0), "XML parsing error|not well-formed (invalid token) at line 3 \n\n1/>");
+    EXPECT_FALSE(p.parse_text("<d/>", 4)) << "a parser that failed stays failed";
+    headless_clear_boxes();
+}
+
+// A token far larger than the first piece read: the pieces grow, so the
+// parser's rescans of the unfinished token stay linear in all.
+TEST(XmlParser, AHugeAttributeInAFileParsesInLinearTime) {
+    TEMP_DIR dir;
+    const size_t size = 12u << 20;
+    std::string doc = "<a v=\"" + std::string(size, 'v') + "\"/>";
+    ASSERT_TRUE(write_file_bytes(dir.file("huge.xml"), std::vector<unsigned char>(doc.begin(), doc.end())));
+    doc.clear();
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_native(dir.path().c_str()));
+    RECORDER r;
+    auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(r.parse_file(&folder, "huge.xml"));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    ASSERT_EQ(r.attributes.size(), 1u);
+    EXPECT_EQ(r.attributes[0][1], std::string(XML_ATTRIBUTE_MAX, 'v'));
 }
 
 TEST(XmlParser, FilesAreReadInChunks) {

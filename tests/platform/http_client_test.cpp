@@ -291,6 +291,27 @@ TEST_F(HttpClientTest, TheDeadlineReturnsWhatArrived) {
     EXPECT_EQ(trace.substr(trace.size() - tail.size()), tail);
 }
 
+// Megabytes on loopback take moments; a socket buffer shrunk to one receive's
+// size would stall them to some KB a second, far past this time-out.
+TEST_F(HttpClientTest, ALargeReplyArrivesWellWithinTheTimeOut) {
+    debug_http_request_trace.flags = 0;
+    const size_t size = 4u << 20;
+    std::string body(size, 'x');
+    body[size - 1] = 'y';
+    TEST_SERVER server;
+    server.pieces = {{0, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" + body}};
+    server.close_after = false;
+    server.start();
+    auto begin = std::chrono::steady_clock::now();
+    VEXO_STRING* reply = http_request(server.url("/big").c_str(), nullptr, 20000, nullptr, nullptr);
+    auto took = std::chrono::steady_clock::now() - begin;
+    server.finish();
+    EXPECT_EQ(http_request_result(), HTTP_RESULT_FINISHED);
+    ASSERT_EQ(size_t(reply->length()), size);
+    EXPECT_EQ(reply->text[size - 1], 'y');
+    EXPECT_LT(took, std::chrono::seconds(15));
+}
+
 TEST_F(HttpClientTest, EarlyCloseAndOverlongHeadersGiveAnEmptyReply) {
     for (const std::string& answer : {std::string(), std::string(1100, 'h')}) {
         TEST_SERVER server;

@@ -22,6 +22,7 @@ INT_S32 MEMORY_DEVICE::allowed(INT_S32 length) {
 }
 
 INT_S32 MEMORY_DEVICE::read(void* buffer, INT_S32 length) {
+    if (length > largest_read) largest_read = length;
     INT_S32 n = MEMORY_DATA_DEVICE::read(buffer, allowed(length));
     moved += n;
     return n;

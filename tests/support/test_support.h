@@ -13,6 +13,8 @@ class MEMORY_DEVICE : public MEMORY_DATA_DEVICE {
 public:
     // Reads and writes fail once this many bytes have moved (-1: never).
     long limit = -1;
+    // The largest length one read asked for.
+    INT_S32 largest_read = 0;
 
     MEMORY_DEVICE() = default;
     explicit MEMORY_DEVICE(std::vector<unsigned char> b) : MEMORY_DATA_DEVICE(std::move(b)) {}
