@@ -171,7 +171,7 @@ TEST(XmlParser, BaseErrorShowsABoxAndFailsTheParse) {
 // parser's rescans of the unfinished token stay linear in all.
 TEST(XmlParser, AHugeAttributeInAFileParsesInLinearTime) {
     TEMP_DIR dir;
-    const size_t size = 12u << 20;
+    const size_t size = 24u << 20;
     std::string doc = "<a v=\"" + std::string(size, 'v') + "\"/>";
     ASSERT_TRUE(write_file_bytes(dir.file("huge.xml"), std::vector<unsigned char>(doc.begin(), doc.end())));
     doc.clear();
@@ -180,7 +180,7 @@ TEST(XmlParser, AHugeAttributeInAFileParsesInLinearTime) {
     RECORDER r;
     auto begin = std::chrono::steady_clock::now();
     ASSERT_TRUE(r.parse_file(&folder, "huge.xml"));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(8));
     ASSERT_EQ(r.attributes.size(), 1u);
     EXPECT_EQ(r.attributes[0][1], std::string(XML_ATTRIBUTE_MAX, 'v'));
 }
