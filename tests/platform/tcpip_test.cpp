@@ -259,8 +259,8 @@ TEST(TcpipConnection, ReceiveMessageGathersAcrossCalls) {
 }
 
 TEST(TcpipConnection, QueuedBytesLeaveInOrderEvenWhenTheSocketIsFull) {
-    // A receive buffer of a few bytes would leave the kernel's window stuck
-    // for seconds; the sender's small buffer is what fills.
+    // The sockets keep the system's buffer sizes, so filling one takes
+    // megabytes and draining it takes many receives.
     PAIR p(1, 32768);
     ASSERT_TRUE(p.join());
     EXPECT_FALSE(p.client.queue_send(p.client_slot, "x", 0));
@@ -286,8 +286,9 @@ TEST(TcpipConnection, QueuedBytesLeaveInOrderEvenWhenTheSocketIsFull) {
     // part at a time and everything arrives in order.
     std::string stuffed;
     const std::string chunk(4096, 's');
-    for (int i = 0; i < 4096 && p.client.send_some(p.client_slot, chunk.data(), int(chunk.size())) > 0; i++)
-        stuffed += chunk;
+    // The last send may take only part of a chunk.
+    for (int i = 0, n; i < 4096 && (n = p.client.send_some(p.client_slot, chunk.data(), int(chunk.size()))) > 0; i++)
+        stuffed.append(chunk, 0, size_t(n));
     p.client.flush_pending_sends();
     EXPECT_EQ(p.client.sockets->slots[p.client_slot].pending_length, TCPIP_PENDING_LIMIT);
     std::string received;
@@ -295,8 +296,8 @@ TEST(TcpipConnection, QueuedBytesLeaveInOrderEvenWhenTheSocketIsFull) {
     size_t total = stuffed.size() + TCPIP_PENDING_LIMIT;
     EXPECT_TRUE(eventually([&] {
         p.client.flush_pending_sends();
-        int n = p.server.receive_some(p.server_slot, buffer, sizeof buffer);
-        if (n > 0) received.append(buffer, size_t(n));
+        for (int n; (n = p.server.receive_some(p.server_slot, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, size_t(n));
         return received.size() >= total;
     }, 10000));
     ASSERT_EQ(received.size(), total);
