@@ -326,6 +326,21 @@ TEST(StyleSetRecord, DamagedRecordsFail) {
         EXPECT_EQ(s.grid_two_tone_value, 77);
         EXPECT_EQ(s.font_x_sz, -1);
     }
+    // Cut inside one 16-bit value: that field keeps its value too, whichever
+    // the byte order.
+    for (bool swap : {false, true}) {
+        WM_STYLE_SET b;
+        b.set_name("n");
+        b.border_left_gap = 5;
+        std::vector<unsigned char> record = record_of(b, swap);
+        const size_t gap = record.size() - 32 + 4;  // the third of the sixteen values
+        MEMORY_DEVICE d(std::vector<unsigned char>(record.begin(), record.begin() + static_cast<long>(gap) + 1));
+        d.swap_bytes = swap;
+        WM_STYLE_SET s;
+        s.border_left_gap = -1;
+        EXPECT_FALSE(s.get_from_data_device(d));
+        EXPECT_EQ(s.border_left_gap, -1) << "swap " << swap;
+    }
     // A text longer than what is left is refused before it is allocated.
     {
         MEMORY_DEVICE d;
