@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,8 +32,8 @@ INT_S16 compare_names(void* a, void* b, INT_S32) {
 }
 
 INT_S16 compare_indices(void* a, void* b, INT_S32) {
-    INT_S32 ia = static_cast<CONFIG_ENTRY*>(a)->index;
-    INT_S32 ib = static_cast<CONFIG_ENTRY*>(b)->index;
+    INT_U32 ia = static_cast<CONFIG_ENTRY*>(a)->index;
+    INT_U32 ib = static_cast<CONFIG_ENTRY*>(b)->index;
     return static_cast<INT_S16>(ia < ib ? -1 : ia > ib ? 1 : 0);
 }
 
@@ -168,23 +170,43 @@ bool CONFIG_FILE::load(const FOLDER* in_folder, bool missing_is_error) {
         return false;
     }
     in->line_buffer_size = CONFIG_LINE_SIZE;
-    CONFIG_ENTRY read;
-    INT_U16 position = 0;
-    while (read_entry(in, &read, nullptr)) {
-        CONFIG_ENTRY* entry = new (std::nothrow) CONFIG_ENTRY;
-        if (entry) {
-            entry->name.swap(read.name);
-            entry->value.swap(read.value);
-            entry->index = position++;
+    // Gathered first, so that the table is allocated once at its full size
+    // rather than grown a few cells at a time.
+    std::vector<std::unique_ptr<CONFIG_ENTRY>> read;
+    bool ok = true;
+    for (;;) {
+        std::unique_ptr<CONFIG_ENTRY> entry(new (std::nothrow) CONFIG_ENTRY);
+        if (!entry) {
+            ok = false;
+            break;
         }
-        if (!entry || !entries.append(entry)) {
-            delete entry;
-            text_file_close(&in);
-            config_error(ERROR_CONFIG_NO_MEMORY, nullptr, __LINE__);
-            return false;
+        if (!read_entry(in, entry.get(), nullptr)) break;
+        entry->index = static_cast<INT_U32>(read.size());
+        try {
+            read.push_back(std::move(entry));
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            break;
         }
     }
     text_file_close(&in);
+    if (ok && !read.empty()) {
+        entries.clear();
+        INT_S32 usual_capacity = entries.initial_capacity;
+        entries.initial_capacity = static_cast<INT_S32>(read.size());
+        for (std::unique_ptr<CONFIG_ENTRY>& entry : read) {
+            if (!entries.append(entry.get())) {
+                ok = false;
+                break;
+            }
+            entry.release();
+        }
+        entries.initial_capacity = usual_capacity;
+    }
+    if (!ok) {
+        config_error(ERROR_CONFIG_NO_MEMORY, nullptr, __LINE__);
+        return false;
+    }
     entries.sort(compare_names, 0);
     return true;
 }
@@ -270,7 +292,7 @@ bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* v
             static_cast<CONFIG_ENTRY*>(entries.items[index])->value = fresh.value;
         } else {
             CONFIG_ENTRY* entry = new (std::nothrow) CONFIG_ENTRY(fresh);
-            if (entry) entry->index = static_cast<INT_U16>(entries.count);
+            if (entry) entry->index = static_cast<INT_U32>(entries.count);
             if (!entry || !entries.append(entry)) {
                 delete entry;
                 config_error(ERROR_CONFIG_NO_MEMORY, nullptr, __LINE__);

@@ -28,7 +28,8 @@ const INT_S32 CONFIG_VALUE_SIZE = 1024;
 // holds.
 struct CONFIG_ENTRY {
     // Position in the file when loaded; new entries get the count when added.
-    INT_U16 index = 0;
+    // 32 bits, so that a file of more than 65,535 entries keeps its order.
+    INT_U32 index = 0;
     std::string name;
     std::string value;
 };

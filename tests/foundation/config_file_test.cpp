@@ -241,7 +241,7 @@ TEST_F(ConfigFileTest, LongNamesAndValuesAreCut) {
 // short entries costs a few times its size, not a fixed kilobyte an entry.
 TEST_F(ConfigFileTest, ACachedTableCostsAboutWhatItsFileHolds) {
     std::string file;
-    const int count = 60000;
+    const int count = 70000;
     for (int i = 0; i < count; ++i) file += "k" + std::to_string(100000 + i) + "\r\n\t" + std::to_string(i % 10) + "\r\n";
     put(file);
     CONFIG_FILE config(nullptr, true);
@@ -255,6 +255,9 @@ TEST_F(ConfigFileTest, ACachedTableCostsAboutWhatItsFileHolds) {
     if (after.uordblks > before.uordblks) {
         EXPECT_LT(after.uordblks - before.uordblks, 16 * file.size()) << "file of " << file.size() << " bytes";
     }
+    // More entries than 16 bits count still go back in their file order.
+    ASSERT_TRUE(config.set_string(&folder, "k100000", "changed"));
+    EXPECT_EQ(text(), "k100000\r\n\tchanged\r\n" + file.substr(file.find("k100001")));
 }
 
 TEST_F(ConfigFileTest, OtherEncodingsAreRead) {
