@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +20,7 @@ std::string work_dir;
 void remove_work_dir() {
     if (work_dir.empty()) return;
     for (const char* name : {"in.ss", "in.ss.tmp", "out.ss", "out.ss.tmp"}) unlink((work_dir + "/" + name).c_str());
+    rmdir((work_dir + "/data").c_str());
     rmdir(work_dir.c_str());
 }
 
@@ -29,6 +31,12 @@ bool prepare() {
     if (!mkdtemp(&pattern[0])) return false;
     work_dir = pattern;
     atexit(remove_work_dir);
+    // "$APP" is the work folder, with its "data" folder: resolving a
+    // picture's folder then looks at a few folders, not every ancestor of
+    // the fuzzer's own.
+    mkdir((work_dir + "/data").c_str(), 0700);
+    FOLDER app;
+    if (app.set_native(work_dir.c_str())) set_base_path(&app, "fuzz");
     return true;
 }
 
