@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a config file, cached and uncached, looks names
 // up, walks every entry and rewrites the file once.
 #include "foundation/config_file.h"
+#include "foundation/file_system.h"
 #include "foundation/folder.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ bool prepare() {
     if (!mkdtemp(&pattern[0])) return false;
     work_dir = pattern;
     atexit(remove_work_dir);
+    // The program's own path is then not looked up for every folder made.
+    set_program_file_path((work_dir + "/fuzz").c_str());
     return true;
 }
 

@@ -2,6 +2,7 @@
 // and without a skin folder, with a font function), writes what it read and
 // checks that the written file reads again.
 #include "foundation/config_file.h"
+#include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "graphics/image_cache.h"
 #include "wm/style_set.h"
@@ -35,6 +36,8 @@ bool prepare() {
     // picture's folder then looks at a few folders, not every ancestor of
     // the fuzzer's own.
     mkdir((work_dir + "/data").c_str(), 0700);
+    // The program's own path is then not looked up for every folder made.
+    set_program_file_path((work_dir + "/fuzz").c_str());
     FOLDER app;
     if (app.set_native(work_dir.c_str())) set_base_path(&app, "fuzz");
     return true;
