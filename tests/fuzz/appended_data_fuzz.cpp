@@ -6,6 +6,7 @@
 #include "engine/database.h"
 #include "foundation/data_file.h"
 #include "foundation/folder.h"
+#include "fuzz_app_folder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_app_folder();
     std::error_code error;
     std::string base = (std::filesystem::temp_directory_path(error) / "appended_data_fuzz_XXXXXX").string();
     if (error || !mkdtemp(base.data())) return 0;

@@ -9,6 +9,7 @@
 #include "foundation/package.h"
 #include "foundation/package_data_file.h"
 #include "graphics/image_cache.h"
+#include "fuzz_app_folder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,7 @@ void read_entry(FOLDER& folder) {
 // input cheap, so a run covers hundreds of thousands of inputs.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     data_file_default_buffer_size = DATA_FILE_MIN_BUFFER;
+    fuzz_app_folder();
     return 0;
 }
 

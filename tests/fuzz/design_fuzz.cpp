@@ -3,6 +3,7 @@
 // back and its record read again. Pictures are not loaded from disk and no
 // font system runs, so a design's file names touch nothing.
 #include "foundation/folder.h"
+#include "fuzz_app_folder.h"
 #include "foundation/memory_device.h"
 #include "graphics/image_cache.h"
 #include "page_tool/app_info.h"
@@ -36,6 +37,7 @@ void read_design(FOLDER& folder) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_app_folder();
     if (size > (1u << 22)) return 0;
     image_cache_loader = nullptr;
     std::error_code error;

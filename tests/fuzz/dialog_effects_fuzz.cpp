@@ -2,6 +2,7 @@
 // record and the progress bar's animation rates, and formats the record.
 #include "controls/dialog_effect.h"
 #include "foundation/folder.h"
+#include "fuzz_app_folder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,7 @@ bool prepare() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_app_folder();
     if (!prepare()) return 0;
     std::string path = work_dir + "/" + DIALOG_EFFECTS_FILE_NAME;
     FILE* f = fopen(path.c_str(), "wb");

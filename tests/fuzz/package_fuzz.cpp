@@ -3,6 +3,7 @@
 // Everything happens inside a private temporary folder that is removed after.
 #include "foundation/data_file.h"
 #include "foundation/folder.h"
+#include "fuzz_app_folder.h"
 #include "foundation/package.h"
 
 #include <cstdint>
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_app_folder();
     std::error_code error;
     std::string base = (std::filesystem::temp_directory_path(error) / "package_fuzz_XXXXXX").string();
     if (error || !mkdtemp(base.data())) return 0;

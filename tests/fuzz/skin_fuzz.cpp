@@ -6,6 +6,7 @@
 #include "foundation/memory_device.h"
 #include "graphics/image_cache.h"
 #include "wizard/skin.h"
+#include "fuzz_app_folder.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,7 @@ void release_globals() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 22)) return 0;
+    fuzz_app_folder();
     {
         DATABASE db;
         MEMORY_DATA_DEVICE in(std::vector<unsigned char>(data + 1, data + size));

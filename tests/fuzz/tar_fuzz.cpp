@@ -2,6 +2,7 @@
 // folder, and checks that nothing appears beside that folder.
 #include "foundation/data_file.h"
 #include "foundation/folder.h"
+#include "fuzz_app_folder.h"
 #include "foundation/tar_reader.h"
 
 #include <cstdint>
@@ -51,6 +52,7 @@ void check_nothing_outside() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_app_folder();
     if (!prepare()) return 0;
     std::string archive = work_dir + "/in.tar";
     FILE* f = fopen(archive.c_str(), "wb");

@@ -3,6 +3,7 @@
 // points to characters, and saves the text again.
 #include "controls/text_edit_box.h"
 #include "foundation/folder.h"
+#include "fuzz_app_folder.h"
 #include "graphics/font.h"
 #include "platform/input.h"
 #include "platform/main_window.h"
@@ -40,6 +41,7 @@ bool prepare() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_app_folder();
     if (!prepare()) return 0;
     FILE* in = fopen((work_dir + "/in.txt").c_str(), "wb");
     if (!in) return 0;

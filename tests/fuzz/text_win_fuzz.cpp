@@ -4,6 +4,7 @@
 // one pixel wide.
 #include "controls/text_win.h"
 #include "foundation/folder.h"
+#include "fuzz_app_folder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,7 @@ bool prepare() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_app_folder();
     if (!prepare()) return 0;
     std::string path = work_dir + "/text.txt";
     FILE* f = fopen(path.c_str(), "wb");
