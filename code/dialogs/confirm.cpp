@@ -123,8 +123,7 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, const char*
     const BUTTON_SPEC specs[3] = {{first_caption, first_callback, first_id, first_user},
                                   {second_caption, second_callback, second_id, second_user},
                                   {third_caption, third_callback, third_id, third_user}};
-    add_buttons(button_count == 2 || button_count == 3 ? button_count : 1, specs,
-                s16(dialog_content_height(this) - hb));
+    add_buttons(button_count, specs, s16(dialog_content_height(this) - hb));
     finish();
 }
 
@@ -221,9 +220,11 @@ void WM_CONFIRM::add_buttons(INT_S16 count, const BUTTON_SPEC* specs, INT_S16 ro
     const INT_S16 R = style_gap(button_style, button_style.border_right_gap);
     const INT_S16 hb = button_height();
     const INT_S16 cells = s16(cell_gap_or_one(button_style.cell_left_gap) + cell_gap_or_one(button_style.cell_right_gap));
-    // 1. Never narrower than "Close".
+    // 1. Never narrower than "Close"; a count past 3 shows one button that
+    // still fits every caption it covers.
     INT_S32 w = L + R + style_text_width(button_style, CLOSE_CAPTION);
-    for (INT_S16 i = 0; i < count; ++i)
+    const INT_S16 measured = count < 1 ? 1 : std::min<INT_S16>(count, 3);
+    for (INT_S16 i = 0; i < measured; ++i)
         w = std::max<INT_S32>(w, L + R + style_text_width(button_style, specs[i].caption) + cells);
     // 2.
     first_button = second_button = third_button = nullptr;

@@ -289,6 +289,39 @@ bool folder_set_checked(FOLDER* folder, const char* text, const FOLDER* base) {
     return folder && set_folder(folder, text, false, base, false, false, false, false);
 }
 
+bool folder_set_lexical(FOLDER* folder, const char* text, const FOLDER* base) {
+    if (!folder || !text || text[0] != '$') return false;
+    const char* rest = text;
+    while (*rest && *rest != '/' && *rest != '\\') ++rest;
+    FOLDER start;
+    if (!folder_set_checked(&start, std::string(text, static_cast<size_t>(rest - text)).c_str(), base)) return false;
+    std::string tail = rest;
+    for (char& c : tail)
+        if (c == '\\') c = '/'; // a separator too in stored text
+    std::vector<std::string> parts;
+    for (const std::string& part : components((std::string(start.path) + "/" + tail).c_str())) {
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (part != ".") {
+            if (part.size() > static_cast<size_t>(COMPONENT_MAX)) return false;
+            parts.push_back(part);
+        }
+    }
+    std::string out;
+    for (const std::string& part : parts) out += "/" + part;
+    if (out.empty()) out = "/";
+    if (out.size() >= FOLDER_PATH_SIZE) return false;
+    write_out(folder->path, out);
+    return true;
+}
+
+bool folder_is_within(const FOLDER* outer, const FOLDER* folder) {
+    if (!outer || !folder) return false;
+    if (strcmp(outer->path, "/") == 0) return folder->path[0] == '/';
+    const size_t n = strlen(outer->path);
+    return strncmp(folder->path, outer->path, n) == 0 && (folder->path[n] == 0 || folder->path[n] == '/');
+}
+
 bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const FOLDER* base, bool no_fallback,
                            bool local_only) {
     if (!folder) return false;

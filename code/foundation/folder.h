@@ -97,6 +97,13 @@ bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const 
 // FOLDER::set for text from stored data: an unknown variable gives "$APP"
 // and false, never a fatal error.
 bool folder_set_checked(FOLDER* folder, const char* text, const FOLDER* base);
+// The folder the text names, worked out on the text alone: the variable is
+// resolved as by folder_set_checked, then ".." and "." are taken as written,
+// whether or not the folders exist. False for text without a variable, an
+// unknown variable, or a path too long; the folder is unchanged then.
+bool folder_set_lexical(FOLDER* folder, const char* text, const FOLDER* base);
+// Whether folder is outer itself or lies below it, path by path.
+bool folder_is_within(const FOLDER* outer, const FOLDER* folder);
 // False when the text begins with a path variable this program does not
 // know, which set would take as fatal: texts from stored data are checked
 // with it first.

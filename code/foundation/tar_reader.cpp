@@ -3,6 +3,7 @@
 #include "foundation/data_file.h"
 #include "foundation/debug_stream.h"
 #include "foundation/file_system.h"
+#include "foundation/whole_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -107,6 +108,13 @@ bool apply_mode(int fd, INT_U16 mode) {
     else
         m &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
     return fchmod(fd, m) == 0;
+}
+
+// A folder's mode from the archive, less the umask and never setuid or
+// setgid. The owner keeps every right on it: the entries that follow go
+// into it, as they would into a read-only folder elsewhere.
+mode_t folder_mode(INT_U16 mode) {
+    return (static_cast<mode_t>(mode) & 01777 & ~current_umask()) | S_IRWXU;
 }
 
 struct TAR_RUN {
@@ -256,8 +264,7 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
             if (!parts.empty()) {
                 int fd = enter_folders(run.destination, parts, parts.size(), true);
                 if (fd < 0) return run.fail("Error: Unable to create folder");
-                // A folder keeps its write bits whatever the mode says, as the
-                // file system layer does for every folder.
+                if (mode != 0) fchmod(fd, folder_mode(mode));
                 close(fd);
             }
             run.tell(entry.c_str(), shown);

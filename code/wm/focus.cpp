@@ -34,11 +34,13 @@ bool give_focus(WM_SCREEN_OBJECT* target) {
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab: the first focusable object of the first
-// visible screen from the start screen on, in the given direction.
+// visible screen from the start screen on, in the given direction. With a
+// focus object the search starts beside its own screen, which is visible and
+// would otherwise always be chosen again; it comes back to it last.
 bool focus_screen(WM_SYSTEM* system, INT_S32 step, INT_S32 start_without_focus) {
     if (count_visible_popups() > 0 || system->screen_count <= 0) return false;
     INT_S32 start = start_without_focus;
-    if (focus_object) start = focus_object->layer < 0 ? 0 : focus_object->layer;
+    if (focus_object) start = (focus_object->layer < 0 ? 0 : focus_object->layer) + step;
     const INT_S32 n = system->screen_count;
     for (INT_S32 i = 0; i < n; ++i) {
         INT_S32 index = (((start + step * i) % n) + n) % n;

@@ -162,16 +162,21 @@ int WM_SYSTEM::update_frame(bool present) {
     case WM_RESULT_REBUILD_ALL:
     case WM_RESULT_REBUILD_ALL_CLOSE_POPUPS:
     case WM_RESULT_CLOSE_DIALOG_REBUILD_ALL:
-    case WM_RESULT_REBUILD_ALL_CLOSE_DIALOGS:
+    case WM_RESULT_REBUILD_ALL_CLOSE_DIALOGS: {
+        // The first screen rebuilt takes the popups with it, also when the
+        // result screen is hidden and another one comes first.
+        bool close_popups = result != WM_RESULT_REBUILD_ALL;
         for (INT_S16 n = 0; n < screen_count; ++n) {
             INT_S16 i = static_cast<INT_S16>((result_screen + n) % screen_count);
             WM_MANAGER* screen = screens[i];
             if (!screen->visible) continue;
             select_screen(i);
-            rebuild_screen_page(this, screen, i == result_screen && result != WM_RESULT_REBUILD_ALL);
+            rebuild_screen_page(this, screen, close_popups);
+            close_popups = false;
         }
         if (result == WM_RESULT_REBUILD_ALL_CLOSE_DIALOGS) close_all_dialogs();
         break;
+    }
     case WM_RESULT_CLOSE_POPUPS:
         screens[result_screen]->clear(true, false);
         break;

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -173,48 +172,6 @@ bool write_flags(CONFIG_FILE* config, const FOLDER* in, const FLAG_KEY (&keys)[N
     return true;
 }
 
-// Whether a "$HERE" path keeps inside its base: no ".." climbs above it.
-bool stays_below_base(const char* rest) {
-    INT_S32 depth = 0;
-    const char* p = rest;
-    while (*p) {
-        while (*p == '/' || *p == '\\') ++p;
-        const char* end = p;
-        while (*end && *end != '/' && *end != '\\') ++end;
-        std::string part(p, static_cast<size_t>(end - p));
-        if (part == "..") {
-            if (--depth < 0) return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        p = end;
-    }
-    return true;
-}
-
-// The skin folder's portable text followed by the plain components of rest.
-std::string below(const FOLDER* base, const char* rest) {
-    char text[FOLDER_PATH_SIZE];
-    base->get_portable_path(text);
-    std::vector<std::string> parts;
-    const char* p = rest;
-    while (*p) {
-        while (*p == '/' || *p == '\\') ++p;
-        const char* end = p;
-        while (*end && *end != '/' && *end != '\\') ++end;
-        std::string part(p, static_cast<size_t>(end - p));
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        p = end;
-    }
-    std::string out = text;
-    for (const std::string& part : parts) out += "/" + part;
-    return out;
-}
-
 } // namespace
 
 bool WM_STYLE_SET::read_ss(CONFIG_FILE* config, STYLE_SET_FONT_ID_FUNCTION font_id_of, void* user,
@@ -235,16 +192,13 @@ bool WM_STYLE_SET::read_ss(CONFIG_FILE* config, STYLE_SET_FONT_ID_FUNCTION font_
     const bool here = strncmp(value, "$HERE", 5) == 0 && (value[5] == 0 || value[5] == '/' || value[5] == '\\');
     std::string path;
     if (here && folder) {
-        // Never above the skin folder: a climb out of it is held at its top.
-        const char* rest = stays_below_base(value + 5) ? value + 5 : "";
-        FOLDER resolved;
+        // Worked out on the text, so a folder not made yet resolves too; what
+        // may be loaded from where is the caller's to decide.
+        FOLDER resolved(*folder);
+        folder_set_lexical(&resolved, value, folder);
         char text[FOLDER_PATH_SIZE];
-        if (folder_set_checked(&resolved, (std::string("$HERE") + rest).c_str(), folder)) {
-            resolved.get_portable_path(text);
-            path = text;
-        } else {
-            path = below(folder, rest); // a folder not made yet
-        }
+        resolved.get_portable_path(text);
+        path = text;
     } else if (here) {
         path = "$APPDATA/config";
     } else {

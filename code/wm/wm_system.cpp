@@ -173,9 +173,9 @@ void WM_SYSTEM::select_screen(INT_S32 screen) {
     current_screen->get_height();
 }
 
-void WM_SYSTEM::request_page(INT_S32 screen, void (*build)(WM_SYSTEM*), void (*leave)(void**), void* data,
+bool WM_SYSTEM::request_page(INT_S32 screen, void (*build)(WM_SYSTEM*), void (*leave)(void**), void* data,
                              int (*tick)(), INT_U8 keep, INT_U32 page_id, void (*refresh)()) {
-    if (!build || screen < 0 || screen >= screen_count) return;
+    if (!build || screen < 0 || screen >= screen_count) return false;
     select_screen(screen);
     WM_MANAGER* s = screens[screen];
     if (s->pending.data) s->pending.release();
@@ -188,6 +188,7 @@ void WM_SYSTEM::request_page(INT_S32 screen, void (*build)(WM_SYSTEM*), void (*l
     s->pending.keep = keep;
     s->pending.page_id = page_id;
     s->requested = -1;
+    return true;
 }
 
 void WM_SYSTEM::switch_screen_page(INT_S32 index) {

@@ -88,7 +88,8 @@ public:
     WM_SYSTEM(INT_S16 screen_count, INT_S32 keyboard_buffer_size);
     ~WM_SYSTEM();
 
-    void request_page(INT_S32 screen, void (*build)(WM_SYSTEM*), void (*leave)(void**), void* data, int (*tick)(),
+    // False, with nothing requested, for a null build or a screen that is not there.
+    bool request_page(INT_S32 screen, void (*build)(WM_SYSTEM*), void (*leave)(void**), void* data, int (*tick)(),
                       INT_U8 keep, INT_U32 page_id, void (*refresh)());
     void switch_screen_page(INT_S32 screen);
     void switch_pages(INT_S32 first);

@@ -37,8 +37,16 @@ public:
         style_set_auto_load_images = auto_load;
         if (style->image_filename && !is_plain_name(style->image_filename)) {
             debug_stream_printf(&debug_installer, "Skin: picture name refused in %s\n", file);
-            style->set_image_filename(nullptr);
-            style->free_images();
+            drop_pictures(style);
+        }
+        // Pictures come from inside the skin only, whatever variable the
+        // folder text starts with.
+        FOLDER pictures;
+        if (style->image_filename &&
+            !(folder_set_lexical(&pictures, style->image_path, &folder) && folder_is_within(&root, &pictures))) {
+            debug_stream_printf(&debug_installer, "Skin: picture folder outside the skin refused in %s: %s\n", file,
+                                style->image_path);
+            drop_pictures(style);
         }
         if (style->image_filename && style_set_auto_load_images) style->load_images();
         return ok;
@@ -53,11 +61,24 @@ public:
         target->copy(scratch);
     }
 
+    void drop_pictures(WM_STYLE_SET* style) {
+        style->set_image_filename(nullptr);
+        style->free_images();
+        folder.get_portable_path(style->image_path);
+    }
+
+    // The skin's own folder, where the walk starts and the pictures stay.
+    bool start(const char* source, const FOLDER* data_folder) {
+        if (!folder_set_checked(&folder, source, data_folder)) return false;
+        root = folder;
+        return folder_set_lexical(&root, "$HERE", &folder);
+    }
     bool enter(const char* name) { return folder.enter(name, false); }
     void leave() { folder.parent(); }
 
     DATABASE* db;
     FOLDER folder;
+    FOLDER root;
     CONFIG_FILE config;
     WM_STYLE_SET scratch;
 };
@@ -74,7 +95,7 @@ void load_skin_folder(DATABASE* db, const char* source) {
     SKIN_READER r(db);
     // A walk that stops short of the named folder would read another
     // folder's sub-folders as the skin.
-    const bool found = *source && folder_set_checked(&r.folder, source, &db->data_folder);
+    const bool found = *source && r.start(source, &db->data_folder);
     debug_stream_printf(&debug_installer, "Path set to: %s\n", r.folder.get_path());
 
     if (found) {

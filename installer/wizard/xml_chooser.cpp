@@ -19,8 +19,7 @@ const PTR_INT_CAST XML_CHOOSER_ID = 1;
 
 bool add_xml_chooser_page(WM_SYSTEM* system) {
     if (!system) return false;
-    system->request_page(system->current_index, xml_chooser_build, nullptr, nullptr, nullptr, 0, 0, nullptr);
-    return true;
+    return system->request_page(system->current_index, xml_chooser_build, nullptr, nullptr, nullptr, 0, 0, nullptr);
 }
 
 void xml_chooser_build(WM_SYSTEM* system) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,7 @@ TEST_F(ConfirmTest, ThreeButtonRowAndItsFixedHeight) {
 
     // Any other count: the first caption alone, centred; the width still
     // counts every caption.
-    for (INT_S16 count : {1, 4}) {
+    for (INT_S16 count : {1, 4, 9}) {
         WM_CONFIRM* one = new WM_CONFIRM(-1, -1, "One", "Retry", "Ignore", "A very long third caption", true, record,
                                          1, nullptr, record, 2, nullptr, record, 3, nullptr, -1, -1, count, 10,
                                          &NO_EFFECT, nullptr, 0, nullptr);
@@ -167,6 +168,14 @@ TEST_F(ConfirmTest, ThreeButtonRowAndItsFixedHeight) {
         EXPECT_NEAR(one->first_button->x - one->content->x,
                     one->content->x + one->content->width - (one->first_button->x + one->first_button->width), 1);
         EXPECT_GE(one->width, 3 * (lr + tw(bs, "A very long third caption")));
+        // Its button fits the captions the count covers: only the first for
+        // a count of 1, all three for 4 or more.
+        auto cell = [](INT_S16 gap) { return gap == -1 ? 1 : gap; };
+        const INT_S32 cells = cell(bs.cell_left_gap) + cell(bs.cell_right_gap);
+        const INT_S16 caption = tw(bs, count == 1 ? "Retry" : "A very long third caption");
+        // The button's corners are inclusive: one more than the rule's width.
+        EXPECT_EQ(one->first_button->width, std::max<INT_S32>(lr + caption + cells, lr + tw(bs, "Close")) + 1)
+            << count;
         delete one;
     }
     delete d;

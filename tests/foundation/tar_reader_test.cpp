@@ -2,6 +2,7 @@
 
 #include "foundation/debug_stream.h"
 #include "foundation/gzip_stream.h"
+#include "foundation/whole_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +335,36 @@ TEST_F(TarReader, ModesAndGzip) {
     // Percentages of a compressed archive never pass 100.
     for (const auto& c : calls) EXPECT_LE(c.second, 100);
     chmod((out_dir + "/ro").c_str(), 0644);
+}
+
+TEST_F(TarReader, FolderModesApplyLessTheUmaskWithoutSetIds) {
+    const mode_t mask = current_umask();
+    const struct {
+        const char* name;
+        unsigned mode;
+        mode_t expected;
+    } cases[] = {
+        {"private/", 0700, 0700},
+        {"shared/", 0775, (0775 & ~mask) | 0700},
+        {"setids/", 06755, (0755 & ~mask) | 0700},
+        {"sticky/", 01777, (01777 & ~mask) | 0700},
+        {"locked/", 0555, (0555 & ~mask) | 0700}, // its entries still go in
+        {"plain/", 0, 0777 & ~mask},               // no mode: as made
+    };
+    std::vector<TAR_ENTRY> entries;
+    for (const auto& c : cases) {
+        TAR_ENTRY e = folder_entry(c.name);
+        e.mode = c.mode;
+        entries.push_back(e);
+        entries.push_back(file(std::string(c.name) + "inside", "x"));
+    }
+    ASSERT_TRUE(extract(make_tar(entries))) << log;
+    for (const auto& c : cases) {
+        struct stat st;
+        ASSERT_EQ(stat((out_dir + "/" + c.name).c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name;
+        EXPECT_EQ(read_file_text(out_dir + "/" + c.name + "inside"), "x") << c.name;
+    }
 }
 
 TEST_F(TarReader, ReadsWhatTheSystemTarWrites) {

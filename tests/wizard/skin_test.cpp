@@ -364,6 +364,58 @@ TEST_F(Skin, FolderEdgeCases) {
     EXPECT_STREQ(db->skin.path, "$HERE/missing");
 }
 
+// Pictures may lie anywhere inside the skin, a sibling folder too, named
+// with any variable; a folder outside the skin loads nothing.
+TEST_F(Skin, PictureFoldersStayInsideTheSkin) {
+    const std::string ss = read_file_text(DEMO_SKIN + "/check_box/check_box.ss");
+    const std::string here_line = "image_path\r\n\t$HERE\r\n";
+    ASSERT_NE(ss.find(here_line), std::string::npos);
+    auto with_path = [&](const std::string& path) {
+        std::string text = ss;
+        text.replace(text.find(here_line), here_line.size(), "image_path\r\n\t" + path + "\r\n");
+        return text;
+    };
+    fs::create_directories(dir.file("skin/images"));
+    for (const char* png : {"check_up.png", "check_down.png", "check_over.png"})
+        fs::copy_file(DEMO_SKIN + "/check_box/" + png, dir.file("skin/images/") + png);
+    FOLDER images;
+    ASSERT_TRUE(images.set_native(dir.file("skin/images").c_str()));
+    char images_text[FOLDER_PATH_SIZE];
+    images.get_portable_path(images_text);
+
+    const struct {
+        std::string path;
+        bool kept;
+    } cases[] = {
+        {"$HERE/../images/", true},                              // as write_ss writes it
+        {"$ROOT0" + dir.file("skin/images"), true},              // another variable, inside
+        {"$HERE/../images/../../..", false},                     // climbs out
+        {"$ROOT0" + DEMO_SKIN + "/check_box", false},            // pictures from elsewhere
+        {"$HERE/../../skin-other", false},                       // a neighbour sharing the prefix
+        {"$NOSUCHVARIABLE/images", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        global_image_cache.clear();
+        reset_database(db.get());
+        write_text(dir.file("skin/check_box/check_box.ss"), with_path(c.path));
+        load(dir.file("skin"));
+        EXPECT_STREQ(db->check_box_style.name, "demo check box");
+        const WM_STYLE_SET& box = db->check_box_style;
+        int loaded = 0;
+        for (SKIN_FRAME* f : box.frames) loaded += f != nullptr;
+        if (c.kept) {
+            EXPECT_STREQ(box.image_filename, "check");
+            EXPECT_STREQ(box.image_path, images_text);
+            EXPECT_GT(loaded, 0);
+        } else {
+            EXPECT_EQ(box.image_filename, nullptr);
+            EXPECT_EQ(loaded, 0);
+            EXPECT_EQ(std::string(box.image_path).find(".."), std::string::npos);
+        }
+    }
+}
+
 TEST_F(Skin, AppendedSkinIsReadAtItsOffsetInItsOrder) {
     load(DEMO_SKIN);
     SKIN_STATE loaded(db.get());

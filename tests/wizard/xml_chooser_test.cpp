@@ -151,6 +151,18 @@ TEST_F(XmlChooser, RemembersTheChosenFolderAndFileAcrossTwoRuns) {
     }
 }
 
+TEST_F(XmlChooser, AnswersWhetherThePageWasRequested) {
+    EXPECT_FALSE(add_xml_chooser_page(nullptr));
+    WM_HARNESS h(64, 48, 1, 5);
+    WM_MANAGER* screen = h.wm().screens[0];
+    h.wm().current_index = 1; // no such screen: nothing is requested
+    EXPECT_FALSE(add_xml_chooser_page(&h.wm()));
+    EXPECT_EQ(screen->pending.build, nullptr);
+    h.wm().current_index = 0;
+    EXPECT_TRUE(add_xml_chooser_page(&h.wm()));
+    EXPECT_EQ(screen->pending.build, xml_chooser_build);
+}
+
 TEST(FileSelectIcons, ThePackagesIconsBecomeTheChoosersPictures) {
     DATABASE db;
     for (INT_S32 i = ICON_DISK; i <= ICON_FOLDER; ++i) {

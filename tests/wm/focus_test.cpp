@@ -110,12 +110,41 @@ TEST_F(Focus, ControlTabGoesToTheNextVisibleScreen) {
     focus_object = nullptr;
     EXPECT_TRUE(wm.focus_previous_screen());
     EXPECT_EQ(focus_object, first1);
-    // The search starts at the focus object's own screen; a hidden screen
-    // is skipped.
+    // A hidden screen is skipped; the own screen comes back only when no
+    // other one is visible.
     s1->hide(false, false);
     first0->take_focus();
     EXPECT_TRUE(wm.focus_previous_screen());
     EXPECT_EQ(focus_object, first0);
+    EXPECT_TRUE(wm.focus_next_screen());
+    EXPECT_EQ(focus_object, first0);
+}
+
+TEST(FocusThreeScreens, ControlTabLeavesTheFocusedScreenInEitherDirection) {
+    WM_HARNESS h(64, 48, 3);
+    WM_SYSTEM& wm = h.wm();
+    TEST_BOX* first[3];
+    for (int i = 0; i < 3; ++i) {
+        first[i] = focusable_box(wm.screens[i], 0);
+        focusable_box(wm.screens[i], 10);
+    }
+    // Ctrl+Tab walks 0, 1, 2 and wraps to 0; Ctrl+Shift+Tab walks back.
+    first[0]->take_focus();
+    const int forward[] = {1, 2, 0};
+    for (int expected : forward) {
+        EXPECT_TRUE(wm.focus_next_screen());
+        EXPECT_EQ(focus_object, first[expected]) << "Ctrl+Tab to screen " << expected;
+    }
+    const int backward[] = {2, 1, 0};
+    for (int expected : backward) {
+        EXPECT_TRUE(wm.focus_previous_screen());
+        EXPECT_EQ(focus_object, first[expected]) << "Ctrl+Shift+Tab to screen " << expected;
+    }
+    // A hidden screen between is passed over.
+    wm.screens[1]->hide(false, false);
+    first[0]->take_focus();
+    EXPECT_TRUE(wm.focus_next_screen());
+    EXPECT_EQ(focus_object, first[2]);
 }
 
 TEST(FocusOneScreen, ControlTabGivesTheFirstObjectAndNothingFocusableGivesFalse) {

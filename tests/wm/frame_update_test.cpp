@@ -262,6 +262,35 @@ TEST_F(FrameUpdate, PageChangesAndRebuildsShowTheWaitCursor) {
     EXPECT_EQ(wm_current_cursor_shape(), 0); // the arrow again at the end
 }
 
+// The popups go with the first screen rebuilt, also when the screen that
+// answered is hidden and is passed over; 6 keeps them whichever comes first.
+TEST(FrameUpdateRebuildAll, AHiddenResultScreenStillTakesThePopups) {
+    const struct {
+        int code;
+        bool popup_kept;
+    } cases[] = {
+        {WM_RESULT_REBUILD_ALL_CLOSE_POPUPS, false},
+        {WM_RESULT_CLOSE_DIALOG_REBUILD_ALL, false},
+        {WM_RESULT_REBUILD_ALL_CLOSE_DIALOGS, false},
+        {WM_RESULT_REBUILD_ALL, true},
+    };
+    for (const auto& c : cases) {
+        WM_HARNESS h(64, 48, 2);
+        WM_SYSTEM& wm = h.wm();
+        wm.request_page(0, build_page, nullptr, nullptr, nullptr, 1, 1, nullptr);
+        ASSERT_EQ(h.frame(), WM_RESULT_SWITCH);
+        wm.screens[1]->hide(false, false);
+        TEST_BOX* dialog = new TEST_BOX(40, 30, 20, 15, BLUE, true, WM_KIND_DIALOG);
+        wm.screens[1]->add_popup(dialog, false);
+        dialog->input_answer = c.code;
+        builds = 0;
+        EXPECT_EQ(h.frame(), WM_RESULT_NONE) << c.code;
+        EXPECT_EQ(builds, 1) << c.code; // screen 0, the only visible one
+        EXPECT_EQ(is_open_popup(dialog), c.popup_kept) << c.code;
+        if (c.popup_kept) wm.screens[1]->remove_popup(dialog, true, false);
+    }
+}
+
 TEST(FrameUpdateFirstPage, FadesInWhenAsked) {
     WM_HARNESS h(32, 24, 1, 20);
     h.wm().fade_in_first_page = 1;

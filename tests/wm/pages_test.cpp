@@ -93,10 +93,14 @@ TEST_F(Pages, ASecondRequestReleasesTheFirstAndOnlyTheSecondIsApplied) {
     EXPECT_EQ(events, (std::vector<std::string>{"leave B"}));
     h.wm().switch_pages(0);
     EXPECT_EQ(history(), "A,C*");
-    // Requests for screens that do not exist, or without a build, are ignored.
-    h.wm().request_page(1, build_page, leave_page, nullptr, nullptr, 1, 9, nullptr);
-    h.wm().request_page(0, nullptr, leave_page, nullptr, nullptr, 1, 9, nullptr);
+    // Requests for screens that do not exist, or without a build, are ignored
+    // and say so.
+    EXPECT_FALSE(h.wm().request_page(1, build_page, leave_page, nullptr, nullptr, 1, 9, nullptr));
+    EXPECT_FALSE(h.wm().request_page(-1, build_page, leave_page, nullptr, nullptr, 1, 9, nullptr));
+    EXPECT_FALSE(h.wm().request_page(0, nullptr, leave_page, nullptr, nullptr, 1, 9, nullptr));
     EXPECT_EQ(screen->pending.build, nullptr);
+    EXPECT_TRUE(h.wm().request_page(0, build_page, nullptr, nullptr, nullptr, 1, 9, nullptr));
+    EXPECT_EQ(screen->pending.build, build_page);
 }
 
 TEST_F(Pages, AKeptEntryOverwrittenAfterGoingBackIsLeftFirst) {

@@ -282,15 +282,21 @@ TEST_F(StyleSetText, AMissingRequiredKeyEndsTheReadKeepingWhatCameBefore) {
     EXPECT_EQ(s.font_x_sz, 1);
 }
 
-TEST_F(StyleSetText, HerePathsResolveBelowTheSkinFolderAndNeverAboveIt) {
+TEST_F(StyleSetText, HerePathsResolveAgainstTheGivenFolder) {
     mkdir(dir.file("skin").c_str(), 0700);
     mkdir(dir.file("skin/images").c_str(), 0700);
-    FOLDER skin, images;
+    mkdir(dir.file("images").c_str(), 0700);
+    FOLDER skin, images, top, sibling;
     ASSERT_TRUE(skin.set_native(dir.file("skin").c_str()));
     ASSERT_TRUE(images.set_native(dir.file("skin/images").c_str()));
-    char skin_text[FOLDER_PATH_SIZE], images_text[FOLDER_PATH_SIZE];
+    ASSERT_TRUE(top.set_native(dir.path().c_str()));
+    ASSERT_TRUE(sibling.set_native(dir.file("images").c_str()));
+    char skin_text[FOLDER_PATH_SIZE], images_text[FOLDER_PATH_SIZE], top_text[FOLDER_PATH_SIZE],
+        sibling_text[FOLDER_PATH_SIZE];
     skin.get_portable_path(skin_text);
     images.get_portable_path(images_text);
+    top.get_portable_path(top_text);
+    sibling.get_portable_path(sibling_text);
 
     struct CASE {
         const char* value;
@@ -303,8 +309,9 @@ TEST_F(StyleSetText, HerePathsResolveBelowTheSkinFolderAndNeverAboveIt) {
         {"$HERE", true, skin_text},
         {"$HERE/images/../images", true, images_text},
         {"$HERE/new/sub", true, std::string(skin_text) + "/new/sub"}, // not made yet
-        {"$HERE/../../etc", true, skin_text},                           // held at the skin folder
-        {"$HERE/images/../../..", true, skin_text},
+        {"$HERE/../images/", true, sibling_text}, // as write_ss writes a sibling
+        {"$HERE/..", true, top_text},
+        {"$HERE/images/../../new", true, std::string(top_text) + "/new"},
         {"$HERE/images", false, "$APPDATA/config"},
         {"$HEREX/images", true, "$HEREX/images"}, // another variable: stored as given
         {"$here/images", true, "$here/images"},   // the test is case-sensitive
@@ -335,9 +342,7 @@ TEST_F(StyleSetText, HerePathsResolveBelowTheSkinFolderAndNeverAboveIt) {
     WM_STYLE_SET back;
     CONFIG_FILE r("rel.ss", true);
     ASSERT_TRUE(back.read_ss(&r, nullptr, nullptr, &other));
-    char other_text[FOLDER_PATH_SIZE];
-    other.get_portable_path(other_text);
-    EXPECT_STREQ(back.image_path, other_text); // ".." above skin2 is held at skin2
+    EXPECT_STREQ(back.image_path, images_text);
 }
 
 // Images load as soon as the name and folder are read, and stay loaded when
