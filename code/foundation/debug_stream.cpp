@@ -171,9 +171,9 @@ void write_line(DEBUG_STREAM* stream, const char* source_file, INT_S32 line, con
 
     // 2. Console.
     if (stream->flags & DEBUG_WRITE_TO_CONSOLE) {
-        host_backend()->console_write(prefix);
-        host_backend()->console_write(text);
-        if (add_newline) host_backend()->console_write("\n");
+        host_console_write(prefix);
+        host_console_write(text);
+        if (add_newline) host_console_write("\n");
     }
 
     // 3. File.

@@ -174,10 +174,10 @@ void debug_console_message(const char* source_file, INT_S32 line, const char* te
     if (source_file) {
         char head[2200];
         snprintf(head, sizeof head, "Debug - File: %s Line %d: = ", source_file, static_cast<int>(line));
-        host_backend()->console_write(head);
+        host_console_write(head);
     }
-    host_backend()->console_write(text ? text : "");
-    host_backend()->console_write("\n");
+    host_console_write(text ? text : "");
+    host_console_write("\n");
 }
 
 void debug_file_message(const char* source_file, INT_S32 line, const char* text, const char* file_name) {

@@ -54,7 +54,8 @@ bool copy_path(FOLDER* f, const std::string& internal) {
     return true;
 }
 
-bool make_dirs(const std::string& native, mode_t mode) {
+// made, when given, gets the folders this call created, outermost first.
+bool make_dirs(const std::string& native, mode_t mode, std::vector<std::string>* made = nullptr) {
     if (native.empty()) return false;
     std::string part;
     size_t i = 0;
@@ -63,11 +64,75 @@ bool make_dirs(const std::string& native, mode_t mode) {
         if (next == std::string::npos) next = native.size();
         part = native.substr(0, next);
         if (!part.empty()) {
-            if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+            if (mkdir(part.c_str(), mode) == 0) {
+                if (made) made->push_back(part);
+            } else if (errno != EEXIST) {
+                return false;
+            }
         }
         i = next + 1;
     }
     return native_is_directory(native);
+}
+
+// The folders above "$TEMP" that this run had to make (the cache folder and
+// its parents, the application's folder), outermost first; removed at the
+// end of the run when they are empty again.
+std::vector<std::string> temp_made_parents;
+bool temp_removal_registered = false;
+
+} // namespace
+
+void note_temp_in_use() {
+    if (temp_removal_registered) return;
+    temp_removal_registered = true;
+    // Programs that never reach the platform's shutdown (tools, tests) still
+    // leave no temporary folder behind.
+    atexit(remove_temp_folders);
+}
+
+namespace {
+
+// The desktop folder named in the user's "user-dirs.dirs" file, as the
+// desktop's own session writes it: XDG_DESKTOP_DIR="$HOME/..." or an
+// absolute path.
+bool desktop_from_user_dirs(const std::string& home, std::string* out) {
+    std::string config;
+    if (!host_xdg_folder("XDG_CONFIG_HOME", ".config", &config)) return false;
+    FILE* f = fopen((config + "/user-dirs.dirs").c_str(), "r");
+    if (!f) return false;
+    char line[4096];
+    bool found = false;
+    while (!found && fgets(line, sizeof line, f)) {
+        const char* key = "XDG_DESKTOP_DIR=\"";
+        if (strncmp(line, key, strlen(key)) != 0) continue;
+        std::string value = line + strlen(key);
+        size_t quote = value.find('"');
+        if (quote == std::string::npos) continue;
+        value.resize(quote);
+        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
+            value = home + value.substr(5);
+        if (value.empty() || value[0] != '/' || value.find('\\') != std::string::npos) continue;
+        host_trim_trailing(value);
+        *out = value;
+        found = true;
+    }
+    fclose(f);
+    return found;
+}
+
+bool desktop_path(std::string* out) {
+    const char* v = getenv("XDG_DESKTOP_DIR");
+    if (v && v[0] == '/') {
+        *out = v;
+        host_trim_trailing(*out);
+        return true;
+    }
+    std::string home;
+    if (!host_home_folder(&home)) return false;
+    if (desktop_from_user_dirs(home, out)) return true;
+    *out = home + "/Desktop";
+    return true;
 }
 
 // ---- program file and special folders --------------------------------------
@@ -210,14 +275,12 @@ bool host_folder_path(HOST_FOLDER_KIND kind, bool create, std::string* out) {
         ok = host_home_folder(&s);
         s += "/Documents";
         break;
-    case HOST_FOLDER_DESKTOP:
-        ok = host_home_folder(&s);
-        s += "/Desktop";
-        break;
+    case HOST_FOLDER_DESKTOP: ok = desktop_path(&s); break;
     case HOST_FOLDER_START_MENU:
         ok = host_xdg_folder("XDG_DATA_HOME", ".local/share", &s);
-        s += "/Start Menu/Programs";
+        s += "/applications";
         break;
+    case HOST_FOLDER_CACHE: ok = host_xdg_folder("XDG_CACHE_HOME", ".cache", &s); break;
     case HOST_FOLDER_PROGRAM_FILES: s = root + "/opt"; break;
     case HOST_FOLDER_COMMON_APP_DATA: s = root + "/share"; break;
     case HOST_FOLDER_COMMON_DOCUMENTS: s = root + "/share/Documents"; break;
@@ -259,18 +322,52 @@ bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_
     static const HOST_FOLDER_KIND kinds[] = {
         HOST_FOLDER_APP_DATA,        HOST_FOLDER_APP_DATA,        HOST_FOLDER_APP_DATA,
         HOST_FOLDER_DOCUMENTS,       HOST_FOLDER_LOCAL_APP_DATA,  HOST_FOLDER_PROGRAM_FILES,
-        HOST_FOLDER_COMMON_APP_DATA, HOST_FOLDER_COMMON_DOCUMENTS, HOST_FOLDER_DOCUMENTS,
+        HOST_FOLDER_COMMON_APP_DATA, HOST_FOLDER_COMMON_DOCUMENTS, HOST_FOLDER_CACHE,
     };
     std::string native;
-    if (!host_folder_path(kinds[type], create, &native)) return false;
+    if (type == SYSTEM_FOLDER_TEMP) {
+        // Every folder made on the way is noted, so that the end of the run
+        // takes away what only the temporary files needed.
+        if (!host_folder_path(kinds[type], false, &native)) return false;
+        note_temp_in_use();
+        if (create && !make_dirs(native, 0700, &temp_made_parents)) return false;
+    } else if (!host_folder_path(kinds[type], create, &native)) {
+        return false;
+    }
     FOLDER result(native_to_internal(native.c_str()).c_str());
+    FOLDER probe(result);
+    bool app_existed = type == SYSTEM_FOLDER_TEMP && probe.enter(app.c_str(), false);
     if (!result.enter(app.c_str(), create)) return false;
     if (type == SYSTEM_FOLDER_TEMP) {
+        if (!app_existed) temp_made_parents.push_back(internal_to_native(result.path));
         strcpy(temp_root_path, result.path);
         if (!enter_private_folder(&result, "temp", create)) return false;
     }
     *folder = result;
     return true;
+}
+
+void remove_temp_folders() {
+    struct stat st;
+    if (temp_root_path[0] && lstat(internal_to_native(temp_root_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        // Its "temp" is emptied (links inside are removed, never followed)
+        // and removed, then the folder itself, which stays when anything
+        // else is inside.
+        FOLDER folder(temp_root_path);
+        char name[FOLDER_PATH_SIZE];
+        snprintf(name, sizeof name, "%s", folder.get_name());
+        if (folder.empty("temp")) folder.remove_folder("temp", false);
+        if (folder.parent() && name[0]) folder.remove_folder(name, false);
+    }
+    temp_root_path[0] = 0;
+    if (temp_local_path[0]) {
+        // The "temp" beside the program that this run made.
+        FOLDER folder(temp_local_path);
+        temp_local_path[0] = 0;
+        if (folder.parent() && folder.empty("temp")) folder.remove_folder("temp", false);
+    }
+    for (size_t i = temp_made_parents.size(); i-- > 0;) rmdir(temp_made_parents[i].c_str());
+    temp_made_parents.clear();
 }
 
 bool enter_private_folder(FOLDER* folder, const char* name, bool create) {

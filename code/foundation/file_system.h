@@ -18,7 +18,7 @@ enum SYSTEM_FOLDER_TYPE : INT_S32 {
     SYSTEM_FOLDER_SYS_APP = 5,     // program files
     SYSTEM_FOLDER_SYS_DATA = 6,    // all-users application data
     SYSTEM_FOLDER_SYS_PREFS = 7,   // all-users documents
-    SYSTEM_FOLDER_TEMP = 8,        // user documents, then <app>/temp
+    SYSTEM_FOLDER_TEMP = 8,        // user cache, then <app>/temp
 };
 
 struct FILE_INFO {
@@ -87,6 +87,16 @@ INT_S32 drive_type(INT_S32 n);
 // program's name), created only with create ("$TEMP" callers pass true).
 bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_name, bool create);
 
+// Removes the temporary folders of the run: the "temp" of temp_root_path
+// (emptied first) and that folder when it is empty, the "temp" beside the
+// program when this run made it, then the folders this run had to make above
+// "$TEMP" that are empty again. The platform calls it at the end of a run;
+// it also runs at exit once "$TEMP" was resolved, for programs that never
+// reach the platform's shutdown. Safe to call again.
+void remove_temp_folders();
+// Registers remove_temp_folders to run at exit (once).
+void note_temp_in_use();
+
 // Enters (creating it with mode 0700 when create is set) a folder that only
 // the current user may use: a real directory, not a link, owned by the user.
 bool enter_private_folder(FOLDER* folder, const char* name, bool create);
@@ -113,7 +123,10 @@ void set_program_file_path(const char* path);
 // Where the special folders sit on this machine. Per-user folders follow
 // HOME and XDG: application data $XDG_DATA_HOME (~/.local/share), local
 // application data $XDG_STATE_HOME (~/.local/state), documents ~/Documents,
-// desktop ~/Desktop, configuration $XDG_CONFIG_HOME (~/.config). The
+// desktop $XDG_DESKTOP_DIR (from the environment or the user's
+// "user-dirs.dirs", else ~/Desktop), configuration $XDG_CONFIG_HOME
+// (~/.config), the start menu $XDG_DATA_HOME/applications, temporary files
+// under $XDG_CACHE_HOME (~/.cache). The
 // program-files and all-users folders sit under one root (default ~/.local):
 // <root>/opt, <root>/share, <root>/share/Documents.
 enum HOST_FOLDER_KIND : INT_S32 {
@@ -124,8 +137,9 @@ enum HOST_FOLDER_KIND : INT_S32 {
     HOST_FOLDER_COMMON_APP_DATA = 6,
     HOST_FOLDER_COMMON_DOCUMENTS = 7,
     HOST_FOLDER_DESKTOP = 20,
-    HOST_FOLDER_START_MENU = 21,  // <application data>/Start Menu/Programs
+    HOST_FOLDER_START_MENU = 21,  // <application data>/applications
     HOST_FOLDER_CONFIG = 22,
+    HOST_FOLDER_CACHE = 23,
 };
 // The folder's native path (UTF-8 as the file system has it); false when
 // HOME cannot be found or, with create, the folder cannot be made.

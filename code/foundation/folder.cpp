@@ -386,7 +386,10 @@ bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const 
         bool existed = before.enter("temp", false);
         if (enter_private_folder(&f, "temp", true)) {
             // Made by this run: removed again at its end.
-            if (!existed) snprintf(temp_local_path, sizeof temp_local_path, "%s", f.path);
+            if (!existed) {
+                snprintf(temp_local_path, sizeof temp_local_path, "%s", f.path);
+                note_temp_in_use();
+            }
             *folder = f;
             return true;
         }
@@ -591,7 +594,7 @@ const char* expand_path(const char* text, const char* file_name) {
 
 bool FOLDER::make_unique_name(char* buffer, INT_S16 size, const char* suffix) const {
     if (!buffer || !suffix || size < static_cast<INT_S32>(strlen(suffix)) + 9) return false;
-    INT_U32 number = static_cast<INT_U32>(host_backend()->ticks_ms());
+    INT_U32 number = static_cast<INT_U32>(host_ticks_ms());
     // Creating the file exclusively both tests and reserves the name, so a
     // name that someone else takes meanwhile is never handed out.
     for (INT_U32 tries = 0; tries < 0x10000; ++tries, ++number) {

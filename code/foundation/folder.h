@@ -125,7 +125,8 @@ void clear_icon_path();
 void get_icon_path(FOLDER* out);
 
 // The per-user application folder recorded when "$TEMP" resolved to its
-// per-user location; start-up's counterpart removes its "temp" at exit.
+// per-user location; remove_temp_folders (file_system.h) removes its "temp"
+// at the end of the run.
 extern char temp_root_path[FOLDER_PATH_SIZE];
 // The "temp" folder beside the program when "$TEMP" fell back to it and this
 // run made it; removed at exit too.

@@ -37,6 +37,26 @@ const HOST_BACKEND* host_backend() {
 
 bool host_is_headless() { return host_backend() == &headless_host_backend; }
 
+bool host_headless_requested() { return headless_forced(); }
+
+bool host_display_missing() { return !headless_forced() && host_is_headless(); }
+
+namespace {
+
+// Console text, the clock and sleeping are the same in both back ends until
+// a test drives the headless clock: before a back end is chosen they choose
+// none, so that a job that only prints never loads the window library.
+const HOST_BACKEND* quiet_backend() {
+    if (chosen || headless_forced()) return host_backend();
+    return &headless_host_backend;
+}
+
+} // namespace
+
+INT_S32 host_console_write(const char* text) { return quiet_backend()->console_write(text); }
+INT_U64 host_ticks_ms() { return quiet_backend()->ticks_ms(); }
+void host_sleep_ms(INT_S32 ms) { quiet_backend()->sleep_ms(ms); }
+
 void host_set_before_fatal_exit(HOST_EXIT_HOOK hook) { before_fatal_exit = hook; }
 
 namespace {

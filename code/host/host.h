@@ -44,6 +44,19 @@ extern INT_U8 activity_flag;
 const HOST_BACKEND* host_backend();
 // True when the headless back end is in use.
 bool host_is_headless();
+// True when VEXO_HEADLESS=1 asks for the headless back end (tests, the
+// demo's driven wizard).
+bool host_headless_requested();
+// True when the headless back end stands in only because no display is set
+// or the one set cannot be opened: nothing can show a window.
+bool host_display_missing();
+
+// Console text (standard output), the millisecond clock and sleeping. They
+// need no display: called before anything chose a back end they choose none,
+// so a job that only prints and copies files never loads the window library.
+INT_S32 host_console_write(const char* text);
+INT_U64 host_ticks_ms();
+void host_sleep_ms(INT_S32 ms);
 
 // Called by fatal_exit before the process ends (closes the main window).
 typedef void (*HOST_EXIT_HOOK)();

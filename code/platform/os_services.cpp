@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-INT_S32 console_print(const char* text) { return host_backend()->console_write(text); }
+INT_S32 console_print(const char* text) { return host_console_write(text); }
 
 void message_box(const char* caption, const char* text) {
     host_backend()->message_box(caption, text, HOST_BOX_OK);
@@ -23,11 +23,11 @@ bool message_box_yes_no(const char* caption, const char* text) {
     return host_backend()->message_box(caption, text, HOST_BOX_YES_NO) == HOST_ANSWER_YES;
 }
 
-INT_U32 get_tick_count() { return static_cast<INT_U32>(host_backend()->ticks_ms()); }
+INT_U32 get_tick_count() { return static_cast<INT_U32>(host_ticks_ms()); }
 
-void sleep_ms(INT_S32 ms) { host_backend()->sleep_ms(ms); }
+void sleep_ms(INT_S32 ms) { host_sleep_ms(ms); }
 
-void sleep_seconds(INT_S32 s) { host_backend()->sleep_ms(s * 1000); }
+void sleep_seconds(INT_S32 s) { host_sleep_ms(s * 1000); }
 
 bool clipboard_has_text() {
     std::string text;

@@ -1,23 +1,33 @@
-// Desktop and start-menu shortcuts written as shell links.
+// Desktop and start-menu shortcuts written as desktop entries.
 #include "platform/shortcuts.h"
 
 #include "foundation/file_system.h"
-#include "platform/shell_link.h"
+#include "foundation/text_utils.h"
+#include "foundation/whole_file.h"
+#include "platform/command_line.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <strings.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+const char* const ENTRY_SUFFIX = ".desktop";
+
 // Names come from a package: one plain component only, so nothing lands
-// outside the desktop or start-menu folder.
+// outside the desktop or applications folder.
 bool plain_name(const char* name) {
     return name && name[0] && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 && !strchr(name, '/') &&
            !strchr(name, '\\');
+}
+
+bool has_control_character(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
 }
 
 // The target's folder path, a '/' unless it already ends in one, the file.
@@ -31,10 +41,98 @@ std::string joined_target(const char* target_name, const FOLDER* target_folder) 
     return s;
 }
 
-std::string with_backslashes(std::string s) {
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    return s;
+// A value of the string type: backslashes doubled, a leading space kept.
+std::string escaped_value(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\') out += "\\\\";
+        else if (s[i] == ' ' && out.empty()) out += "\\s";
+        else out += s[i];
+    }
+    return out;
+}
+
+// One argument of Exec, always quoted: inside the quotes '"', '`', '$' and
+// '\\' take a backslash, and '%' is doubled so that it is no field code.
+std::string quoted_argument(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+        if (c == '%') out += '%';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The arguments text split as a command line; empty for none.
+std::vector<std::string> split_arguments(const char* arguments) {
+    std::vector<std::string> out;
+    if (!arguments || !arguments[0]) return out;
+    std::string copy = arguments;
+    char none[1] = {0};
+    INT_S32 count = 0;
+    char** vector = split_command_line(&copy[0], none, &count);
+    if (!vector) return out;
+    for (INT_S32 i = 1; i < count; ++i) out.push_back(vector[i]);
+    free(vector);
+    return out;
+}
+
+bool is_executable_file(const std::string& native) {
+    struct stat st;
+    return stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+// A program's own picture beside it: the program's name less its extension,
+// then ".png", ".svg" or ".xpm".
+bool own_icon(const std::string& native, std::string* icon) {
+    size_t slash = native.rfind('/');
+    size_t dot = native.rfind('.');
+    std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)
+                           ? native.substr(0, dot)
+                           : native;
+    for (const char* extension : {".png", ".svg", ".xpm"}) {
+        struct stat st;
+        std::string candidate = stem + extension;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            *icon = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A local path as a file:// address, every byte outside the unreserved set
+// and '/' percent-encoded.
+std::string file_address(const std::string& native) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : native) {
+        bool unreserved = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '/' ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The entry's file in the folder, written whole; a link at the name is
+// replaced, never written through.
+bool write_entry(const FOLDER& place, INT_U8 type, const char* target_name, const char* arguments,
+                 const char* link_name, const FOLDER* target_folder, bool executable) {
+    std::string text;
+    if (!shortcut_entry_text(type, joined_target(target_name, target_folder).c_str(), arguments, link_name, &text))
+        return false;
+    std::string file = std::string(link_name) + ENTRY_SUFFIX;
+    // A path that does not fit is never cut to one that does.
+    if (strlen(place.path) + 1 + file.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
+    int mode = static_cast<int>((executable ? 0777 : 0666) & ~current_umask());
+    return write_file_whole(&place, file.c_str(), text.data(), text.size(), mode);
 }
 
 bool desktop_folder(FOLDER* out, bool create) {
@@ -44,28 +142,15 @@ bool desktop_folder(FOLDER* out, bool create) {
     return true;
 }
 
-// The start-menu folder itself (the parent of its programs folder, which is
-// made along the way as the system always has it).
-bool start_menu_folder(FOLDER* out) {
-    std::string programs;
-    if (!host_folder_path(HOST_FOLDER_START_MENU, true, &programs)) return false;
-    FOLDER f(native_to_internal(programs.c_str()).c_str());
-    if (!f.parent()) return false;
-    *out = f;
-    return true;
-}
-
-// The menu folder inside the start menu's "Programs" folder, created when
-// missing. Whatever else the start menu holds ("Accessories" beside
-// "Programs") is never chosen in its place.
-bool menu_folder_path(const char* menu_name, FOLDER* start, FOLDER* menu) {
-    if (!start_menu_folder(start)) return false;
-    FOLDER programs = *start;
-    if (!programs.enter("Programs", true)) return false;
+// The menu folder inside the applications folder, created when missing.
+bool menu_folder_path(const char* menu_name, FOLDER* applications, FOLDER* menu) {
+    std::string native;
+    if (!host_folder_path(HOST_FOLDER_START_MENU, true, &native)) return false;
+    *applications = FOLDER(native_to_internal(native.c_str()).c_str());
     std::string text = std::string("$HERE/") + menu_name;
     for (char& c : text)
         if (c == '\\') c = '/';
-    return menu->set(text.c_str(), true, &programs);
+    return menu->set(text.c_str(), true, applications);
 }
 
 // Files and sub-folders, hidden ones included.
@@ -78,57 +163,48 @@ INT_S32 entry_count(const FOLDER& folder) {
     return count;
 }
 
-bool copy_text(char* out, const std::string& text) {
-    if (text.size() >= static_cast<size_t>(SHELL_LINK_TEXT_SIZE)) return false;
-    memcpy(out, text.c_str(), text.size() + 1);
-    return true;
-}
-
-// What the shell records about an existing target: attributes, times, size.
-void describe_target(SHELL_LINK* link, const std::string& target) {
-    struct stat st;
-    if (stat(internal_to_native(target.c_str()).c_str(), &st) != 0) return;
-    link->file_attributes = S_ISDIR(st.st_mode) ? SHELL_LINK_ATTRIBUTE_DIRECTORY : SHELL_LINK_ATTRIBUTE_ARCHIVE;
-    if (!(st.st_mode & S_IWUSR)) link->file_attributes |= SHELL_LINK_ATTRIBUTE_READONLY;
-    link->creation_time = shell_link_filetime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
-    link->access_time = shell_link_filetime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-    link->write_time = shell_link_filetime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    link->file_size = S_ISDIR(st.st_mode) ? 0 : static_cast<INT_U32>(st.st_size);
-}
-
-bool create_shortcut_in(const FOLDER& place, INT_U8 type, const char* target_name, const char* arguments,
-                        const char* link_name, const FOLDER* target_folder) {
-    std::string target = joined_target(target_name, target_folder);
-    std::unique_ptr<SHELL_LINK> link(new SHELL_LINK);
-    shell_link_clear(link.get());
-    if (!copy_text(link->target_path, with_backslashes(target))) return false;
-    if (arguments && arguments[0]) {
-        if (!copy_text(link->arguments, arguments)) return false;
-        link->has_arguments = 1;
-    }
-    describe_target(link.get(), target);
-
-    std::string file = std::string(link_name) + ".lnk";
-    // A path that does not fit is never cut to one that does.
-    if (strlen(place.path) + 1 + file.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
-    std::string native = internal_to_native(place.get_path(file.c_str()));
-    if (!shell_link_save(link.get(), native.c_str())) return false;
-    // The link stands; the icon is a second save that may fail alone.
-
-    char location[FOLDER_PATH_SIZE];
-    INT_S32 index = 0;
-    if (!shortcut_icon_for(type, link->target_path, location, &index)) return true;
-    if (!copy_text(link->icon_location, location)) return true;
-    link->has_icon_location = 1;
-    link->icon_index = index;
-    shell_link_save(link.get(), native.c_str());
-    return true;
-}
-
 } // namespace
 
+bool shortcut_entry_text(INT_U8 type, const char* target, const char* arguments, const char* link_name,
+                         std::string* out) {
+    if (!target || !link_name || !out) return false;
+    std::string name = internal_to_utf8(link_name);
+    std::string path = internal_to_native(target);
+    std::vector<std::string> args = split_arguments(arguments ? internal_to_utf8(arguments).c_str() : nullptr);
+    if (path.empty() || has_control_character(name) || has_control_character(path)) return false;
+    for (const std::string& a : args)
+        if (has_control_character(a)) return false;
+
+    std::string text = "[Desktop Entry]\n";
+    if (type == SHORTCUT_TYPE_WEB_LINK) {
+        std::string address = path[0] == '/' ? file_address(path) : internal_to_utf8(target);
+        text += "Type=Link\n";
+        text += "Name=" + escaped_value(name) + "\n";
+        text += "URL=" + escaped_value(address) + "\n";
+        text += "Icon=text-html\n";
+        *out = text;
+        return true;
+    }
+    bool program = type != SHORTCUT_TYPE_TEXT_FILE && is_executable_file(path);
+    std::string exec;
+    std::string icon = type == SHORTCUT_TYPE_TEXT_FILE ? "text-x-generic" : "application-x-executable";
+    if (program) {
+        exec = quoted_argument(path);
+        for (const std::string& a : args) exec += " " + quoted_argument(a);
+        own_icon(path, &icon);
+    } else {
+        exec = "xdg-open " + quoted_argument(path);
+    }
+    text += "Type=Application\n";
+    text += "Name=" + escaped_value(name) + "\n";
+    text += "Exec=" + escaped_value(exec) + "\n";
+    text += "Icon=" + escaped_value(icon) + "\n";
+    *out = text;
+    return true;
+}
+
 // Menu folders may nest, one plain name per part: the folder stays inside
-// the start menu.
+// the applications folder.
 bool is_menu_folder_name(const char* name) {
     if (!name || !name[0]) return false;
     for (const char* p = name;;) {
@@ -141,66 +217,43 @@ bool is_menu_folder_name(const char* name) {
     }
 }
 
-bool shortcut_icon_for(INT_U8 type, const char* target_path, char* location, INT_S32* index) {
-    if (!target_path || !location || !index) return false;
-    size_t n = strlen(target_path);
-    if (n >= 4 && strcasecmp(target_path + n - 4, ".exe") == 0) {
-        if (n >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
-        memcpy(location, target_path, n + 1);
-        *index = 0;
-        return true;
-    }
-    // The system root is the parent of its program-files folder.
-    std::string program_files;
-    if (!host_folder_path(HOST_FOLDER_PROGRAM_FILES, false, &program_files)) return false;
-    size_t slash = program_files.rfind('/');
-    std::string root = slash == std::string::npos ? std::string() : program_files.substr(0, slash);
-    std::string text = with_backslashes(native_to_internal(root.c_str()));
-    if (text.empty() || text.back() != '\\') text += '\\';
-    text += "shell32.dll";
-    if (text.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
-    memcpy(location, text.c_str(), text.size() + 1);
-    *index = type == SHORTCUT_TYPE_WEB_LINK ? 13 : type == SHORTCUT_TYPE_TEXT_FILE ? 1 : 2;
-    return true;
-}
-
 bool create_desktop_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const FOLDER* /*working_folder*/, const char* /*extra_text*/,
                              const FOLDER* target_folder) {
     if (!plain_name(link_name)) return false;
     FOLDER desktop("");
     if (!desktop_folder(&desktop, true)) return false;
-    return create_shortcut_in(desktop, type, target_name, arguments, link_name, target_folder);
+    return write_entry(desktop, type, target_name, arguments, link_name, target_folder, true);
 }
 
 bool create_os_menu_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const char* menu_folder, const FOLDER* /*working_folder*/, const char* /*extra_text*/,
                              const FOLDER* target_folder) {
     if (!plain_name(link_name) || !is_menu_folder_name(menu_folder)) return false;
-    FOLDER start(""), menu("");
-    if (!menu_folder_path(menu_folder, &start, &menu)) return false;
-    return create_shortcut_in(menu, type, target_name, arguments, link_name, target_folder);
+    FOLDER applications(""), menu("");
+    if (!menu_folder_path(menu_folder, &applications, &menu)) return false;
+    return write_entry(menu, type, target_name, arguments, link_name, target_folder, false);
 }
 
 INT_S32 remove_desktop_shortcut(const char* link_name) {
     if (!plain_name(link_name)) return -1;
     FOLDER desktop("");
     if (!desktop_folder(&desktop, false)) return -1;
-    std::string file = std::string(link_name) + ".lnk";
+    std::string file = std::string(link_name) + ENTRY_SUFFIX;
     return unlink(internal_to_native(desktop.get_path(file.c_str())).c_str()) == 0 ? 0 : -1;
 }
 
 INT_S32 remove_os_menu_shortcut(const char* link_name, const char* menu_folder) {
     if (!plain_name(link_name) || !is_menu_folder_name(menu_folder)) return -1;
-    FOLDER start(""), folder("");
-    if (!menu_folder_path(menu_folder, &start, &folder)) return -1;
-    std::string file = std::string(link_name) + ".lnk";
+    FOLDER applications(""), folder("");
+    if (!menu_folder_path(menu_folder, &applications, &folder)) return -1;
+    std::string file = std::string(link_name) + ENTRY_SUFFIX;
     unlink(internal_to_native(folder.get_path(file.c_str())).c_str());
 
-    // Emptied folders go, up to but never including the start-menu folder:
-    // the user's own folders above it are not ours to remove.
+    // Emptied folders go, up to but never including the applications
+    // folder: what lies above it is not ours to remove.
     INT_S32 count = entry_count(folder);
-    while (count == 0 && !folder.equals(&start)) {
+    while (count == 0 && !folder.equals(&applications)) {
         FOLDER parent = folder;
         if (!parent.parent()) break;
         std::string name = folder.get_name();

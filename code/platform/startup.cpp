@@ -67,36 +67,9 @@ void free_command_line() {
     command_line_vector = nullptr;
 }
 
-// The registered temporary folder: its "temp" is emptied (links inside are
-// removed, never followed) and removed, then the folder itself, which stays
-// when anything else is inside.
-void remove_temp_folder() {
-    if (!temp_root_path[0]) return;
-    struct stat st;
-    std::string native = internal_to_native(temp_root_path);
-    if (lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    FOLDER folder(temp_root_path);
-    char name[FOLDER_PATH_SIZE];
-    snprintf(name, sizeof name, "%s", folder.get_name());
-    if (folder.empty("temp")) folder.remove_folder("temp", false);
-    if (folder.parent() && name[0]) folder.remove_folder(name, false);
-}
-
-// The "temp" beside the program that this run made.
-void remove_local_temp_folder() {
-    if (!temp_local_path[0]) return;
-    FOLDER folder(temp_local_path);
-    temp_local_path[0] = 0;
-    if (!folder.parent()) return;
-    if (folder.empty("temp")) folder.remove_folder("temp", false);
-}
-
 // One-shot jobs ("-a", "-d", "-v", "-h") end the process from inside the
 // main hook: their temporary folders go as at a normal shutdown.
-void before_fatal_exit() {
-    remove_temp_folder();
-    remove_local_temp_folder();
-}
+void before_fatal_exit() { remove_temp_folders(); }
 
 void shut_down(const APP_HOOKS& hooks) {
     if (exit_callback) exit_callback();
@@ -117,8 +90,7 @@ void shut_down(const APP_HOOKS& hooks) {
     data_file_buffer_pool(0);
     process_framework_args(0, nullptr, nullptr, nullptr);
     free_command_line();
-    remove_temp_folder();
-    remove_local_temp_folder();
+    remove_temp_folders();
     if (get_tick_count() == 0) {
         if (hooks.spare_hook1) hooks.spare_hook1();
         if (hooks.spare_hook2) hooks.spare_hook2();

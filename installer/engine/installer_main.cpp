@@ -9,6 +9,7 @@
 #include "foundation/data_file.h"
 #include "foundation/package.h"
 #include "foundation/debug_stream.h"
+#include "host/host.h"
 #include "platform/os_services.h"
 #include "platform/short_options.h"
 
@@ -51,6 +52,11 @@ void option_verbose() {
 }
 
 void interactive(DATABASE* db) {
+    // Without a display the wizard could only wait where nobody sees it.
+    if (host_display_missing()) {
+        console_print("ERROR: no display to open the installer's window on; use -a to install without one\n");
+        fatal_exit_with_status(1);
+    }
     INSTALLER_WINDOW_HOOKS& h = installer_window_hooks;
     bool splash_window_open = false;
     bool unpacked = h.unpack_appended_data && h.unpack_appended_data(db, &splash_window_open);
@@ -155,6 +161,13 @@ INT_S32 installer_main(INT_S32 count, char** vector) {
             print_installer_usage(vector && count > 0 ? vector[0] : "");
             fatal_exit_with_status(1);
         }
+    }
+
+    // The options end at the first "--" argument; "--help" there asks for
+    // the usage as "-h" does, which is what a newcomer types first.
+    if (option_index < count && vector[option_index] && strcmp(vector[option_index], "--help") == 0) {
+        print_installer_usage(vector[0]);
+        fatal_exit(nullptr);
     }
 
     if (automatic_mode) {

@@ -163,6 +163,8 @@ INT_S32 compile_skin(DATABASE* db, const char* argument) {
         return 1;
     }
 
+    FOLDER source;
+    const bool source_found = folder_set_checked(&source, SKIN_SOURCE_FOLDER, &db->data_folder);
     load_skin_folder(db, SKIN_SOURCE_FOLDER);
     MEMORY_DATA_DEVICE block;
     bool ok = block.write_uint8(0) && write_skin(db, &block);
@@ -171,6 +173,13 @@ INT_S32 compile_skin(DATABASE* db, const char* argument) {
         std::string line = std::string("ERROR: cannot write the skin file ") + folder.get_path(name) + "\n";
         console_print(line.c_str());
         return 1;
+    }
+    if (!source_found) {
+        // Not an error, but a skin without a single style set is seldom
+        // what was meant.
+        std::string line = std::string("WARNING: no skin folder at ") + expand_path(SKIN_SOURCE_FOLDER, nullptr) +
+                           "; wrote an empty skin to " + folder.get_path(name) + "\n";
+        console_print(line.c_str());
     }
     return 0;
 }

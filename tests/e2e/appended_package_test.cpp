@@ -39,7 +39,7 @@ protected:
     }
     std::string demo_root() const { return home.path() + "/.local/opt/VexoDemo"; }
     // The per-user "$TEMP" of the copy, with the unpacked package in it.
-    std::string user_temp() const { return home.path() + "/Documents/installer"; }
+    std::string user_temp() const { return home.path() + "/.cache/installer"; }
     void expect_demo_installed() {
         EXPECT_EQ(read_file_text(demo_root() + "/readme.txt").rfind("Vexo Demo\r\n", 0), 0u);
         EXPECT_EQ(read_file_text(demo_root() + "/bin/hello.sh"), "#!/bin/sh\necho \"Hello from the Vexo demo\"\n");

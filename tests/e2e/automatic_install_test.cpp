@@ -14,16 +14,17 @@
 #include "foundation/package_data_file.h"
 #include "installer_process.h"
 #include "platform/registry_store.h"
-#include "platform/shell_link.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <fcntl.h>
 #include <signal.h>
@@ -91,9 +92,9 @@ protected:
 
     // The destination root of an install with system paths.
     std::string root(const std::string& app) const { return home.path() + "/.local/opt/" + app; }
-    std::string desktop(const std::string& link) const { return home.path() + "/Desktop/" + link + ".lnk"; }
+    std::string desktop(const std::string& link) const { return home.path() + "/Desktop/" + link + ".desktop"; }
     std::string menu(const std::string& folder, const std::string& link) const {
-        return home.path() + "/.local/share/Start Menu/Programs/" + folder + "/" + link + ".lnk";
+        return home.path() + "/.local/share/applications/" + folder + "/" + link + ".desktop";
     }
 };
 
@@ -131,9 +132,13 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
-std::string backslashed(std::string s) {
-    std::replace(s.begin(), s.end(), '/', '\\');
-    return s;
+// The value of key in a desktop entry; "(none)" when it has no such line.
+std::string entry_value(const std::string& path, const std::string& key) {
+    std::istringstream in(text_of(path));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
+    return "(none)";
 }
 
 // ---- the fixture builder itself ---------------------------------------------
@@ -327,22 +332,21 @@ TEST_F(AutomaticInstall, PlainInstallWritesFilesLogShortcutsAndUninstallEntry) {
                          "Installation completed without any errors.",
                      }));
 
-    SHELL_LINK link;
-    ASSERT_TRUE(shell_link_load(&link, desktop("Vexo Test").c_str()));
-    EXPECT_STREQ(link.target_path, backslashed(R + "/bin/tool.sh").c_str());
-    EXPECT_EQ(link.has_arguments, 1);
-    EXPECT_STREQ(link.arguments, "--hello");
-    EXPECT_EQ(link.file_size, 20u);
-    EXPECT_EQ(link.has_icon_location, 1);
-    EXPECT_STREQ(link.icon_location, backslashed(home.path() + "/.local/shell32.dll").c_str());
-    EXPECT_EQ(link.icon_index, 2);
-
-    ASSERT_TRUE(shell_link_load(&link, menu("Vexo Test", "Vexo Test Readme").c_str()));
-    EXPECT_STREQ(link.target_path, backslashed(R + "/readme.txt").c_str());
-    EXPECT_EQ(link.has_arguments, 0);
-    EXPECT_EQ(link.icon_index, 1);
+    EXPECT_EQ(entry_value(desktop("Vexo Test"), "Type"), "Application");
+    EXPECT_EQ(entry_value(desktop("Vexo Test"), "Name"), "Vexo Test");
+    EXPECT_EQ(entry_value(desktop("Vexo Test"), "Exec"), "\"" + R + "/bin/tool.sh\" \"--hello\"");
+    EXPECT_EQ(entry_value(desktop("Vexo Test"), "Icon"), "application-x-executable");
+    EXPECT_EQ(entry_value(menu("Vexo Test", "Vexo Test Readme"), "Exec"), "xdg-open \"" + R + "/readme.txt\"");
+    EXPECT_EQ(entry_value(menu("Vexo Test", "Vexo Test Readme"), "Icon"), "text-x-generic");
+    if (system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
+        for (const std::string& entry : {desktop("Vexo Test"), menu("Vexo Test", "Vexo Test Readme")}) {
+            std::string out, err;
+            EXPECT_EQ(run_process({"/bin/sh", "-c", "exec desktop-file-validate \"$0\"", entry}, {}, &out, &err), 0)
+                << entry << out << err;
+        }
+    }
     EXPECT_FALSE(exists_no_follow(desktop("Windows Only"))) << "a shortcut for another system was made";
-    EXPECT_EQ(tree(home.path() + "/Desktop"), std::set<std::string>{"Vexo Test.lnk"});
+    EXPECT_EQ(tree(home.path() + "/Desktop"), std::set<std::string>{"Vexo Test.desktop"});
 
     REGISTRY_KEY* key = registry_open_key(REGISTRY_LOCAL_MACHINE, (std::string(UNINSTALL_KEY) + "\\Vexo Test").c_str());
     ASSERT_NE(key, nullptr) << "no uninstall entry in the registry store";
@@ -428,9 +432,7 @@ TEST_F(AutomaticInstall, SystemVariantsOfFolderTextsApplyOnlyWithSystemPaths) {
                                  "\", \"\", \"" + folder + "\" );",
                              "Installation completed without any errors.",
                          }));
-        SHELL_LINK link;
-        ASSERT_TRUE(shell_link_load(&link, desktop(p.app_string).c_str()));
-        EXPECT_STREQ(link.target_path, backslashed(folder + "/a.txt").c_str());
+        EXPECT_EQ(entry_value(desktop(p.app_string), "Exec"), "xdg-open \"" + folder + "/a.txt\"");
     }
 }
 
@@ -682,7 +684,7 @@ TEST_F(AutomaticInstall, HostilePackageWritesNothingOutsideTheDestination) {
     // No link name or menu folder walked out of the desktop or start menu.
     for (const std::string& entry : tree(home.path()))
         EXPECT_EQ(entry.find("evil"), std::string::npos) << entry;
-    EXPECT_FALSE(exists_no_follow(home.path() + "/Desktop/../evil_link.lnk"));
+    EXPECT_FALSE(exists_no_follow(home.path() + "/Desktop/../evil_link.desktop"));
 }
 
 // ---- nothing to install -----------------------------------------------------
@@ -820,7 +822,7 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     s.link_name = "Bad\nLink";
     p.shortcuts.push_back(s);
     FIXTURE_SHORTCUT long_link = s;
-    long_link.link_name = std::string(250, 'L');
+    long_link.link_name = std::string(247, 'L');
     p.shortcuts.push_back(long_link);
     write_package(p);
     RUN r = run({"-a"});
@@ -836,10 +838,11 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     // folder that cannot be made.
     EXPECT_EQ(lines[at++], "\"" + R + "/deep.txt\" failed to unpack (deep.txt)");
     EXPECT_EQ(lines[at++], "Installed \"" + R + "/ok.txt\"");
-    // A link name of 250 characters is made (its temporary name is short).
-    EXPECT_EQ(lines[at++].rfind("create_desktop_shortcut( 1, \"ok.txt\", \"\", \"" + std::string(250, 'L'), 0), 0u);
+    // A link name as long as a file name may be is made (its temporary
+    // name is short).
+    EXPECT_EQ(lines[at++].rfind("create_desktop_shortcut( 1, \"ok.txt\", \"\", \"" + std::string(247, 'L'), 0), 0u);
     EXPECT_EQ(lines[at++], "Installation completed with 3 errors.");
-    EXPECT_TRUE(exists_no_follow(home.path() + "/Desktop/" + std::string(250, 'L') + ".lnk"));
+    EXPECT_TRUE(exists_no_follow(home.path() + "/Desktop/" + std::string(247, 'L') + ".desktop"));
     EXPECT_EQ(tree(R), (std::set<std::string>{"ok.txt", "install_log.txt"}));
 }
 
@@ -906,7 +909,7 @@ TEST_F(AutomaticInstall, AKilledInstallLeavesNothingThatTheNextRunKeeps) {
     for (int i = 0; i < 24; ++i) expected.insert("d" + std::to_string(i % 3) + "/f" + std::to_string(i));
     EXPECT_EQ(tree(R), expected);
     // Nothing of the run stays in the per-user temporary folder either.
-    for (const std::string& entry : tree(home.path() + "/Documents")) EXPECT_EQ(entry.find('.'), std::string::npos) << entry;
+    for (const std::string& entry : tree(home.path() + "/.cache")) EXPECT_EQ(entry.find('.'), std::string::npos) << entry;
 }
 
 TEST_F(AutomaticInstall, OneShotJobsRemoveTheTemporaryFoldersTheyMade) {
@@ -920,7 +923,7 @@ TEST_F(AutomaticInstall, OneShotJobsRemoveTheTemporaryFoldersTheyMade) {
         SCOPED_TRACE(::testing::PrintToString(args));
         RUN r = run(args);
         EXPECT_NE(r.status, -1);
-        EXPECT_FALSE(fs::exists(home.path() + "/Documents/installer")) << "the per-user $TEMP stayed";
+        EXPECT_FALSE(fs::exists(home.path() + "/.cache")) << "the per-user $TEMP stayed";
         EXPECT_FALSE(fs::exists(program.file("temp"))) << "the $TEMP beside the program stayed";
     }
     // A "temp" beside the program that the run did not make stays.

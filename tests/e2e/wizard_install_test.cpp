@@ -10,7 +10,6 @@
 #include "engine/database.h"
 #include "fixture_builder.h"
 #include "installer_process.h"
-#include "platform/shell_link.h"
 #include "platform/window_procedure.h"
 #include "test_support.h"
 #include "wizard/install_dialog.h"
@@ -90,21 +89,13 @@ FIXTURE_PACKAGE minimal_package() {
     return p;
 }
 
-std::string link_text(const std::string& path) {
-    SHELL_LINK link;
-    if (!shell_link_load(&link, path.c_str())) return "(unreadable link)";
-    return std::string(link.target_path) + "|" + link.arguments + "|" + link.icon_location + "|" +
-           std::to_string(link.icon_index);
-}
-
 class WizardInstall : public INSTALLER_PROCESS_TEST {
 protected:
     // Every file an install leaves under HOME (destination, desktop, start
-    // menu, registry store), with its contents; links by what they point at,
-    // since their target times differ between two installs.
+    // menu, registry store), with its contents.
     std::map<std::string, std::string> outcome() {
         std::map<std::string, std::string> out;
-        const char* roots[] = {".local/opt", "Desktop", ".local/share/Start Menu", ".config/vexo/registry"};
+        const char* roots[] = {".local/opt", "Desktop", ".local/share/applications", ".config/vexo/registry"};
         for (const char* root : roots) {
             std::error_code ec;
             std::string base = home.path() + "/" + root;
@@ -114,14 +105,14 @@ protected:
                 if (!it->is_regular_file()) continue;
                 std::string path = it->path().string();
                 std::string name = path.substr(home.path().size() + 1);
-                out[name] = it->path().extension() == ".lnk" ? link_text(path) : read_file_text(path);
+                out[name] = read_file_text(path);
             }
         }
         return out;
     }
     void wipe() {
         std::error_code ec;
-        for (const char* root : {".local/opt", "Desktop", ".local/share/Start Menu", ".config/vexo/registry"})
+        for (const char* root : {".local/opt", "Desktop", ".local/share/applications", ".config/vexo/registry"})
             fs::remove_all(home.path() + "/" + root, ec);
     }
     void write(const FIXTURE_PACKAGE& p) {
@@ -226,8 +217,8 @@ TEST_F(WizardInstall, ChosenTypeAndShortcutsAreWhatGetsInstalled) {
     std::map<std::string, std::string> got = outcome();
     EXPECT_EQ(got.count(".local/opt/VexoWizard/readme.txt"), 1u);
     EXPECT_EQ(got.count(".local/opt/VexoWizard/bin/tool.sh"), 0u) << "a file of the other installation type";
-    EXPECT_EQ(got.count("Desktop/Vexo Wizard.lnk"), 0u) << "the desktop shortcut was switched off";
-    EXPECT_EQ(got.count(".local/share/Start Menu/Programs/Vexo Wizard/Vexo Wizard Readme.lnk"), 1u);
+    EXPECT_EQ(got.count("Desktop/Vexo Wizard.desktop"), 0u) << "the desktop shortcut was switched off";
+    EXPECT_EQ(got.count(".local/share/applications/Vexo Wizard/Vexo Wizard Readme.desktop"), 1u);
 }
 
 TEST_F(WizardInstall, QuitAsksAndNoCarriesOn) {

@@ -210,7 +210,7 @@ TEST_F(INSTALL_FIXTURE, ThreeFilesAndOneDesktopShortcutTakeSixCallsAndWriteTheWh
     EXPECT_EQ(read_file_text(dest() + "/a.dat"), "alpha");
     EXPECT_EQ(read_file_text(dest() + "/sub/b.dat"), "beta");
     EXPECT_EQ(read_file_text(dest() + "/sub/deeper/c.dat"), "gamma");
-    EXPECT_TRUE(exists(home.path() + "/Desktop/Demo.lnk"));
+    EXPECT_TRUE(exists(home.path() + "/Desktop/Demo.desktop"));
     // Installed files get the usual mode for new files, and no temporary
     // name is left beside them.
     struct stat st;
@@ -254,7 +254,7 @@ TEST_F(INSTALL_FIXTURE, ShortcutLineNamesItsFoldersAndMenuShortcutsFollowTheirBo
                        dest() + "\", \"extra\", \"" + dest() + "/bin\" );\r\n";
     EXPECT_NE(log().find(line), std::string::npos) << log();
     EXPECT_TRUE(exists(dest() + "/bin"));
-    EXPECT_TRUE(exists(home.path() + "/.local/share/Start Menu/Programs/Vendor/Demo Folder/Demo.lnk"));
+    EXPECT_TRUE(exists(home.path() + "/.local/share/applications/Vendor/Demo Folder/Demo.desktop"));
 }
 
 TEST_F(INSTALL_FIXTURE, OverwriteRulesAgainstTheBuildStamp) {

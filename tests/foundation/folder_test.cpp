@@ -30,7 +30,7 @@ class FolderTest : public ::testing::Test {
 protected:
     TEMP_HOME home;
     TEMP_DIR tmp;
-    std::string app, docs;
+    std::string app, docs, cache;
     std::string saved_state;
     bool had_state = false;
 
@@ -44,6 +44,7 @@ protected:
         set_program_file_path((app + "/prog").c_str());
         set_system_folder_root((home.path() + "/sys").c_str());
         docs = home.path() + "/Documents";
+        cache = home.path() + "/.cache";
         trace_lines.clear();
     }
     void TearDown() override {
@@ -174,11 +175,11 @@ TEST_F(FolderTest, RootsAndHere) {
 TEST_F(FolderTest, TempIsAPrivatePerUserFolder) {
     FOLDER f;
     EXPECT_TRUE(f.set("$TEMP"));
-    EXPECT_EQ(docs + "/prog/temp", f.path);
+    EXPECT_EQ(cache + "/prog/temp", f.path);
     struct stat st;
     ASSERT_EQ(0, stat(f.path, &st));
     EXPECT_EQ(0700u, st.st_mode & 0777);
-    EXPECT_EQ(docs + "/prog", temp_root_path);
+    EXPECT_EQ(cache + "/prog", temp_root_path);
 
     // Local only: below the program folder, also private.
     EXPECT_TRUE(f.set("$TEMP", false, nullptr, false, false, true));
@@ -188,10 +189,10 @@ TEST_F(FolderTest, TempIsAPrivatePerUserFolder) {
 }
 
 TEST_F(FolderTest, TempThatIsALinkIsRefused) {
-    make_dir(docs);
-    make_dir(docs + "/prog");
+    make_dir(cache);
+    make_dir(cache + "/prog");
     make_dir(tmp.file("elsewhere"));
-    ASSERT_EQ(0, symlink(tmp.file("elsewhere").c_str(), (docs + "/prog/temp").c_str()));
+    ASSERT_EQ(0, symlink(tmp.file("elsewhere").c_str(), (cache + "/prog/temp").c_str()));
     FOLDER f;
     EXPECT_TRUE(f.set("$TEMP"));
     EXPECT_EQ(app + "/temp", f.path);
@@ -432,7 +433,7 @@ TEST_F(FolderTest, TraceLinesGoToTheSink) {
     ASSERT_EQ(16u, trace_lines.size());
     EXPECT_EQ("\nBase Path Changed:\n\n", trace_lines[0]);
     EXPECT_EQ("$APP => " + app + " (" + app + ")\n", trace_lines[1]);
-    EXPECT_EQ("$TEMP => " + docs + "/prog/temp (" + app + "/temp)\n", trace_lines[10]);
+    EXPECT_EQ("$TEMP => " + cache + "/prog/temp (" + app + "/temp)\n", trace_lines[10]);
     EXPECT_EQ("$ROOT0 => / (/)\n", trace_lines[11]);
     EXPECT_EQ("$ROOT1 => " + app + " (" + app + ")\n", trace_lines[12]);
     EXPECT_EQ(0u, trace_lines[15].find("$ICONDATA => "));

@@ -950,6 +950,6 @@ TEST_F(PackageTest, EntriesAreReadInPlaceByInterleavedReaders) {
     }
     EXPECT_EQ(got_a, a);
     EXPECT_EQ(got_b, b);
-    EXPECT_TRUE(std::filesystem::is_empty(home.path()) || !std::filesystem::exists(home.path() + "/Documents"))
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()) || !std::filesystem::exists(home.path() + "/.cache"))
         << "no copy went through $TEMP";
 }

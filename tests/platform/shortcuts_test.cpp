@@ -1,14 +1,12 @@
 #include "foundation/file_system.h"
-#include "platform/shell_link.h"
+#include "foundation/whole_file.h"
 #include "platform/shortcuts.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <dirent.h>
+#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,156 +19,227 @@ bool exists(const std::string& p) {
     return lstat(p.c_str(), &st) == 0;
 }
 
-std::string backslashed(std::string s) {
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    return s;
+mode_t mode_of(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// The value of key in the entry's text; "(none)" when it has no such line.
+std::string value_of(const std::string& text, const std::string& key) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
+        at = end + 1;
+    }
+    return "(none)";
+}
+
+bool have_validator() { return system("command -v desktop-file-validate >/dev/null 2>&1") == 0; }
+
+// desktop-file-validate's verdict on a file: "" when it accepts it.
+std::string validator_complaints(const std::string& path) {
+    std::string out, err;
+    int status = run_process({"/bin/sh", "-c", "exec desktop-file-validate \"$0\"", path}, {}, &out, &err);
+    return status == 0 ? std::string() : out + err + " (status " + std::to_string(status) + ")";
 }
 
 class ShortcutsTest : public ::testing::Test {
 protected:
     TEMP_HOME home;
-    std::string desktop, start_menu, programs, shell32;
-    std::unique_ptr<SHELL_LINK> link{new SHELL_LINK};
+    std::string desktop, applications, app;
 
     void SetUp() override {
         desktop = home.path() + "/Desktop";
-        start_menu = home.path() + "/.local/share/Start Menu";
-        programs = start_menu + "/Programs";
-        set_system_folder_root((home.path() + "/sys").c_str());
-        shell32 = backslashed(home.path() + "/sys") + "\\shell32.dll";
+        applications = home.path() + "/.local/share/applications";
+        // An installed program (executable), a text file and a program with
+        // its own picture beside it.
+        app = home.path() + "/opt/My App";
+        std::filesystem::create_directories(app + "/bin");
+        ASSERT_TRUE(write_file_bytes(app + "/bin/game", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'}));
+        ASSERT_EQ(0, chmod((app + "/bin/game").c_str(), 0755));
+        ASSERT_TRUE(write_file_bytes(app + "/bin/tool.sh", {'#', '!'}));
+        ASSERT_EQ(0, chmod((app + "/bin/tool.sh").c_str(), 0755));
+        ASSERT_TRUE(write_file_bytes(app + "/bin/tool.png", {'p'}));
+        ASSERT_TRUE(write_file_bytes(app + "/readme.txt", {'r'}));
+        ASSERT_TRUE(write_file_bytes(app + "/manual.pdf", {'m'}));
     }
-    void TearDown() override { set_system_folder_root(nullptr); }
 
-    bool load(const std::string& path) { return shell_link_load(link.get(), path.c_str()); }
+    std::string entry(INT_U8 type, const std::string& target, const char* arguments, const char* name = "Link") {
+        std::string text;
+        EXPECT_TRUE(shortcut_entry_text(type, target.c_str(), arguments, name, &text)) << target;
+        return text;
+    }
 };
 
-TEST_F(ShortcutsTest, DesktopShortcutOfAProgramUsesItsOwnIcon) {
-    FOLDER target("/opt/game/");
-    FOLDER working("/opt/game");
-    create_desktop_shortcut(1, "bin/Game.EXE", "-fullscreen", "Game", &working, "extra", &target);
-    ASSERT_TRUE(load(desktop + "/Game.lnk"));
-    // The folder already ends in '/': no second separator.
-    EXPECT_STREQ("\\opt\\game\\bin\\Game.EXE", link->target_path);
-    EXPECT_EQ(1, link->has_arguments);
-    EXPECT_STREQ("-fullscreen", link->arguments);
-    EXPECT_EQ(1, link->has_icon_location);
-    EXPECT_STREQ("\\opt\\game\\bin\\Game.EXE", link->icon_location);
-    EXPECT_EQ(0, link->icon_index);
-    EXPECT_EQ(1u, link->show_command);
-    EXPECT_EQ(std::vector<std::string>{"Game.lnk"}, names_in(desktop));
-}
-
-TEST_F(ShortcutsTest, OtherTargetsUseTheShellLibraryIcon) {
+TEST_F(ShortcutsTest, WhatEachKindOfTargetStarts) {
     struct CASE {
         INT_U8 type;
-        const char* target;
-        const char* folder;
-        const char* expected_target;
-        INT_S32 index;
+        std::string target;
+        const char* arguments;
+        const char* kind;
+        std::string exec_or_url;
+        std::string icon;
     } cases[] = {
-        {2, "http://example.com/", nullptr, "http:\\\\example.com\\", 13},
-        {3, "readme.txt", "/opt/app", "\\opt\\app\\readme.txt", 1},
-        {0, "data/manual.pdf", "/opt/app", "\\opt\\app\\data\\manual.pdf", 2},
-        {1, "tool.exe.sh", "/", "\\tool.exe.sh", 2},
+        // A program runs with its arguments, split as a command line.
+        {1, app + "/bin/game", "-w \"save one\" x", "Application",
+         "\"" + app + "/bin/game\" \"-w\" \"save one\" \"x\"", "application-x-executable"},
+        // Its own picture beside it is its icon.
+        {0, app + "/bin/tool.sh", nullptr, "Application", "\"" + app + "/bin/tool.sh\"", app + "/bin/tool.png"},
+        // A text document is opened, whatever its mode, and takes no arguments.
+        {3, app + "/bin/game", "-x", "Application", "xdg-open \"" + app + "/bin/game\"", "text-x-generic"},
+        {3, app + "/readme.txt", nullptr, "Application", "xdg-open \"" + app + "/readme.txt\"", "text-x-generic"},
+        // Any other file that is not a program is opened as a document.
+        {1, app + "/manual.pdf", "-p", "Application", "xdg-open \"" + app + "/manual.pdf\"",
+         "application-x-executable"},
+        {1, app + "/missing", nullptr, "Application", "xdg-open \"" + app + "/missing\"", "application-x-executable"},
+        // A web address is a link entry; a local page becomes a file address.
+        {2, "http://example.com/a?b=1", nullptr, "Link", "http://example.com/a?b=1", "text-html"},
+        {2, app + "/index.html", nullptr, "Link", "file://" + home.path() + "/opt/My%20App/index.html", "text-html"},
     };
     for (const CASE& c : cases) {
-        FOLDER folder(c.folder ? c.folder : "");
-        create_desktop_shortcut(c.type, c.target, nullptr, "Link", nullptr, nullptr, c.folder ? &folder : nullptr);
-        ASSERT_TRUE(load(desktop + "/Link.lnk")) << c.target;
-        EXPECT_STREQ(c.expected_target, link->target_path);
-        EXPECT_EQ(0, link->has_arguments) << "null arguments give none";
-        EXPECT_STREQ(shell32.c_str(), link->icon_location);
-        EXPECT_EQ(c.index, link->icon_index) << c.target;
+        std::string text = entry(c.type, c.target, c.arguments);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(0u, text.find("[Desktop Entry]\n"));
+        EXPECT_EQ(c.kind, value_of(text, "Type"));
+        EXPECT_EQ("Link", value_of(text, "Name"));
+        EXPECT_EQ(c.exec_or_url, value_of(text, c.type == 2 ? "URL" : "Exec"));
+        EXPECT_EQ(c.icon, value_of(text, "Icon"));
     }
 }
 
-TEST_F(ShortcutsTest, ExistingTargetIsDescribed) {
-    ASSERT_TRUE(write_file_bytes(home.path() + "/app.bin", std::vector<unsigned char>(10, 'x')));
-    FOLDER folder(home.path().c_str());
-    create_desktop_shortcut(1, "app.bin", "", "App", nullptr, nullptr, &folder);
-    ASSERT_TRUE(load(desktop + "/App.lnk"));
-    EXPECT_EQ(0, link->has_arguments);
-    EXPECT_EQ(10u, link->file_size);
-    EXPECT_EQ(SHELL_LINK_ATTRIBUTE_ARCHIVE, link->file_attributes);
-    EXPECT_NE(0u, link->write_time);
+TEST_F(ShortcutsTest, ExecQuotesEveryArgumentByTheFormatsRules) {
+    // Inside quotes '"', '`', '$' and '\' take a backslash, '%' is doubled;
+    // then the value's own escaping doubles every backslash.
+    std::string text = entry(1, app + "/bin/game", R"("a b" $HOME `id` 100% c:\x q"x)", "Odd");
+    EXPECT_EQ("\"" + app + "/bin/game\" " + R"("a b" "\\$HOME" "\\`id\\`" "100%%" "c:\\\\x" "q\\"x")",
+              value_of(text, "Exec"));
+    // A name keeps its backslashes through the value's escaping, and a
+    // leading space.
+    EXPECT_EQ(R"(a\\b)", value_of(entry(3, app + "/readme.txt", nullptr, "a\\b"), "Name"));
+    EXPECT_EQ(R"(\s x)", value_of(entry(3, app + "/readme.txt", nullptr, "  x"), "Name"));
+    std::string refused;
+    EXPECT_FALSE(shortcut_entry_text(1, (app + "/bin/game").c_str(), "a\nb", "Link", &refused));
+    EXPECT_FALSE(shortcut_entry_text(1, (app + "/bin/game").c_str(), nullptr, "Li\tnk", &refused));
+}
+
+TEST_F(ShortcutsTest, EntriesGoToTheDesktopAndTheApplicationsFolder) {
+    FOLDER bin((app + "/bin/").c_str());
+    FOLDER working(app.c_str());
+    EXPECT_TRUE(create_desktop_shortcut(1, "game", "-fullscreen", "Game", &working, "extra", &bin));
+    EXPECT_TRUE(create_os_menu_shortcut(3, "readme.txt", nullptr, "Readme", "My App", nullptr, nullptr, &working));
+    EXPECT_EQ(std::vector<std::string>{"Game.desktop"}, names_in(desktop));
+    EXPECT_EQ(std::vector<std::string>{"Readme.desktop"}, names_in(applications + "/My App"));
+    // The folder already ends in '/': no second separator.
+    EXPECT_EQ("\"" + app + "/bin/game\" \"-fullscreen\"", value_of(read_file_text(desktop + "/Game.desktop"), "Exec"));
+    // The desktop's launcher is executable, the menu's entry is not.
+    mode_t mask = current_umask();
+    EXPECT_EQ(0777 & ~mask, mode_of(desktop + "/Game.desktop") & 0777);
+    EXPECT_EQ(0666 & ~mask, mode_of(applications + "/My App/Readme.desktop") & 0777);
+}
+
+TEST_F(ShortcutsTest, TheDesktopFolderIsTheOneTheUserNamed) {
+    ASSERT_TRUE(std::filesystem::create_directories(home.path() + "/.config"));
+    std::string dirs = "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
+    ASSERT_TRUE(write_file_bytes(home.path() + "/.config/user-dirs.dirs", {dirs.begin(), dirs.end()}));
+    EXPECT_TRUE(create_desktop_shortcut(3, "readme.txt", nullptr, "A", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(exists(home.path() + "/Schreibtisch/A.desktop"));
+    setenv("XDG_DESKTOP_DIR", (home.path() + "/elsewhere").c_str(), 1);
+    EXPECT_TRUE(create_desktop_shortcut(3, "readme.txt", nullptr, "B", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(exists(home.path() + "/elsewhere/B.desktop"));
+    EXPECT_EQ(0, remove_desktop_shortcut("B"));
+    unsetenv("XDG_DESKTOP_DIR");
+    EXPECT_EQ(0, remove_desktop_shortcut("A"));
+    EXPECT_FALSE(exists(desktop));
+}
+
+TEST_F(ShortcutsTest, TheValidatorAcceptsEveryEntryWritten) {
+    if (!have_validator()) GTEST_SKIP() << "desktop-file-validate is not installed (Debian: desktop-file-utils)";
+    FOLDER bin((app + "/bin").c_str());
+    FOLDER top(app.c_str());
+    EXPECT_TRUE(create_desktop_shortcut(1, "game", R"("a b" $HOME `id` 100% c:\x ;|&<>*?#()~ q"x)",
+                                        native_to_internal("Game Ünïcode").c_str(), nullptr, nullptr, &bin));
+    EXPECT_TRUE(create_desktop_shortcut(0, "tool.sh", nullptr, " Tool", nullptr, nullptr, &bin));
+    EXPECT_TRUE(create_desktop_shortcut(1, "manual.pdf", nullptr, "Manual", nullptr, nullptr, &top));
+    EXPECT_TRUE(create_desktop_shortcut(2, "http://example.com/?q=a b&c=%41", nullptr, "Web", nullptr, nullptr,
+                                        nullptr));
+    EXPECT_TRUE(create_desktop_shortcut(2, "index.html", nullptr, "Local page", nullptr, nullptr, &top));
+    EXPECT_TRUE(create_os_menu_shortcut(3, "readme.txt", "-r", "Read me", "Vendor/My App", nullptr, nullptr, &top));
+    EXPECT_TRUE(
+        create_os_menu_shortcut(1, "game", nullptr, "100% & <more>", "Vendor/My App", nullptr, nullptr, &bin));
+    std::vector<std::string> written;
+    for (const std::string& name : names_in(desktop)) written.push_back(desktop + "/" + name);
+    for (const std::string& name : names_in(applications + "/Vendor/My App"))
+        written.push_back(applications + "/Vendor/My App/" + name);
+    ASSERT_EQ(7u, written.size());
+    for (const std::string& path : written) EXPECT_EQ("", validator_complaints(path)) << read_file_text(path);
 }
 
 TEST_F(ShortcutsTest, PlantedSymbolicLinkIsReplacedNotFollowed) {
     ASSERT_EQ(0, mkdir(desktop.c_str(), 0755));
     std::string outside = home.path() + "/precious.txt";
     ASSERT_TRUE(write_file_bytes(outside, {'o', 'k'}));
-    ASSERT_EQ(0, symlink(outside.c_str(), (desktop + "/App.lnk").c_str()));
-    create_desktop_shortcut(1, "app.exe", nullptr, "App", nullptr, nullptr, nullptr);
+    ASSERT_EQ(0, symlink(outside.c_str(), (desktop + "/App.desktop").c_str()));
+    EXPECT_TRUE(create_desktop_shortcut(1, "app", nullptr, "App", nullptr, nullptr, nullptr));
     EXPECT_EQ((std::vector<unsigned char>{'o', 'k'}), read_file_bytes(outside));
-    struct stat st;
-    ASSERT_EQ(0, lstat((desktop + "/App.lnk").c_str(), &st));
-    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(S_ISREG(mode_of(desktop + "/App.desktop")));
 }
 
-TEST_F(ShortcutsTest, FailedSaveLeavesNothing) {
+TEST_F(ShortcutsTest, FailedWriteLeavesNothing) {
     ASSERT_EQ(0, mkdir(desktop.c_str(), 0755));
-    ASSERT_EQ(0, mkdir((desktop + "/App.lnk").c_str(), 0755));
-    create_desktop_shortcut(1, "app.exe", nullptr, "App", nullptr, nullptr, nullptr);
-    EXPECT_EQ(std::vector<std::string>{"App.lnk"}, names_in(desktop));
-    EXPECT_TRUE(names_in(desktop + "/App.lnk").empty());
+    ASSERT_EQ(0, mkdir((desktop + "/App.desktop").c_str(), 0755));
+    EXPECT_FALSE(create_desktop_shortcut(1, "app", nullptr, "App", nullptr, nullptr, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"App.desktop"}, names_in(desktop));
+    EXPECT_TRUE(names_in(desktop + "/App.desktop").empty());
 }
 
 TEST_F(ShortcutsTest, RemoveDesktopShortcut) {
-    create_desktop_shortcut(1, "app.exe", nullptr, "App", nullptr, nullptr, nullptr);
-    ASSERT_TRUE(exists(desktop + "/App.lnk"));
+    create_desktop_shortcut(1, "app", nullptr, "App", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(exists(desktop + "/App.desktop"));
     EXPECT_EQ(0, remove_desktop_shortcut("App"));
-    EXPECT_FALSE(exists(desktop + "/App.lnk"));
+    EXPECT_FALSE(exists(desktop + "/App.desktop"));
     EXPECT_EQ(-1, remove_desktop_shortcut("App"));
 }
 
-TEST_F(ShortcutsTest, MenuShortcutGoesIntoTheProgramsFolder) {
-    // Other sub-folders of the start menu that a listing may return first.
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(std::filesystem::create_directories(start_menu + "/Accessories" + std::to_string(i)));
-    FOLDER target("/opt/app");
-    create_os_menu_shortcut(3, "notes.txt", "-r", "Notes", "My App", nullptr, nullptr, &target);
-    ASSERT_TRUE(load(programs + "/My App/Notes.lnk"));
-    EXPECT_STREQ("\\opt\\app\\notes.txt", link->target_path);
-    EXPECT_STREQ("-r", link->arguments);
-    EXPECT_STREQ(shell32.c_str(), link->icon_location);
-    EXPECT_EQ(1, link->icon_index);
-    for (int i = 0; i < 20; ++i) EXPECT_TRUE(names_in(start_menu + "/Accessories" + std::to_string(i)).empty());
-}
+TEST_F(ShortcutsTest, RemovingTheLastMenuShortcutRemovesEmptiedFoldersUpToTheApplicationsFolder) {
+    create_os_menu_shortcut(1, "a", nullptr, "A", "Suite", nullptr, nullptr, nullptr);
+    create_os_menu_shortcut(1, "b", nullptr, "B", "Suite", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(exists(applications + "/Suite/A.desktop"));
 
-TEST_F(ShortcutsTest, RemovingTheLastMenuShortcutRemovesEmptiedFoldersUpToTheStartMenu) {
-    create_os_menu_shortcut(1, "a.exe", nullptr, "A", "Suite", nullptr, nullptr, nullptr);
-    create_os_menu_shortcut(1, "b.exe", nullptr, "B", "Suite", nullptr, nullptr, nullptr);
-    ASSERT_TRUE(exists(programs + "/Suite/A.lnk"));
-
-    // Another link stays: the folder stays, and the count says so.
+    // Another entry stays: the folder stays, and the count says so.
     EXPECT_EQ(1, remove_os_menu_shortcut("A", "Suite"));
-    EXPECT_TRUE(exists(programs + "/Suite/B.lnk"));
+    EXPECT_TRUE(exists(applications + "/Suite/B.desktop"));
 
-    // The last one: the menu folder and the emptied programs folder go, the
-    // start-menu folder and the (empty) folders above it stay.
+    // The last one: the menu folder goes, the applications folder stays.
     EXPECT_EQ(0, remove_os_menu_shortcut("B", "Suite"));
-    EXPECT_FALSE(exists(programs + "/Suite"));
-    EXPECT_FALSE(exists(programs));
-    EXPECT_TRUE(exists(start_menu));
-    EXPECT_TRUE(names_in(start_menu).empty());
-    EXPECT_TRUE(exists(home.path() + "/.local/share"));
+    EXPECT_FALSE(exists(applications + "/Suite"));
+    EXPECT_TRUE(exists(applications));
 
-    // A programs folder that holds something else stays.
-    create_os_menu_shortcut(1, "c.exe", nullptr, "C", "Suite", nullptr, nullptr, nullptr);
-    ASSERT_TRUE(write_file_bytes(programs + "/.hidden", {'h'}));
-    EXPECT_EQ(1, remove_os_menu_shortcut("C", "Suite"));
-    EXPECT_FALSE(exists(programs + "/Suite"));
-    EXPECT_TRUE(exists(programs + "/.hidden"));
+    // A nested menu folder goes level by level, while a level holds nothing.
+    EXPECT_TRUE(is_menu_folder_name("Vendor/Product"));
+    EXPECT_TRUE(is_menu_folder_name("Vendor\\Product"));
+    create_os_menu_shortcut(1, "a", nullptr, "A", "Vendor/Product", nullptr, nullptr, nullptr);
+    create_os_menu_shortcut(1, "b", nullptr, "B", "Vendor\\Tools", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(exists(applications + "/Vendor/Product/A.desktop"));
+    ASSERT_TRUE(exists(applications + "/Vendor/Tools/B.desktop"));
+    EXPECT_EQ(1, remove_os_menu_shortcut("A", "Vendor/Product"));
+    EXPECT_FALSE(exists(applications + "/Vendor/Product"));
+    EXPECT_TRUE(exists(applications + "/Vendor/Tools/B.desktop"));
+    ASSERT_TRUE(write_file_bytes(applications + "/Vendor/.hidden", {'h'}));
+    EXPECT_EQ(1, remove_os_menu_shortcut("B", "Vendor\\Tools"));
+    EXPECT_FALSE(exists(applications + "/Vendor/Tools"));
+    EXPECT_TRUE(exists(applications + "/Vendor/.hidden"));
 }
 
 TEST_F(ShortcutsTest, RefusedNamesWriteAndRemoveNothing) {
-    std::string outside = home.path() + "/victim.lnk";
+    std::string outside = home.path() + "/victim.desktop";
     ASSERT_TRUE(write_file_bytes(outside, {'v'}));
     const char* bad[] = {"", ".", "..", "../victim", "a/b", "..\\victim", "a\\b", nullptr};
     for (const char* name : bad) {
-        create_desktop_shortcut(1, "x.exe", nullptr, name, nullptr, nullptr, nullptr);
-        create_os_menu_shortcut(1, "x.exe", nullptr, name, "Menu", nullptr, nullptr, nullptr);
+        EXPECT_FALSE(create_desktop_shortcut(1, "x", nullptr, name, nullptr, nullptr, nullptr));
+        EXPECT_FALSE(create_os_menu_shortcut(1, "x", nullptr, name, "Menu", nullptr, nullptr, nullptr));
         EXPECT_EQ(-1, remove_desktop_shortcut(name));
         EXPECT_EQ(-1, remove_os_menu_shortcut(name, "Menu"));
     }
@@ -179,48 +248,14 @@ TEST_F(ShortcutsTest, RefusedNamesWriteAndRemoveNothing) {
                               "a/",  "a//b", nullptr};
     for (const char* name : bad_menu) {
         EXPECT_FALSE(is_menu_folder_name(name)) << (name ? name : "null");
-        create_os_menu_shortcut(1, "x.exe", nullptr, "Link", name, nullptr, nullptr, nullptr);
+        EXPECT_FALSE(create_os_menu_shortcut(1, "x", nullptr, "Link", name, nullptr, nullptr, nullptr));
         EXPECT_EQ(-1, remove_os_menu_shortcut("Link", name));
     }
-    EXPECT_TRUE(exists(outside));
+    EXPECT_EQ((std::vector<unsigned char>{'v'}), read_file_bytes(outside));
     EXPECT_TRUE(names_in(desktop).empty());
-    EXPECT_FALSE(exists(programs + "/Menu"));
-    EXPECT_FALSE(exists(start_menu + "/Link.lnk"));
-    EXPECT_FALSE(exists(programs + "/Link.lnk"));
-    EXPECT_FALSE(exists(home.path() + "/.local/share/victim.lnk"));
-}
-
-TEST_F(ShortcutsTest, NestedMenuFoldersAreMadeAndRemovedLevelByLevel) {
-    EXPECT_TRUE(is_menu_folder_name("Vendor/Product"));
-    EXPECT_TRUE(is_menu_folder_name("Vendor\\Product"));
-    create_os_menu_shortcut(1, "a.exe", nullptr, "A", "Vendor/Product", nullptr, nullptr, nullptr);
-    create_os_menu_shortcut(1, "b.exe", nullptr, "B", "Vendor\\Tools", nullptr, nullptr, nullptr);
-    ASSERT_TRUE(load(programs + "/Vendor/Product/A.lnk"));
-    ASSERT_TRUE(load(programs + "/Vendor/Tools/B.lnk"));
-
-    // Vendor still holds Tools.
-    EXPECT_EQ(1, remove_os_menu_shortcut("A", "Vendor/Product"));
-    EXPECT_FALSE(exists(programs + "/Vendor/Product"));
-    EXPECT_TRUE(exists(programs + "/Vendor/Tools/B.lnk"));
-    EXPECT_EQ(0, remove_os_menu_shortcut("B", "Vendor\\Tools"));
-    EXPECT_FALSE(exists(programs + "/Vendor"));
-    EXPECT_TRUE(exists(start_menu));
-}
-
-TEST(ShortcutIcon, RuleTable) {
-    TEMP_HOME home;
-    set_system_folder_root("/");
-    char location[FOLDER_PATH_SIZE];
-    INT_S32 index = -1;
-    ASSERT_TRUE(shortcut_icon_for(1, "\\a\\B.ExE", location, &index));
-    EXPECT_STREQ("\\a\\B.ExE", location);
-    EXPECT_EQ(0, index);
-    ASSERT_TRUE(shortcut_icon_for(2, "\\a\\page.html", location, &index));
-    EXPECT_STREQ("\\shell32.dll", location);
-    EXPECT_EQ(13, index);
-    ASSERT_TRUE(shortcut_icon_for(7, "exe", location, &index));
-    EXPECT_EQ(2, index);
-    set_system_folder_root(nullptr);
+    EXPECT_FALSE(exists(applications + "/Menu"));
+    EXPECT_FALSE(exists(applications + "/Link.desktop"));
+    EXPECT_FALSE(exists(home.path() + "/.local/share/victim.desktop"));
 }
 
 } // namespace

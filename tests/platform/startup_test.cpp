@@ -106,15 +106,18 @@ TEST_F(STARTUP, a_fatal_exit_skips_the_shutdown_and_fails) {
 TEST_F(STARTUP, temporary_folder_is_removed_without_following_links_out_of_it) {
     TEMP_DIR outside;
     ASSERT_TRUE(write_file_bytes(outside.file("keep.txt"), {'k'}));
-    const std::string root = home.path() + "/Documents/startup_test_app";
+    const std::string cache = home.path() + "/.cache";
+    const std::string root = cache + "/startup_test_app";
     std::string out;
     EXPECT_EQ(run_app({"frames=1", "temp", "link=" + outside.path()}, &out), 0);
     EXPECT_NE(out.find("temp made\n"), std::string::npos) << out;
     EXPECT_FALSE(exists(root + "/temp"));
     EXPECT_FALSE(exists(root));
+    EXPECT_FALSE(exists(cache)) << "the cache folder this run made stayed";
     EXPECT_TRUE(exists(outside.file("keep.txt")));
 
     // Something else in the application's folder keeps the folder.
+    ASSERT_EQ(mkdir(cache.c_str(), 0700), 0);
     ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
     ASSERT_TRUE(write_file_bytes(root + "/settings.cfg", {'s'}));
     EXPECT_EQ(run_app({"frames=1", "temp"}, &out), 0);

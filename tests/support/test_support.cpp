@@ -50,7 +50,8 @@ int remove_entry(const char* path, const struct stat*, int, struct FTW*) { retur
 TEMP_DIR::~TEMP_DIR() { nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
 
 TEMP_HOME::TEMP_HOME() {
-    const char* names[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_STATE_HOME"};
+    const char* names[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_STATE_HOME",
+                           "XDG_DESKTOP_DIR"};
     for (const char* n : names) {
         const char* v = getenv(n);
         saved.emplace_back(n, v ? std::string(v) : std::string("\x01"));
@@ -61,6 +62,7 @@ TEMP_HOME::TEMP_HOME() {
     unsetenv("XDG_CACHE_HOME");
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_STATE_HOME");
+    unsetenv("XDG_DESKTOP_DIR");
 }
 
 TEMP_HOME::~TEMP_HOME() {

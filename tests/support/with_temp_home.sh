@@ -9,6 +9,7 @@ XDG_DATA_HOME=$home/.local/share
 XDG_STATE_HOME=$home/.local/state
 XDG_CACHE_HOME=$home/.cache
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
+unset XDG_DESKTOP_DIR
 "$@"
 status=$?
 rm -rf "$home"

@@ -21,6 +21,11 @@ bool sdl_available() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        // Only the kind of display that is set is tried: a display that
+        // cannot be opened then fails quietly, without a word from a
+        // library that was never asked for.
+        if (!w || !*w) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        else if (!x || !*x) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         video_ready = true;
     }

@@ -143,7 +143,7 @@ for f in readme.txt bin/hello.sh images/logo.ppm uninstall.sh install_log.txt; d
     [ -f "$dest/$f" ] || fail "$f was not installed"
 done
 grep -q "Installation completed without any errors." "$dest/install_log.txt" || fail "the log does not end cleanly"
-[ -f "$work/home/Desktop/Vexo Demo.lnk" ] || fail "no desktop shortcut"
+[ -f "$work/home/Desktop/Vexo Demo.desktop" ] || fail "no desktop shortcut"
 echo "the wizard installed the demo through its window: $(grep -c '^click ' "$work/clicks.txt") clicks"
 cleanup
 exit 0

@@ -1,0 +1,140 @@
+// What each run leaves in a fresh HOME: the one-shot jobs, the one-file
+// installer and the demo's package builder leave nothing but what an install
+// made; the interactive installer without a display says so at once.
+#include "installer_process.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string AUTOMATIC_OUTPUT = "Loading automatic pack...\nPacking data...\nDone\n";
+const std::string NO_DISPLAY_LINE =
+    "ERROR: no display to open the installer's window on; use -a to install without one\n";
+
+// Everything below the folder, as relative paths.
+std::set<std::string> tree(const std::string& root) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        out.insert(it->path().lexically_relative(root).string());
+    return out;
+}
+
+class FreshHome : public INSTALLER_PROCESS_TEST {
+protected:
+    void SetUp() override {
+        INSTALLER_PROCESS_TEST::SetUp();
+        std::string out, err;
+        ASSERT_EQ(run_process({VEXO_MAKE_DEMO_PACKAGE_EXE, data_folder()}, {"HOME=" + home.path()}, &out, &err), 0)
+            << err;
+    }
+    void empty_home() {
+        for (const std::string& name : names_in(home.path())) fs::remove_all(home.path() + "/" + name);
+    }
+    // Runs the copy as a user would: no test back end, and the display given.
+    RUN run_as_user(const std::vector<std::string>& args, const std::string& display) {
+        std::vector<std::string> argv{exe};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RUN r;
+        r.status = run_process(argv, {"HOME=" + home.path(), "VEXO_HEADLESS=", "DISPLAY=" + display,
+                                      "WAYLAND_DISPLAY="},
+                               &r.out, &r.err);
+        return r;
+    }
+    // What the demo's install makes, and nothing else.
+    std::set<std::string> demo_install() const {
+        std::set<std::string> expected = {
+            ".local",
+            ".local/opt",
+            ".local/opt/VexoDemo",
+            ".local/opt/VexoDemo/readme.txt",
+            ".local/opt/VexoDemo/uninstall.sh",
+            ".local/opt/VexoDemo/install_log.txt",
+            ".local/opt/VexoDemo/bin",
+            ".local/opt/VexoDemo/bin/hello.sh",
+            ".local/opt/VexoDemo/images",
+            ".local/opt/VexoDemo/images/logo.ppm",
+            "Desktop",
+            "Desktop/Vexo Demo.desktop",
+            ".local/share",
+            ".local/share/applications",
+            ".local/share/applications/Vexo Demo",
+            ".local/share/applications/Vexo Demo/Vexo Demo Readme.desktop",
+        };
+        for (const std::string& entry : tree(home.path()))
+            if (entry.rfind(".config", 0) == 0) expected.insert(entry);  // the registry store
+        return expected;
+    }
+};
+
+TEST_F(FreshHome, TheBuilderAndTheOneShotJobsLeaveNothing) {
+    // The package builder of SetUp ran in this HOME too.
+    EXPECT_EQ(tree(home.path()), std::set<std::string>{});
+    const std::vector<std::vector<std::string>> jobs = {
+        {"-h"}, {"--help"}, {"-v", "-h"}, {"-d", "installer.pkg=installer.pkg"}, {"-s", "skin.bin"}};
+    for (const std::vector<std::string>& args : jobs) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        RUN r = run_as_user(args, "");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        if (args[0] == "-h" || args[0] == "--help") {
+            EXPECT_EQ(r.out.rfind("Usage:\n\t" + exe + " [-h]", 0), 0u);
+        }
+        EXPECT_EQ(tree(home.path()), std::set<std::string>{});
+    }
+    EXPECT_TRUE(fs::exists(data_folder() + "/patch.xml"));
+    // Without a skin folder "-s" says what it wrote.
+    EXPECT_NE(run_as_user({"-s", "skin.bin"}, "").out.find("WARNING: no skin folder at " + data_folder() +
+                                                            "/skin; wrote an empty skin to " + program.file("skin.bin")),
+              std::string::npos);
+}
+
+TEST_F(FreshHome, WithoutADisplayTheWizardSaysSoAndEnds) {
+    // No display set, one that cannot be opened, and "-v" before the wizard.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, ""}, {{}, ":7919"}, {{"-v"}, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        RUN r = run_as_user(c.first, c.second);
+        EXPECT_EQ(r.status, 1);
+        ASSERT_GE(r.out.size(), NO_DISPLAY_LINE.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - NO_DISPLAY_LINE.size()), NO_DISPLAY_LINE);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(tree(home.path()), std::set<std::string>{});
+    }
+}
+
+TEST_F(FreshHome, AnInstallLeavesOnlyWhatItInstalled) {
+    RUN r = run_as_user({"-a"}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+    EXPECT_EQ(tree(home.path()), demo_install());
+
+    // The one-file installer: installed, and quit before installing.
+    empty_home();
+    std::string out, err;
+    ASSERT_EQ(run_process({VEXO_APPEND_PACKAGE_EXE, exe, data_folder() + "/installer.pkg", exe}, {}, &out, &err), 0)
+        << err;
+    fs::remove_all(data_folder());
+    r = run_as_user({"-a"}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+    EXPECT_EQ(tree(home.path()), demo_install());
+
+    empty_home();
+    // The wizard waits for a user; the end of the session closes it.
+    r.status = run_process({"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "3", exe},
+                           {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(tree(home.path()), std::set<std::string>{});
+}
+
+} // namespace
