@@ -1,10 +1,10 @@
 #include "graphics/font.h"
 
-#include "foundation/data_file.h"
 #include "foundation/debug_stream.h"
 #include "foundation/error_report.h"
 #include "foundation/file_system.h"
 #include "foundation/folder.h"
+#include "graphics/system_font.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +48,11 @@ namespace {
 
 FT_Library font_library = nullptr;
 INT_U8 started = 0;
+// Built-in slots whose file was missing and that hold the system's nearest
+// font instead: a load of the slot's own file replaces it.
+INT_U8 substitute[BUILTIN_FONT_COUNT];
+// The system was asked once for the slot since it was last loaded or freed.
+INT_U8 substitute_tried[BUILTIN_FONT_COUNT];
 
 FT_Face face_of(INT_S32 slot) { return static_cast<FT_Face>(font_table[slot].face); }
 
@@ -67,6 +72,24 @@ void grow_table(INT_S32 rows) {
     memset(grown + font_count, 0, sizeof(FONT_ENTRY) * static_cast<size_t>(rows - font_count));
     font_table = grown;
     font_count = static_cast<INT_S16>(rows);
+}
+
+// The system's nearest font into a free built-in slot.
+void load_substitute(INT_S32 slot) {
+    substitute_tried[slot] = 1;
+    for (const SYSTEM_FONT_FILE& file : system_fonts_for_builtin(slot)) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(font_library, file.path.c_str(), file.face_index, &face) != 0) continue;
+        if (slot >= font_count) grow_table(slot + 1);
+        FONT_ENTRY& row = font_table[slot];
+        row.face = face;
+        row.grey_max = 255;
+        snprintf(row.name, sizeof row.name, "%s", builtin_fonts[slot].display_name);
+        substitute[slot] = 1;
+        return;
+    }
+    debug_stream_printf(&debug_image_class, "  no font for \"%s\": %s is missing and the system has none\n",
+                        builtin_fonts[slot].display_name, builtin_fonts[slot].file_name);
 }
 
 } // namespace
@@ -89,6 +112,9 @@ void font_system_stop() {
     font_count = 0;
     FT_Done_FreeType(font_library);
     font_library = nullptr;
+    memset(substitute, 0, sizeof substitute);
+    memset(substitute_tried, 0, sizeof substitute_tried);
+    system_fonts_release();
     started = 0;
 }
 
@@ -109,12 +135,20 @@ INT_S8 font_load(const char* file_name, const char* display_name, INT_S8 slot, F
         return -1;
     }
 
-    DATA_FILE* probe = data_file_open(folder, file_name, DATA_FILE_READ, 0, false);
-    if (!probe) return -1;
-    data_file_close(&probe);
+    // FreeType's own open is the probe, so each file is opened once. Only a
+    // file that is not there means "no font"; one FreeType cannot read is
+    // fatal below, once the slot is known to be free.
+    std::string path = internal_to_native(folder->get_path(file_name));
+    FT_Face face = nullptr;
+    FT_Error opened = FT_New_Face(font_library, path.c_str(), 0, &face);
+    if (opened == FT_Err_Cannot_Open_Resource) return -1;
+    auto refuse = [&face]() -> INT_S8 {
+        if (face) FT_Done_Face(face);
+        return -1;
+    };
 
     if (target < font_count) {
-        if (font_table[target].face) return -1;
+        if (font_table[target].face && !(target < BUILTIN_FONT_COUNT && substitute[target])) return refuse();
     } else {
         bool reused = false;
         if (slot == -1 && font_count > BUILTIN_FONT_COUNT && !font_slot_reuse_off) {
@@ -127,14 +161,14 @@ INT_S8 font_load(const char* file_name, const char* display_name, INT_S8 slot, F
             }
         }
         if (!reused) {
-            if (target > FONT_MAX_SLOT) return -1;
+            if (target > FONT_MAX_SLOT) return refuse();
             grow_table(target + 1);
         }
     }
 
-    std::string path = internal_to_native(folder->get_path(file_name));
-    FT_Face face = nullptr;
-    if (FT_New_Face(font_library, path.c_str(), 0, &face) != 0) fatal_error(FATAL_FONT_LOAD, nullptr);
+    if (opened != 0) fatal_error(FATAL_FONT_LOAD, nullptr);
+    // The slot's own file takes over from the system's stand-in.
+    if (target < BUILTIN_FONT_COUNT && substitute[target]) font_unload(static_cast<INT_S8>(target));
     FONT_ENTRY& row = font_table[target];
     row.face = face;
     row.grey_max = 255;
@@ -157,6 +191,7 @@ void font_unload(INT_S8 slot) {
     if (row.face) FT_Done_Face(static_cast<FT_Face>(row.face));
     row.face = nullptr;
     free_glyphs(row);
+    if (slot < BUILTIN_FONT_COUNT) substitute[slot] = substitute_tried[slot] = 0;
 }
 
 bool font_slot_loaded(INT_S8 slot) { return font_slot_entry(slot) != nullptr; }
@@ -165,6 +200,15 @@ FONT_ENTRY* font_slot_entry(INT_S8 slot) {
     if (!font_table || slot < 0 || slot >= font_count || !font_table[slot].face) return nullptr;
     return &font_table[slot];
 }
+
+FONT_ENTRY* font_entry_for_text(INT_S8 slot) {
+    FONT_ENTRY* row = font_slot_entry(slot);
+    if (row || !started || slot < 0 || slot >= BUILTIN_FONT_COUNT || substitute_tried[slot]) return row;
+    load_substitute(slot);
+    return font_slot_entry(slot);
+}
+
+bool font_slot_substituted(INT_S8 slot) { return slot >= 0 && slot < BUILTIN_FONT_COUNT && substitute[slot]; }
 
 const char* builtin_font_file_name(INT_U8 index) {
     return index < BUILTIN_FONT_COUNT ? builtin_fonts[index].file_name : nullptr;

@@ -72,15 +72,23 @@ void font_system_stop();
 
 // Loads a font file from folder ("$FONTDATA" when null) into slot (-1: the
 // first free slot from 23, else a new row; 0..22 only with that slot's
-// built-in file name). The slot, or -1 with nothing changed when the file
-// is missing, the slot is taken or the name does not belong to it. A file
-// FreeType cannot read is fatal error 34.
+// built-in file name, which also replaces a system stand-in there). The
+// slot, or -1 with nothing changed when the file is missing, the slot is
+// taken or the name does not belong to it. A file FreeType cannot read is
+// fatal error 34.
 INT_S8 font_load(const char* file_name, const char* display_name, INT_S8 slot, FOLDER* folder);
 INT_S8 font_load_builtin(const char* file_name, const char* display_name, INT_S8 slot);
 // Frees one slot, or every slot for -1; the name stays.
 void font_unload(INT_S8 slot);
 bool font_slot_loaded(INT_S8 slot);
 FONT_ENTRY* font_slot_entry(INT_S8 slot);
+// The row that text is drawn and measured with. A built-in slot left free
+// (its file missing) gets the system's nearest font on its first use, so
+// no text goes undrawn for want of a font; a later load of the slot's own
+// file replaces that stand-in. Null when the system has no font at all.
+FONT_ENTRY* font_entry_for_text(INT_S8 slot);
+// The slot holds the system's stand-in for its missing built-in file.
+bool font_slot_substituted(INT_S8 slot);
 // Null above 22.
 const char* builtin_font_file_name(INT_U8 index);
 const char* builtin_font_display_name(INT_U8 index);

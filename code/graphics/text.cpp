@@ -139,7 +139,7 @@ FONT_CHOICE resolve_font(const IMAGE& image, INT_S16 slot, INT_S16 w, INT_S16 h)
 
 FONT_ENTRY* usable_font(const FONT_CHOICE& f) {
     if (f.width <= 0 || f.height <= 0 || f.slot < 0 || f.slot > FONT_MAX_SLOT) return nullptr;
-    return font_slot_entry(static_cast<INT_S8>(f.slot));
+    return font_entry_for_text(static_cast<INT_S8>(f.slot));
 }
 
 bool clip_open(const IMAGE& image) {

@@ -1,3 +1,4 @@
+#include "foundation/debug_stream.h"
 #include "foundation/folder.h"
 #include "graphics/font.h"
 #include "test_support.h"
@@ -169,4 +170,82 @@ TEST_F(Fonts, GlyphsAreRenderedOncePerSize) {
     EXPECT_GT(g.bitmap_rows, rows);
     EXPECT_GT(g.bitmap_rows - g.bitmap_top, 0); // 'g' reaches below the baseline
     free(g.bitmap);
+}
+
+// A program without a fonts folder (a one-file installer) draws each
+// built-in slot with the system's font of the same family and style: the
+// very face the fonts folder holds where the Debian font packages are in.
+TEST_F(Fonts, FreeBuiltinSlotsDrawWithTheSystemsFontOfTheirFamily) {
+    font_skip_builtin_fonts();
+    font_system_start();
+    FOLDER build_fonts(font_data_path().c_str());
+    for (INT_S8 slot = 0; slot < BUILTIN_FONT_COUNT; ++slot) {
+        const char* name = builtin_font_file_name(static_cast<INT_U8>(slot));
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(font_slot_loaded(slot));
+        FONT_ENTRY* row = font_entry_for_text(slot);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(font_slot_substituted(slot));
+        EXPECT_STREQ(row->name, builtin_font_display_name(static_cast<INT_U8>(slot)));
+        ASSERT_EQ(font_load(name, nullptr, 60, &build_fonts), 60);
+        GLYPH_ENTRY system = {}, own = {};
+        render_glyph(&system, 'g', slot, 17, 17);
+        render_glyph(&own, 'g', 60, 17, 17);
+        ASSERT_GT(system.bitmap_rows * system.pitch, 0);
+        ASSERT_EQ(system.bitmap_rows * system.pitch, own.bitmap_rows * own.pitch);
+        EXPECT_EQ(memcmp(system.bitmap, own.bitmap, static_cast<size_t>(own.bitmap_rows * own.pitch)), 0);
+        EXPECT_EQ(system.advance, own.advance);
+        free(system.bitmap);
+        free(own.bitmap);
+        font_unload(60);
+    }
+    // Only built-in slots stand for a font of their own.
+    EXPECT_EQ(font_entry_for_text(61), nullptr);
+    EXPECT_EQ(font_entry_for_text(-1), nullptr);
+}
+
+// The package's copy of the slot's own file takes over from the stand-in,
+// with the stand-in's glyphs gone; a slot that holds its own file is not
+// replaced.
+TEST_F(Fonts, TheSlotsOwnFileReplacesTheSystemsStandIn) {
+    font_skip_builtin_fonts();
+    font_system_start();
+    copy_font("BabelSans.ttf");
+    FONT_ENTRY* row = font_entry_for_text(10);
+    ASSERT_NE(row, nullptr);
+    row->glyphs['A'] = static_cast<GLYPH_ENTRY*>(calloc(1, sizeof(GLYPH_ENTRY)));
+    void* stand_in = row->face;
+    EXPECT_EQ(font_load("BabelSans.ttf", "Packaged", 10, &folder), 10);
+    EXPECT_FALSE(font_slot_substituted(10));
+    EXPECT_NE(font_table[10].face, stand_in);
+    EXPECT_EQ(font_table[10].glyphs['A'], nullptr);
+    EXPECT_STREQ(font_table[10].name, "Packaged");
+    EXPECT_EQ(font_entry_for_text(10), &font_table[10]);
+    EXPECT_EQ(font_load("BabelSans.ttf", nullptr, 10, &folder), -1);
+}
+
+// With no font on the system at all the text stays undrawn, and the image
+// channel says why, once.
+TEST_F(Fonts, ASystemWithoutFontsIsReportedOnTheImageChannel) {
+    TEMP_DIR empty;
+    const std::string conf = "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + empty.file("none") + "</dir><cachedir>" +
+                             empty.file("cache") + "</cachedir></fontconfig>\n";
+    ASSERT_TRUE(write_file_bytes(empty.file("fonts.conf"), std::vector<unsigned char>(conf.begin(), conf.end())));
+    const char* before = getenv("FONTCONFIG_FILE");
+    std::string saved = before ? before : "";
+    setenv("FONTCONFIG_FILE", empty.file("fonts.conf").c_str(), 1);
+    font_skip_builtin_fonts();
+    font_system_start();
+    INT_U16 flags = debug_image_class.flags;
+    debug_image_class.flags = DEBUG_WRITE_TO_CONSOLE;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(font_entry_for_text(10), nullptr);
+    EXPECT_EQ(font_entry_for_text(10), nullptr);
+    std::string said = testing::internal::GetCapturedStdout();
+    debug_image_class.flags = flags;
+    font_system_stop();
+    if (before) setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else unsetenv("FONTCONFIG_FILE");
+    EXPECT_NE(said.find("no font for \"Babel Sans\""), std::string::npos) << said;
+    EXPECT_EQ(said.find("no font", said.find("no font") + 1), std::string::npos) << said;
 }
