@@ -185,8 +185,9 @@ def argb(c, a=255):
 # ---------------------------------------------------------------- style sets
 
 # Font sizes in pixels (-1 takes the screen's, 22): small enough that every
-# caption fits the boxes the dialogs give it at the skin's gaps.
-BUTTON_FONT = 16      # buttons, and the about box's text that takes their font
+# caption fits the boxes the dialogs give it at the skin's gaps. Buttons keep
+# the screen's font; their side gaps are narrow enough for the options page's
+# "..." in its sixteenth of the row.
 MENU_FONT = 15        # the folder chooser's location menu and its items
 LIST_FONT = 15        # text windows, the chooser's entries and name field
 HEADING_FONT = 18     # option headings, one grid row high
@@ -412,8 +413,7 @@ def main():
            "highlight_colour": argb(ACCENT_DEEP), "highlight_text_colour": white, "active_colour": argb(ACCENT_LO),
            "active_text_colour": white, "mouse_over_colour": argb(ACCENT_HI), "mouse_over_text_colour": white,
            "disabled_colour": argb(LINE), "disabled_text_colour": argb(MUTED)},
-          flags=("ssf_icon_left", "ssf_icon_attach_to_text"), font_y=BUTTON_FONT,
-          gaps=(7, 7, 5, 5, 0, 0, 0, 0, 6, 1, 15, 10, 15, 20))
+          flags=("ssf_icon_left", "ssf_icon_attach_to_text"), gaps=(5, 5, 5, 5, 0, 0, 0, 0, 6, 1, 15, 10, 15, 20))
     style(button, "button_hints.ss", "demo hint", "", 2,
           {"fg_colour": argb(PANEL), "bg_colour": argb(INK, 0xE8), "fading_colour": argb(INK),
            "highlight_colour": "#00000000", "highlight_text_colour": "#00000000", "active_colour": "#00000000"},
