@@ -13,11 +13,13 @@
 #include "dialogs/file_select.h"
 #include "engine/database.h"
 #include "engine/install_worker.h"
+#include "engine/package_loading.h"
 #include "foundation/data_file.h"
 #include "foundation/folder.h"
 #include "graphics/raw_image.h"
 #include "graphics/text.h"
 #include "test_support.h"
+#include "wizard/file_select_icons.h"
 #include "wizard/install_dialog.h"
 #include "wizard/installer_window.h"
 #include "wizard_driver.h"
@@ -85,14 +87,26 @@ bool cut(const SEEN_TEXT& t) {
     return t.x0 < t.ax0 || t.x1 > t.ax1 || (t.y0 < t.ay0 && t.y1 > t.ay1);
 }
 
+// Whether later, drawn on the same line, could have painted over all of
+// earlier's ink.
+bool replaces(const SEEN_TEXT& later, const SEEN_TEXT& earlier) {
+    return later.y0 == earlier.y0 && later.ax0 <= earlier.x0 && later.ax1 >= earlier.x1 && later.ay0 <= earlier.y0 &&
+           later.ay1 >= earlier.y1;
+}
+
 // The texts that were cut, and the pairs whose shown ink overlaps (the same
-// text drawn twice in one place is one text).
+// text drawn twice in one place is one text, and a widget that draws again
+// over its own line within the frame, as a progress display does, replaces
+// what it drew there).
 std::vector<std::string> faults(std::vector<SEEN_TEXT> texts) {
     std::vector<std::string> out;
     for (const SEEN_TEXT& t : texts)
         if (cut(t))
             out.push_back("cut: " + shown(t) + " within (" + std::to_string(t.ax0) + "," + std::to_string(t.ay0) +
                           ")-(" + std::to_string(t.ax1) + "," + std::to_string(t.ay1) + ")");
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            if (replaces(texts[j], texts[i])) texts[i].x1 = texts[i].x0 - 1;
     for (SEEN_TEXT& t : texts) {
         t.x0 = std::max(t.x0, t.ax0);
         t.y0 = std::max(t.y0, t.ay0);
@@ -153,7 +167,10 @@ protected:
         std::string out, err;
         ASSERT_EQ(run_process({VEXO_MAKE_DEMO_PACKAGE_EXE, data.path()}, {}, &out, &err), 0) << err;
         folder = screens_folder();
+        // The chooser's icons come from the skin, as the installer's start-up has it.
+        package_load_hooks.copy_file_select_icons = copy_file_select_icons;
     }
+    void TearDown() override { package_load_hooks.copy_file_select_icons = nullptr; }
 
     // Draws the whole window afresh and checks the texts of top (of
     // everything when null) alone; then saves what the user sees.
@@ -209,6 +226,8 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
     WIZARD_DRIVER wizard(data.path());
     ASSERT_TRUE(wizard.loaded());
     DATABASE* db = &installer_database;
+    char own_portable[FOLDER_PATH_SIZE];
+    FOLDER(own.path.c_str()).get_portable_path(own_portable);
     static const char* const names[] = {"initializing", "error-log", "first",      "language", "licence", "release-notes",
                                         "install-type", "options",   "installing", "readme",   "complete"};
     bool asked_quit = false, saw_chooser = false, saw_about = false;
@@ -216,8 +235,6 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
         const INT_S32 page = wizard.page();
         ASSERT_TRUE(page >= 0 && page <= PAGE_COMPLETE);
         if (page == PAGE_INSTALLING) {
-            for (int i = 0; i < 4; ++i) wizard.wm().frame();
-            look(wizard, "installing");
             ASSERT_TRUE(wizard.install());
             wizard.settle(5);
             look(wizard, "installed");
@@ -252,7 +269,7 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             ASSERT_TRUE(install_option_grid && install_browse_button);
             WM_SCREEN_OBJECT* system_folders = install_option_grid->get_cell(1, 2);
             const std::string proposed = db->install_path;
-            snprintf(db->install_path, sizeof db->install_path, "%s", own.path.c_str());
+            snprintf(db->install_path, sizeof db->install_path, "%s", own_portable);
             const bool ticked = !install_browse_button->enabled;
             if (ticked) {
                 ASSERT_TRUE(system_folders && (system_folders->kind_mask & WM_KIND_CHECK_BOX));
@@ -288,6 +305,28 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             look(wizard, "copy-error-question", question);
             static_cast<WM_DIALOG*>(question)->close(true);
             wizard.settle();
+
+            // Install, with a look part way: the click without the settling
+            // that would let the install finish first.
+            WM_HARNESS& h = wizard.wm();
+            WM_BUTTON* install = wizard.dialog()->forward_button;
+            h.mouse_move(static_cast<INT_S16>(install->x + install->width / 2),
+                         static_cast<INT_S16>(install->y + install->height / 2));
+            h.frame();
+            h.mouse_down(1);
+            h.frame();
+            h.mouse_up(1);
+            h.frame();
+            h.mouse_move(0, 0);
+            bool part_way = false;
+            for (int i = 0; i < 200 && !part_way; ++i) {
+                h.frame();
+                part_way = wizard.page() == PAGE_INSTALLING && wizard.dialog() && install_step_counter > 1 &&
+                           !install_step_done();
+            }
+            ASSERT_TRUE(part_way);
+            look(wizard, "installing");
+            continue;
         }
         ASSERT_TRUE(wizard.forward()) << names[page];
     }
