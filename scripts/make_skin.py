@@ -184,6 +184,15 @@ def argb(c, a=255):
 
 # ---------------------------------------------------------------- style sets
 
+# Font sizes in pixels (-1 takes the screen's, 22): small enough that every
+# caption fits the boxes the dialogs give it at the skin's gaps. Buttons keep
+# the screen's font; their side gaps are narrow enough for the options page's
+# "..." in its sixteenth of the row.
+MENU_FONT = 15        # the folder chooser's location menu and its items
+LIST_FONT = 15        # text windows, the chooser's entries and name field
+HEADING_FONT = 18     # option headings, one grid row high
+NARROW_FONT = 16      # the font slot of a narrow sans: the entry list's dates fit their column
+
 FLAG_KEYS = {
     "ssf_draw_border": 0x1, "ssf_indent_border": 0x2, "ssf_outstanding_border": 0x4, "ssf_hfading": 0x8,
     "ssf_vfading": 0x10, "ssf_darkened_background": 0x20, "ssf_left_justify_text": 0x40,
@@ -206,14 +215,14 @@ GAP_KEYS = ["border_left_gap", "border_right_gap", "border_top_gap", "border_bot
             "scrollbar_button_width", "scrollbar_slider_width", "grid_scrollbar_width", "grid_two_tone_value"]
 
 
-def style(folder, file, name, image="", shading_type=1, colours=None, flags=(), ext=(), font_y=-1,
+def style(folder, file, name, image="", shading_type=1, colours=None, flags=(), ext=(), font_y=-1, font_id=-1,
           gaps=(-1, -1, -1, -1, -1, -1, -1, -1, 1, 1, 15, 10, 15, 20)):
     colours = colours or {}
     lines = [("name", name), ("image_filename", image), ("image_path", "$HERE" if image else ""),
              ("shading_type", str(shading_type))]
     for key in COLOUR_KEYS:
         lines.append((key, colours.get(key, "#00000000")))
-    lines += [("visible", "1"), ("shading_flags", "255"), ("font_id", "-1"), ("font_x_sz", "-1"),
+    lines += [("visible", "1"), ("shading_flags", "255"), ("font_id", str(font_id)), ("font_x_sz", str(font_y)),
               ("font_y_sz", str(font_y)), ("font_name", "")]
     lines += [(k, str(v)) for k, v in zip(GAP_KEYS, gaps)]
     lines += [(k, "1" if k in flags else "0") for k in FLAG_KEYS]
@@ -404,7 +413,7 @@ def main():
            "highlight_colour": argb(ACCENT_DEEP), "highlight_text_colour": white, "active_colour": argb(ACCENT_LO),
            "active_text_colour": white, "mouse_over_colour": argb(ACCENT_HI), "mouse_over_text_colour": white,
            "disabled_colour": argb(LINE), "disabled_text_colour": argb(MUTED)},
-          flags=("ssf_icon_left", "ssf_icon_attach_to_text"), gaps=(10, 10, 5, 5, 0, 0, 0, 0, 6, 1, 15, 10, 15, 20))
+          flags=("ssf_icon_left", "ssf_icon_attach_to_text"), gaps=(5, 5, 5, 5, 0, 0, 0, 0, 6, 1, 15, 10, 15, 20))
     style(button, "button_hints.ss", "demo hint", "", 2,
           {"fg_colour": argb(PANEL), "bg_colour": argb(INK, 0xE8), "fading_colour": argb(INK),
            "highlight_colour": "#00000000", "highlight_text_colour": "#00000000", "active_colour": "#00000000"},
@@ -413,19 +422,23 @@ def main():
           {"fg_colour": white, "bg_colour": argb(ACCENT), "fading_colour": argb(ACCENT_LO),
            "highlight_colour": argb(ACCENT_DEEP), "highlight_text_colour": white, "active_colour": argb(ACCENT_LO),
            "mouse_over_colour": argb(ACCENT_HI), "mouse_over_text_colour": white},
-          ext=("ssef_dont_mask_click",), gaps=(10, 10, 4, 4, 0, 0, 0, 0, 1, 1, 15, 10, 15, 20))
+          ext=("ssef_dont_mask_click",), font_y=MENU_FONT, gaps=(10, 10, 4, 4, 0, 0, 0, 0, 1, 1, 15, 10, 15, 20))
 
+    # The choosers' drop-down takes "menu_dropdown" for its items,
+    # "menu_item" for the list behind them and "menu_alt_item" for every
+    # second item: the items differ only in their shade. An item's row is
+    # the list's font size and its cell gaps high.
     menu = sub(root, "menu")
-    style(menu, "menu_dropdown.ss", "demo menu", "", 2,
+    style(menu, "menu_item.ss", "demo menu", "", 2,
           {"fg_colour": ink, "bg_colour": white, "fading_colour": white, "highlight_colour": argb(ACCENT),
            "highlight_text_colour": white, "active_colour": argb(TRACK)}, flags=("ssf_draw_border",),
-          gaps=(2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 15, 10, 15, 20))
-    for file, bg in (("menu_item.ss", PANEL), ("menu_alt_item.ss", PANEL_LOW)):
-        style(menu, file, "demo " + file[:-3].replace("_", " "), "", 1,
+          font_y=MENU_FONT, gaps=(2, 2, 2, 2, 0, 0, 3, 3, 0, 0, 15, 10, 15, 20))
+    for file, bg in (("menu_dropdown.ss", PANEL), ("menu_alt_item.ss", PANEL_LOW)):
+        style(menu, file, "demo " + ("menu item" if file == "menu_dropdown.ss" else "menu alt item"), "", 1,
               {"fg_colour": ink, "bg_colour": argb(bg), "fading_colour": argb(bg), "highlight_colour": argb(ACCENT),
                "highlight_text_colour": white, "active_colour": argb(TRACK), "mouse_over_colour": argb(ACCENT_HI),
                "mouse_over_text_colour": white},
-              flags=("ssf_left_justify_text",), gaps=(8, 8, 3, 3, 0, 0, 0, 0, 0, 0, 15, 10, 15, 20))
+              flags=("ssf_left_justify_text",), font_y=MENU_FONT, gaps=(8, 8, 3, 3, 0, 0, 0, 0, 0, 0, 15, 10, 15, 20))
 
     check = sub(root, "check_box")
     check_pictures(check)
@@ -478,12 +491,12 @@ def main():
     style(text_win, "text_title.ss", "demo text title", "", 1,
           {"fg_colour": ink, "bg_colour": "#00000000", "fading_colour": "#00000000", "highlight_colour": "#00000000",
            "highlight_text_colour": "#00000000", "active_colour": "#00000000"},
-          flags=("ssf_left_justify_text",), gaps=(2, 2, 2, 6, 0, 0, 0, 0, 1, 1, 15, 10, 15, 20))
+          flags=("ssf_left_justify_text",), font_y=HEADING_FONT, gaps=(2, 2, 2, 6, 0, 0, 0, 0, 1, 1, 15, 10, 15, 20))
     style(text_win, "text.ss", "demo text", "", 1,
           {"fg_colour": ink, "bg_colour": argb(PANEL_LOW), "fading_colour": argb(PANEL_LOW),
            "highlight_colour": argb(TRACK), "highlight_text_colour": ink, "active_colour": "#00000000"},
-          flags=("ssf_left_justify_text", "ssf_top_align_text"),
-          gaps=(8, 8, 6, 6, 0, 0, 0, 0, 1, 2, 12, 12, 12, 20))
+          flags=("ssf_left_justify_text", "ssf_top_align_text"), font_y=LIST_FONT, font_id=NARROW_FONT,
+          gaps=(4, 4, 6, 6, 0, 0, 0, 0, 1, 2, 12, 12, 12, 20))
 
     title = sub(root, "title")
     heading_pictures(title)

@@ -216,7 +216,67 @@ inline void shift_lightness(INT_U32* p, double d) {
     colour_from_ahsl(p, a, h, s, l);
 }
 
+// The part of image a text could draw into: its clip within its pixels.
+bool text_area(const IMAGE& image, TEXT_DRAWN& d) {
+    if (!clip_open(image)) return false;
+    d.area_x0 = image.clip_x0 > image.x ? image.clip_x0 : image.x;
+    d.area_y0 = image.clip_y0 > image.y ? image.clip_y0 : image.y;
+    d.area_x1 = image.clip_x1 < image.x + image.width - 1 ? image.clip_x1 : image.x + image.width - 1;
+    d.area_y1 = image.clip_y1 < image.y + image.height - 1 ? image.clip_y1 : image.y + image.height - 1;
+    return d.area_x0 <= d.area_x1 && d.area_y0 <= d.area_y1;
+}
+
+// Tells the watcher where the text's ink lies and whether all of it shows;
+// the glyphs are placed as draw_glyphs places them.
+void watch_text(const IMAGE& image, INT_S32 x, INT_S32 y, FONT_ENTRY* font, const FONT_CHOICE& f, const char* text,
+                INT_S32 count, bool hex) {
+    TEXT_DRAWN d = {&image, text, count, hex, false, 0, 0, -1, -1, 0, 0, -1, -1};
+    if (!text_area(image, d)) return;
+    TEXT_PARSER p(text, hex, 0, 0);
+    GLYPH_ENTRY temp;
+    memset(&temp, 0, sizeof temp);
+    bool have_baseline = false, any = false;
+    INT_S32 b = 0;
+    while (count != 0) {
+        INT_U32 code = 0;
+        INT_S32 unit = 0;
+        PARSE_STEP step = p.next(code, unit);
+        if (step == STEP_END) break;
+        if (step == STEP_NOTHING) continue;
+        if (count != -1) --count;
+        GLYPH_ENTRY* g = glyph_for(font, f, code, &temp);
+        if (!have_baseline) {
+            b = g->face_height != 0 ? f.height * g->face_descender / g->face_height : 0;
+            have_baseline = true;
+        }
+        if (g->bitmap_width > 0 && g->bitmap_rows > 0) {
+            INT_S32 left = x + g->bitmap_left, top = y + f.height + b - 1 - g->bitmap_top;
+            INT_S32 right = left + g->bitmap_width - 1, bottom = top + g->bitmap_rows - 1;
+            if (!any || left < d.ink_x0) d.ink_x0 = left;
+            if (!any || top < d.ink_y0) d.ink_y0 = top;
+            if (!any || right > d.ink_x1) d.ink_x1 = right;
+            if (!any || bottom > d.ink_y1) d.ink_y1 = bottom;
+            any = true;
+        }
+        x += g->advance;
+        release_temp(g, &temp);
+    }
+    if (!any) return;
+    d.cut = d.ink_x0 < d.area_x0 || d.ink_x1 > d.area_x1 || d.ink_y0 < d.area_y0 || d.ink_y1 > d.area_y1;
+    text_watcher(d, text_watcher_user);
+}
+
+// A text a box had to shorten or drop lines of.
+void watch_shortened(const IMAGE& image, const char* text) {
+    TEXT_DRAWN d = {&image, text, -1, false, true, 0, 0, -1, -1, 0, 0, -1, -1};
+    text_area(image, d);
+    text_watcher(d, text_watcher_user);
+}
+
 } // namespace
+
+TEXT_WATCHER text_watcher = nullptr;
+void* text_watcher_user = nullptr;
 
 void IMAGE::draw_glyphs(INT_S16 x0, INT_S16 y0, COLOUR colour, COLOUR background, COLOUR underline,
                         double lightness, INT_S16 slot_arg, INT_S16 glyph_width, INT_S16 glyph_height,
@@ -346,6 +406,10 @@ void IMAGE::draw_text(INT_S16 x, INT_S16 y, const COLOUR* colour, const COLOUR* 
                       INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_height, const char* text, INT_U8 effects,
                       INT_S32 count, bool hex_mode) {
     if (!clip_open(*this)) return;
+    if (text_watcher && text) {
+        FONT_CHOICE f = resolve_font(*this, slot, glyph_width, glyph_height);
+        if (FONT_ENTRY* font = usable_font(f)) watch_text(*this, x, y, font, f, text, count, hex_mode);
+    }
     draw_text_effects(x, y, colour, background, underline, slot, glyph_width, glyph_height, text, effects, count,
                       hex_mode);
 }
@@ -416,6 +480,14 @@ struct TEXT_LINE {
 const INT_U8 LINE_HEX = 0x01;
 const INT_U8 LINE_HYPHEN = 0x02;
 const INT_U8 LINE_DOTS = 0x04;
+// Lines after this one did not fit the box (only told to a watcher).
+const INT_U8 LINE_DROPPED = 0x08;
+
+bool blank_from(const char* text) {
+    for (; *text; ++text)
+        if (static_cast<INT_U8>(*text) > ' ') return false;
+    return true;
+}
 
 // One laid-out character: where it begins, the hex mode it was read in, its
 // code and width.
@@ -461,7 +533,10 @@ INT_S32 layout_text_box(FONT_ENTRY* font, const FONT_CHOICE& f, const char* text
         for (;;) {
             TEXT_LINE& line = lines[L];
             if (code == 10) {
-                if (L + 1 >= max_lines) return max_lines;
+                if (L + 1 >= max_lines) {
+                    if (!blank_from(text + unit.end)) line.flags |= LINE_DROPPED;
+                    return max_lines;
+                }
                 new_line(unit.end, p.hex);
                 break;
             }
@@ -568,6 +643,8 @@ void IMAGE::draw_text_box(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, const 
 
     TEXT_LINE lines[TEXT_BOX_MAX_LINES];
     INT_S32 n = layout_text_box(font, f, text, box_width, max_lines, dots, hyphen, lines);
+
+    if (text_watcher && n > 0 && (lines[n - 1].flags & (LINE_DOTS | LINE_DROPPED))) watch_shortened(*this, text);
 
     for (INT_S32 k = 0; k < n; ++k) {
         const TEXT_LINE& line = lines[k];

@@ -42,4 +42,27 @@ const INT_S32 TEXT_FORMAT_BUFFER = 5120;
 // Most lines a text box lays out.
 const INT_S32 TEXT_BOX_MAX_LINES = 256;
 
+class IMAGE;
+
+// What a watcher learns of a drawn text. Boxes are inclusive, in drawing
+// coordinates: ink is where the glyphs' pixels would lie were nothing clipped,
+// area the part of the image the text could draw into. cut: some ink fell
+// outside area (a text shortened with dots to fit its box is reported with cut
+// set and an empty ink box).
+struct TEXT_DRAWN {
+    const IMAGE* image;
+    const char* text;
+    INT_S32 count;
+    bool hex_mode;
+    bool cut;
+    INT_S32 ink_x0, ink_y0, ink_x1, ink_y1;
+    INT_S32 area_x0, area_y0, area_x1, area_y1;
+};
+typedef void (*TEXT_WATCHER)(const TEXT_DRAWN& drawn, void* user);
+
+// Null unless someone listens for drawn texts (tests that look for texts the
+// layout had to cut); drawing only tests the pointer otherwise.
+extern TEXT_WATCHER text_watcher;
+extern void* text_watcher_user;
+
 #endif

@@ -75,7 +75,7 @@ void install_copy_icon(WM_BUTTON* button, const IMAGE& icon) {
 
 // A navigation button sized to its caption alone would let its icon cover
 // the first letters: it is widened by the icon and the spacing beside it.
-static void widen_for_icon(WM_BUTTON* button) {
+void install_widen_for_icon(WM_BUTTON* button) {
     if (!button || button->icon.width == 0 || button->fixed_size) return;
     button->resize(s16(button->width + button->icon.width + button->x_spacing), button->height, true);
 }
@@ -92,7 +92,7 @@ void INSTALL_DIALOG::relabel(WM_BUTTON* button, LANGUAGE_SLOT caption, LANGUAGE_
                    button->height, true);
     button->set_hint(text(hint));
     install_copy_icon(button, db().icons[icon]);
-    widen_for_icon(button);
+    install_widen_for_icon(button);
 }
 
 void INSTALL_DIALOG::set_target(WM_BUTTON* button, INT_S32 page) {
@@ -104,7 +104,7 @@ WM_BUTTON* INSTALL_DIALOG::frame_button(LANGUAGE_SLOT caption, LANGUAGE_SLOT hin
                                       id, nullptr, WM_BUTTON_NOTIFY_PRESS | WM_BUTTON_NOTIFY_RELEASE);
     button->move_to(0, s16(content_height - button->height));
     install_copy_icon(button, db().icons[icon]);
-    widen_for_icon(button);
+    install_widen_for_icon(button);
     add_child(button, true);
     return button;
 }

@@ -90,6 +90,8 @@ private:
 
 // Copies the icon into the button (copy mode); an icon of width 0 changes nothing.
 void install_copy_icon(WM_BUTTON* button, const IMAGE& icon);
+// Widens a button sized to its caption by its icon and the spacing beside it.
+void install_widen_for_icon(WM_BUTTON* button);
 
 // Opens and closes without effects, opaque while dragged.
 extern const DIALOG_EFFECT install_dialog_effect;

@@ -20,6 +20,21 @@ const char* language_text(DATABASE* db, INT_S32 slot) {
     return db->languages[i].text[slot];
 }
 
+// The chooser sized its buttons to their captions; with their icons beside
+// the captions they are widened, and the row is placed again by the
+// chooser's own rule: g, new folder ... cancel, g, accept, g.
+void fit_buttons_to_icons(WM_FILE_SELECT* chooser) {
+    WM_BUTTON* ok = chooser->ok_button;
+    WM_BUTTON* cancel = chooser->cancel_button;
+    if (!ok || !cancel || !chooser->new_folder_button) return;
+    const INT_S32 right = ok->x + ok->width;
+    const INT_S32 g = chooser->new_folder_button->height / 2;
+    for (WM_BUTTON* b : {ok, cancel, chooser->new_folder_button}) install_widen_for_icon(b);
+    ok->move_to(static_cast<INT_S16>(right - ok->width), ok->y);
+    cancel->move_to(static_cast<INT_S16>(ok->x - g - cancel->width), cancel->y);
+    chooser->invalidate();
+}
+
 } // namespace
 
 void open_folder_chooser(DATABASE* db, WM_SCREEN_OBJECT* reporter) {
@@ -42,6 +57,7 @@ void open_folder_chooser(DATABASE* db, WM_SCREEN_OBJECT* reporter) {
     install_copy_icon(chooser->ok_button, db->icons[ICON_YES]);
     install_copy_icon(chooser->cancel_button, db->icons[ICON_NO]);
     install_copy_icon(chooser->new_folder_button, db->icons[ICON_NEW_FOLDER]);
+    fit_buttons_to_icons(chooser);
     if (chooser->message_label) chooser->message_label->set_text(language_text(db, SELECT_FOLDER_MSG), false);
     if (chooser->location_label)
         chooser->location_label->set_text(language_text(db, SELECT_FOLDER_MENU_TITLE), false);

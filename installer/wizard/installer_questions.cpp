@@ -10,6 +10,8 @@
 #include "wizard/install_dialog.h"
 #include "wm/wm_system.h"
 
+#include <algorithm>
+
 WM_CONFIRM* quit_dialog = nullptr;
 
 namespace {
@@ -29,6 +31,36 @@ void set_message(WM_CONFIRM* box, const char* text) {
 }
 
 WM_SCREEN_OBJECT* popup_owner() { return wm_system ? wm_system->current_screen : nullptr; }
+
+// Room a button needs for its caption with its icon beside it.
+INT_S32 needed_width(WM_BUTTON* b) {
+    IMAGE* screen = wm_screen();
+    if (!b || !screen || b->icon.width == 0) return 0;
+    const INT_S32 text = screen->text_width(b->font_id, b->glyph_width, b->glyph_height, b->caption, -1, false);
+    return b->left_gap + b->right_gap + text + b->icon.width + b->x_spacing;
+}
+
+// The box sized its buttons to their captions before they got their icons:
+// where a caption no longer fits beside its icon, the buttons grow to fit it,
+// all alike, and the row is placed again by the box's rule (equal
+// gaps for two buttons, one button centred).
+void fit_buttons_to_icons(WM_CONFIRM* box) {
+    WM_BUTTON* first = box->first_button;
+    WM_BUTTON* second = box->second_button;
+    if (!first || !box->content) return;
+    const INT_S32 w = std::max<INT_S32>(first->width, std::max(needed_width(first), needed_width(second)));
+    if (w == first->width) return;
+    for (WM_BUTTON* b : {first, second})
+        if (b) b->resize(static_cast<INT_S16>(w), b->height, true);
+    const INT_S32 left = box->content->x, room = box->content->width - (second ? 2 * w : w);
+    if (second) {
+        first->move_to(static_cast<INT_S16>(left + room / 3), first->y);
+        second->move_to(static_cast<INT_S16>(left + w + 2 * room / 3), second->y);
+    } else {
+        first->move_to(static_cast<INT_S16>(left + room / 2), first->y);
+    }
+    box->invalidate();
+}
 
 } // namespace
 
@@ -50,6 +82,7 @@ bool show_quit_confirm() {
     install_copy_icon(quit_dialog->first_button, db->icons[ICON_YES]);
     install_copy_icon(quit_dialog->second_button, db->icons[ICON_NO]);
     owner->add_popup(quit_dialog, false);
+    fit_buttons_to_icons(quit_dialog);
     return false;
 }
 
@@ -77,6 +110,7 @@ void show_copy_error_question(INSTALL_DIALOG*, DATABASE* db, const char* text) {
     install_copy_icon(box->first_button, db->icons[ICON_YES]);
     install_copy_icon(box->second_button, db->icons[ICON_NO]);
     owner->add_popup(box, false);
+    fit_buttons_to_icons(box);
 }
 
 void show_path_error_box(INSTALL_DIALOG*, DATABASE* db) {
@@ -91,6 +125,7 @@ void show_path_error_box(INSTALL_DIALOG*, DATABASE* db) {
     box->draggable = db->error.can_drag;
     install_copy_icon(box->first_button, db->icons[ICON_NO]);
     owner->add_popup(box, false);
+    fit_buttons_to_icons(box);
 }
 
 void open_install_about_box(DATABASE* db) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -352,4 +353,100 @@ TEST_F(Text, TextBoxWrapsAndAligns) {
                  c.flags, -1, gh);
         EXPECT_EQ(all_pixels(image), all_pixels(expected));
     }
+}
+
+namespace {
+
+struct WATCHED {
+    std::vector<TEXT_DRAWN> drawn;
+    std::vector<std::string> texts;
+    static void hear(const TEXT_DRAWN& d, void* user) {
+        WATCHED* w = static_cast<WATCHED*>(user);
+        w->drawn.push_back(d);
+        w->texts.push_back(d.text);
+    }
+    WATCHED() {
+        text_watcher = hear;
+        text_watcher_user = this;
+    }
+    ~WATCHED() {
+        text_watcher = nullptr;
+        text_watcher_user = nullptr;
+    }
+};
+
+} // namespace
+
+// A watcher hears where each text's ink lies and whether the clip or a box
+// cut it; drawing is the same with or without one.
+TEST_F(Text, WatcherHearsOfCutTexts) {
+    const INT_S16 gh = 16;
+    const INT_S32 word = image.text_width(SANS, gh, gh, "Cancel", -1, false);
+    struct CASE {
+        const char* what;
+        INT_S16 clip_x1, clip_y0, clip_y1;
+        INT_S16 x, y;
+        bool cut;
+    };
+    const CASE cases[] = {
+        {"inside its clip", 159, 0, 59, 4, 10, false},
+        {"the clip ends inside the word", static_cast<INT_S16>(4 + word / 2), 0, 59, 4, 10, true},
+        {"past the image's right edge", 159, 0, 59, static_cast<INT_S16>(160 - word / 2), 10, true},
+        {"a clip lower than the font", 159, 14, 20, 4, 10, true},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        image.set_clip(0, c.clip_y0, c.clip_x1, c.clip_y1);
+        WATCHED w;
+        COLOUR white = WHITE, none = NONE;
+        image.draw_text(c.x, c.y, &white, &none, &none, SANS, gh, gh, "Cancel", 0, -1, false);
+        ASSERT_EQ(w.drawn.size(), 1u);
+        const TEXT_DRAWN& d = w.drawn[0];
+        EXPECT_EQ(d.image, &image);
+        EXPECT_EQ(d.cut, c.cut);
+        // The ink lies right of the pen and within the font's height.
+        EXPECT_GE(d.ink_x0, c.x);
+        EXPECT_LE(d.ink_x1, c.x + word);
+        EXPECT_GE(d.ink_y0, c.y);
+        EXPECT_LE(d.ink_y1, c.y + gh);
+        EXPECT_EQ(d.area_x1, std::min<INT_S32>(c.clip_x1, 159));
+    }
+    image.set_clip(0, 0, 159, 59);
+
+    // Boxes: shortened with dots, and lines after the last one dropped, are
+    // told once for the whole text; a text that fits is told line by line.
+    struct BOX_CASE {
+        const char* what;
+        const char* text;
+        INT_S32 width, lines;
+        bool shortened;
+    };
+    const BOX_CASE boxes[] = {
+        {"fits on two lines", "aaaa bbbb", image.text_width(SANS, gh, gh, "aaaa b", -1, false) + 1, 2, false},
+        {"too long for one line", "aaaa bbbb cccc", image.text_width(SANS, gh, gh, "aaaa", -1, false) + 1, 1, true},
+        {"a second line with no room", "aaaa\nbbbb", 150, 1, true},
+        {"only blanks after the last line", "aaaa\n  ", 150, 1, false},
+    };
+    for (const BOX_CASE& b : boxes) {
+        SCOPED_TRACE(b.what);
+        WATCHED w;
+        COLOUR white = WHITE, none = NONE;
+        image.draw_text_box(2, 2, static_cast<INT_S16>(2 + b.width - 1), static_cast<INT_S16>(2 + b.lines * gh - 1),
+                            &white, &none, &none, SANS, gh, gh, b.text, TEXT_EFFECT_LEFT | TEXT_EFFECT_TOP);
+        bool told = false;
+        for (const TEXT_DRAWN& d : w.drawn)
+            if (d.cut && d.ink_x1 < d.ink_x0 && std::string(d.text) == b.text) told = true;
+        EXPECT_EQ(told, b.shortened);
+    }
+
+    // The same pixels whether anyone listens.
+    make_image(image, 160, 60, BLACK);
+    make_image(expected, 160, 60, BLACK);
+    draw(image, 4, 10, "Cancel", WHITE, NONE, NONE, TEXT_EFFECT_SHADOW);
+    {
+        WATCHED w;
+        draw(expected, 4, 10, "Cancel", WHITE, NONE, NONE, TEXT_EFFECT_SHADOW);
+        EXPECT_EQ(w.drawn.size(), 1u);
+    }
+    EXPECT_EQ(all_pixels(image), all_pixels(expected));
 }

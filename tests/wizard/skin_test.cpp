@@ -148,8 +148,8 @@ TEST_F(Skin, DemoSkinLoadsEveryPartAndItsPictures) {
         {SKIN_STYLE_OPTIONS, "demo options"},         {SKIN_STYLE_TEXT_TITLE, "demo text title"},
         {SKIN_STYLE_TEXT, "demo text"},               {SKIN_STYLE_SCROLLBAR, "demo scroll bar"},
         {SKIN_STYLE_CHECK_BOX, "demo check box"},     {SKIN_STYLE_PROGRESS_BAR, "demo progress bar"},
-        {SKIN_STYLE_PROGRESS_TEXT, "demo progress text"}, {SKIN_STYLE_MENU_DROPDOWN, "demo menu"},
-        {SKIN_STYLE_MENU_BUTTON, "demo menu button"}, {SKIN_STYLE_MENU_ITEM, "demo menu item"},
+        {SKIN_STYLE_PROGRESS_TEXT, "demo progress text"}, {SKIN_STYLE_MENU_DROPDOWN, "demo menu item"},
+        {SKIN_STYLE_MENU_BUTTON, "demo menu button"}, {SKIN_STYLE_MENU_ITEM, "demo menu"},
         {SKIN_STYLE_MENU_ALT_ITEM, "demo menu alt item"},
     };
     for (const auto& s : styles) {
