@@ -46,9 +46,10 @@ int WM_SYSTEM::update_frame(bool present) {
     focus_reached = 0;
     cursor_shape = cursor_shapes_enabled ? 0 : -1;
 
+    wm_latch_mouse_buttons();
+
     // A forced pointer: the whole frame sees it; the real one comes back at
     // the end.
-    wm_latch_mouse_buttons();
     const bool forced = forced_pointer_x != -1 && forced_pointer_y != -1;
     INT_S16 real_x = 0, real_y = 0;
     if (forced) {
