@@ -284,12 +284,14 @@ def check_pictures(folder):
     inner = rrect(1.5, 1.5, s - 1.5, s - 1.5, 3)
     tick = union(segment(4.5, 9.5, 7.5, 12.5, 2.4), segment(7.5, 12.5, 13.5, 5.5, 2.4))
     off = [(box, solid(SLIDER), 1.0), (inner, solid(PANEL), 1.0)]
-    off_over = [(box, solid(ACCENT_HI), 1.0), (inner, solid(PANEL), 1.0)]
+    off_over = [(box, solid(ACCENT), 1.0), (inner, solid(mix(PANEL, ACCENT_HI, 0.14)), 1.0)]
     on = [(box, solid(ACCENT_LO), 1.0), (inner, vgrad(ACCENT_HI, ACCENT, 0, s), 1.0), (tick, solid(PANEL), 1.0)]
+    on_over = [(box, solid(ACCENT_DEEP), 1.0), (inner, vgrad(mix(ACCENT_HI, PANEL, 0.3), ACCENT_HI, 0, s), 1.0),
+               (tick, solid(PANEL), 1.0)]
     # The tick box is drawn indented: unchecked it shows its down picture,
-    # checked its active ones.
+    # checked its active ones; hovered or focused, its over pictures.
     for name, layers in (("check_up", off), ("check_over", off_over), ("check_down", off),
-                         ("check_active_up", on), ("check_active_over", on), ("check_active_down", on)):
+                         ("check_active_up", on), ("check_active_over", on_over), ("check_active_down", on)):
         picture(folder, name, s, s, layers)
 
 

@@ -324,7 +324,12 @@ void WM_BUTTON::set_enabled(bool on) {
 
 bool WM_BUTTON::can_take_focus() { return enabled && focusable; }
 
-bool WM_BUTTON::hot() const { return hover || focus_object == this || treat_as_focused; }
+bool WM_BUTTON::hot() const {
+    if (hover || focus_object == this || treat_as_focused) return true;
+    // A check box draws nothing itself: its buttons show where the focus is.
+    const WM_SCREEN_OBJECT* owner = parent();
+    return owner && owner == focus_object && (owner->kind_mask & WM_KIND_CHECK_BOX);
+}
 
 bool WM_BUTTON::contains_point(INT_S16 px, INT_S16 py) {
     if (!visible) return false;

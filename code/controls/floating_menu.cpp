@@ -630,10 +630,11 @@ int WM_FLOATING_MENU::input_pass() {
     // 5. The press that opened the menu is not seen by the items.
     const INT_S32 value_before = grid ? grid->scroll.get_value() : 0;
     const bool hide_press = just_opened && (buttons & 1);
-    if (hide_press) mouse_buttons_down &= ~1u;
+    const MOUSE_FRAME_VIEW view = mouse_frame_view;
+    if (hide_press) mouse_frame_force(1u, 0u);
     draggable = (menu_draggable && !just_opened) ? 1 : 0;
     const int result = WM_DIALOG::process_input();
-    if (hide_press) mouse_buttons_down |= 1u;
+    if (hide_press) mouse_frame_view = view;
     if (delete_when_idle) return WM_RESULT_NONE;
 
     // 6.

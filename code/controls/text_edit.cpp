@@ -352,7 +352,7 @@ int WM_TEXT_EDIT::process_input() {
     // 5.
     const INT_S16 px = mouse_x;
     const INT_S16 py = mouse_y;
-    const INT_U8 left = (mouse_buttons_down & 1) ? 1 : 0;
+    const INT_U8 left = (wm_mouse_buttons() & 1) ? 1 : 0;
     KEYBOARD keyboard;
     // 6.
     if (left != button_down) {

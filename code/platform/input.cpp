@@ -31,6 +31,7 @@ INT_S64 last_button_event_time = 0, button_event_interval = 0;
 INT_S64 left_press_time = 0, left_press_interval = 0;
 INT_S64 left_release_time = 0, left_release_interval = 0;
 INT_U32 mouse_release_count[2] = {0, 0};
+MOUSE_FRAME_VIEW mouse_frame_view = {};
 
 INT_U8 current_cursor_shape = 255;
 INT_U8 cursor_visible = 1;
@@ -240,7 +241,60 @@ INT_S64 KEYBOARD::time_of_last_input() {
     return last_key_time > last_mouse_event_time ? last_key_time : last_mouse_event_time;
 }
 
-void MOUSE::button_event(INT_S16 button, INT_U8 down) {
+namespace {
+
+// Two quick clicks between frames still reach the widgets as two; beyond
+// three, pairs are dropped so the widgets do not lag behind the hand.
+const INT_U8 MOST_UNSEEN_CHANGES = 6;
+
+void note_button_changes(INT_U32 before) {
+    INT_U32 changed = before ^ mouse_buttons_down;
+    for (int b = 0; changed; ++b, changed >>= 1) {
+        if (!(changed & 1u)) continue;
+        INT_U8& n = mouse_frame_view.unseen[b];
+        n = static_cast<INT_U8>(n + 1);
+        if (n > MOST_UNSEEN_CHANGES) n = static_cast<INT_U8>(n - 2);
+    }
+}
+
+} // namespace
+
+void mouse_latch_frame() {
+    MOUSE_FRAME_VIEW& v = mouse_frame_view;
+    v.latched = 0;
+    v.value = 0;
+    for (int b = 0; b < 32; ++b) {
+        if (v.unseen[b] == 0) continue;
+        const INT_U32 bit = 1u << b;
+        const INT_U32 next = (v.reported & bit) ^ bit;
+        --v.unseen[b];
+        // With more to come the frame shows this change, not the live state.
+        if (v.unseen[b] != 0) {
+            v.latched |= bit;
+            v.value |= next;
+        }
+    }
+    v.reported = (mouse_buttons_down & ~v.latched) | (v.value & v.latched);
+}
+
+INT_U32 mouse_frame_buttons() {
+    MOUSE_FRAME_VIEW& v = mouse_frame_view;
+    for (int b = 0; b < 32; ++b) {
+        if (!(v.latched & (1u << b))) v.unseen[b] = 0;
+    }
+    v.reported = (mouse_buttons_down & ~v.latched) | (v.value & v.latched);
+    return v.reported;
+}
+
+void mouse_frame_force(INT_U32 mask, INT_U32 value) {
+    mouse_frame_view.latched |= mask;
+    mouse_frame_view.value = (mouse_frame_view.value & ~mask) | (value & mask);
+}
+
+namespace {
+
+// The state the window procedure records for one press or release.
+void record_button_event(INT_S16 button, INT_U8 down) {
     INT_S64 now = now_seconds();
     last_mouse_event_time = now;
     button_event_interval = now - last_button_event_time;
@@ -270,6 +324,14 @@ void MOUSE::button_event(INT_S16 button, INT_U8 down) {
             mouse_buttons_down &= ~bit;
         }
     }
+}
+
+} // namespace
+
+void MOUSE::button_event(INT_S16 button, INT_U8 down) {
+    const INT_U32 before = mouse_buttons_down;
+    record_button_event(button, down);
+    note_button_changes(before);
 }
 
 void MOUSE::set_position(INT_S16 x, INT_S16 y) {

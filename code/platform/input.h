@@ -70,6 +70,27 @@ extern INT_S64 left_release_time, left_release_interval;
 // that missed a frame's input tells a new press from a held button by them.
 extern INT_U32 mouse_release_count[2];
 
+// The buttons as a frame sees them. The window procedure records each
+// press and release at once in mouse_buttons_down; the frame loop shows
+// them to the widgets one change per button and frame, so a press that was
+// released before the next frame is still seen held for one frame and
+// released at the next (one click), and no click between two frames is lost.
+struct MOUSE_FRAME_VIEW {
+    INT_U32 latched;   // buttons the frame sees otherwise than they are now
+    INT_U32 value;     // what it sees of them
+    INT_U32 reported;  // the buttons as a reader last saw them
+    INT_U8 unseen[32]; // changes of each button no reader has seen yet
+};
+extern MOUSE_FRAME_VIEW mouse_frame_view;
+// At the start of a frame: every button with unseen changes shows the next.
+void mouse_latch_frame();
+// The buttons for this frame, bit n-1 for button n. A button with nothing
+// pending shows its live state, which counts as seen.
+INT_U32 mouse_frame_buttons();
+// Makes the frame see the buttons of mask as they are in value; saving
+// mouse_frame_view before and putting it back after undoes it.
+void mouse_frame_force(INT_U32 mask, INT_U32 value);
+
 class MOUSE {
 public:
     MOUSE() = default;

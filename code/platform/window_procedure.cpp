@@ -76,4 +76,6 @@ void window_mouse_wheel(INT_S32 delta) {
 void window_mouse_leave() {
     mouse_x = mouse_y = -1;
     mouse_buttons_down = 0;
+    // Nothing held outside is reported, not even a release still to show.
+    mouse_frame_view = MOUSE_FRAME_VIEW{};
 }

@@ -46,18 +46,18 @@ int WM_SYSTEM::update_frame(bool present) {
     focus_reached = 0;
     cursor_shape = cursor_shapes_enabled ? 0 : -1;
 
+    wm_latch_mouse_buttons();
+
     // A forced pointer: the whole frame sees it; the real one comes back at
     // the end.
     const bool forced = forced_pointer_x != -1 && forced_pointer_y != -1;
     INT_S16 real_x = 0, real_y = 0;
-    bool real_left = false;
     if (forced) {
         real_x = wm_mouse_x();
         real_y = wm_mouse_y();
-        real_left = (wm_mouse_buttons() & 1) != 0;
         wm_set_mouse_position(forced_pointer_x, forced_pointer_y);
         wm_set_mouse_event_time_now();
-        wm_mouse_button_event(1, forced_button != 0);
+        wm_force_left_button(forced_button != 0);
     }
 
     if (wm_peek_key() == VK_TAB) {
@@ -253,7 +253,7 @@ int WM_SYSTEM::update_frame(bool present) {
     if (forced) {
         wm_set_mouse_position(real_x, real_y);
         wm_set_mouse_event_time_now();
-        wm_mouse_button_event(1, real_left);
+        wm_end_forced_left_button();
     }
 
     if (cursor_shapes_enabled && cursor_shape >= 0 && cursor_shape <= 6 &&

@@ -51,14 +51,37 @@ void wm_set_key_buffer_size(INT_S32 n) {
 
 INT_S16 wm_mouse_x() { return mouse_x; }
 INT_S16 wm_mouse_y() { return mouse_y; }
-INT_U32 wm_mouse_buttons() { return mouse_buttons_down; }
+INT_U32 wm_mouse_buttons() { return mouse_frame_buttons(); }
+void wm_latch_mouse_buttons() { mouse_latch_frame(); }
 
 void wm_set_mouse_position(INT_S16 x, INT_S16 y) {
     mouse_x = x;
     mouse_y = y;
 }
 
-void wm_mouse_button_event(INT_S16 button, bool down) { MOUSE::button_event(button, down ? 1 : 0); }
+namespace {
+MOUSE_FRAME_VIEW view_before_force = {};
+bool left_before_force = false;
+bool left_forced = false;
+} // namespace
+
+void wm_force_left_button(bool down) {
+    if (!left_forced) {
+        view_before_force = mouse_frame_view;
+        left_before_force = (mouse_buttons_down & 1u) != 0;
+        left_forced = true;
+    }
+    MOUSE::button_event(1, down ? 1 : 0);
+    mouse_frame_force(1u, down ? 1u : 0u);
+}
+
+void wm_end_forced_left_button() {
+    if (!left_forced) return;
+    left_forced = false;
+    MOUSE::button_event(1, left_before_force ? 1 : 0);
+    // The forced press and its undoing are no changes the widgets should see.
+    mouse_frame_view = view_before_force;
+}
 
 void wm_set_mouse_event_time_now() { last_mouse_event_time = static_cast<INT_S64>(time(nullptr)); }
 

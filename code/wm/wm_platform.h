@@ -32,13 +32,20 @@ void wm_set_key_buffer_size(INT_S32 n);
 // Mouse.
 INT_S16 wm_mouse_x();
 INT_S16 wm_mouse_y();
-// Bit 0 left, bit 1 right, bit 2 middle.
+// Bit 0 left, bit 1 right, bit 2 middle, as this frame sees them.
 INT_U32 wm_mouse_buttons();
+// At the start of a frame: the presses and releases since the last frame
+// become what this frame sees, at most one change per button, so a quick
+// click between two frames is seen held now and released at the next.
+void wm_latch_mouse_buttons();
 // Places the pointer in the shared state (no event); the forced pointer of
 // the frame update uses it.
 void wm_set_mouse_position(INT_S16 x, INT_S16 y);
-// Button 1 left, 2 right, 3 middle.
-void wm_mouse_button_event(INT_S16 button, bool down);
+// The forced pointer's left button: recorded as a button event and seen by
+// the frame; the end records the real state again and leaves no change for
+// the widgets to see.
+void wm_force_left_button(bool down);
+void wm_end_forced_left_button();
 void wm_set_mouse_event_time_now();
 
 // Pointer shapes 0-6 and 255 (the start cursor).

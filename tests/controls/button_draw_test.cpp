@@ -3,6 +3,7 @@
 // icons, skin frames.
 #include "button_fixture.h"
 
+#include "host/host_window.h"
 #include "wm/frames.h"
 
 #include <cstdlib>
@@ -335,6 +336,26 @@ TEST_F(ButtonSkin, StateFramesFollowTheirOrderOfPreference) {
         EXPECT_EQ(h.pixel(14, 8), c.face) << c.name;
         EXPECT_EQ(h.pixel(4, 4), c.face) << c.name << ": no bevel over a frame";
     }
+}
+
+TEST_F(ButtonSkin, TabToAFocusableButtonShowsItsOverFrame) {
+    add_picture("b_up", RED);
+    add_picture("b_down", GREEN);
+    add_picture("b_over", ORANGE);
+    WM_HARNESS h;
+    WM_BUTTON* b = make(h);
+    b->focusable = 1;
+    WM_BUTTON* other = new WM_BUTTON(30, 4, 49, 13, &style, "", nullptr, nullptr, 0, nullptr, 0);
+    other->focusable = 1;
+    h.wm().screens[0]->add_child(other, false);
+    other->take_focus();
+    h.frame();
+    EXPECT_EQ(h.pixel(14, 8), RED);
+    EXPECT_EQ(h.pixel(40, 8), ORANGE) << "the other one has the focus";
+    h.key(VK_TAB); // round from the last to the first
+    h.frame();
+    ASSERT_EQ(focus_object, b);
+    EXPECT_EQ(h.pixel(14, 8), ORANGE) << "the pointer is elsewhere: the focus alone";
 }
 
 TEST_F(ButtonSkin, AnUpFrameWithoutADownFrameLeavesTheButtonShaded) {

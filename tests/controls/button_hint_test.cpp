@@ -151,6 +151,44 @@ TEST_F(ButtonHint, AFocusObjectDestroyedWhileTheHintShowedIsNotRestored) {
     EXPECT_EQ(key->saved_focus, nullptr);
 }
 
+// A click quicker than a frame: the press and the release both arrive
+// between two frames, with the hint open or not; the button still counts
+// one click.
+TEST_F(ButtonHint, AClickBetweenTwoFramesCountsWithTheHintOpenOrClosed) {
+    for (bool hint_open : {true, false}) {
+        SCOPED_TRACE(hint_open ? "hint open" : "no hint");
+        WM_HARNESS h(200, 120, 1, 0);
+        EVENTS events;
+        WM_BUTTON* b = make(h, 20, 60, hint_open ? "Go on" : nullptr);
+        b->event_callback = record_event;
+        b->user_data = &events;
+        b->notify = WM_BUTTON_NOTIFY_PRESS | WM_BUTTON_NOTIFY_RELEASE;
+        h.set_time(10000);
+        h.mouse_move(30, 70);
+        h.frame();
+        h.set_time(12000);
+        h.frame();
+        ASSERT_EQ(open(b), hint_open);
+        h.mouse_down(1);
+        h.mouse_up(1);
+        h.frame();
+        EXPECT_EQ(b->down, 1) << "seen held for one frame";
+        EXPECT_FALSE(open(b)) << "the press closes the hint";
+        h.frame();
+        ASSERT_EQ(events.seen.size(), 2u);
+        EXPECT_EQ(events.seen[0].releasing, 0);
+        EXPECT_EQ(events.seen[1].releasing, 1);
+        EXPECT_EQ(b->down, 0);
+        // Two such clicks before the next frame are two clicks.
+        h.mouse_down(1);
+        h.mouse_up(1);
+        h.mouse_down(1);
+        h.mouse_up(1);
+        h.frames(5);
+        EXPECT_EQ(events.seen.size(), 6u);
+    }
+}
+
 int new_hint_on_press(WM_SCREEN_OBJECT* object, PTR_INT_CAST, void*) {
     static_cast<WM_BUTTON*>(object)->set_hint("Pressed");
     return 0;

@@ -3,6 +3,7 @@
 #include "button_fixture.h"
 
 #include "controls/check_box.h"
+#include "host/host_window.h"
 
 using namespace button_fixture;
 
@@ -134,6 +135,55 @@ TEST_F(CheckBox, SkinnedTickKeepsItsCaptionAndShowsTheStateByItsActiveFrames) {
     EXPECT_EQ(box->checked, 1);
     EXPECT_STREQ(box->tick->caption, "");
     EXPECT_EQ(h.pixel(cx, cy), BLUE);
+}
+
+// Tab shows where the focus is: on the check box and on its tick the tick
+// takes its over frames (checked: its active over frame), and with the
+// check box itself focused the label takes its mouse-over text colour.
+TEST_F(CheckBox, TheFocusedCheckBoxShowsItsTickHotAndItsLabelInTheOverColour) {
+    strcpy(style.image_path, "$APP");
+    style.set_image_filename("cb");
+    style.mouse_over_text_colour = RED;
+    add_picture("cb_up", GREY);
+    add_picture("cb_down", GREEN);
+    add_picture("cb_over", MAGENTA);
+    add_picture("cb_active_down", BLUE);
+    add_picture("cb_active_over", CYAN);
+    WM_HARNESS h(160, 48);
+    WM_CHECK_BOX* box = make(h);
+    WM_STYLE_SET plain;
+    WM_BUTTON* other = new WM_BUTTON(120, 30, 139, 39, &plain, "", nullptr, nullptr, 0, nullptr, 0);
+    other->focusable = 1;
+    add(h, other);
+    h.mouse_move(150, 45);
+    h.frame();
+    const INT_S16 cx = static_cast<INT_S16>(box->tick->x + box->tick->width / 2);
+    const INT_S16 cy = static_cast<INT_S16>(box->tick->y + box->tick->height / 2);
+    const int lx0 = box->label->x, ly0 = box->label->y;
+    const int lx1 = box->label->x + box->label->width - 1, ly1 = box->label->y + box->label->height - 1;
+    auto red_label = [&] { return !ink(h, lx0, ly0, lx1, ly1, [](COLOUR c) { return c == RED; }).empty(); };
+    other->take_focus();
+    h.frame();
+    EXPECT_EQ(h.pixel(cx, cy), GREEN) << "unfocused";
+    EXPECT_FALSE(red_label());
+
+    h.key(VK_TAB); // from the last focusable object round to the first
+    h.frame();
+    ASSERT_EQ(focus_object, box);
+    EXPECT_EQ(h.pixel(cx, cy), MAGENTA);
+    EXPECT_TRUE(red_label());
+    h.key(VK_TAB);
+    h.frame();
+    ASSERT_EQ(focus_object, box->tick);
+    EXPECT_EQ(h.pixel(cx, cy), MAGENTA);
+    box->set_checked(true);
+    h.frame();
+    EXPECT_EQ(h.pixel(cx, cy), CYAN) << "checked and focused";
+    h.key(VK_TAB);
+    h.frame();
+    ASSERT_EQ(focus_object, other);
+    EXPECT_EQ(h.pixel(cx, cy), BLUE) << "checked, the focus gone";
+    EXPECT_FALSE(red_label());
 }
 
 TEST_F(CheckBox, LabelTakesTheStylesStateColours) {

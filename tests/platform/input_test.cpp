@@ -24,6 +24,7 @@ void reset_input() {
     last_char = 0;
     mouse_x = mouse_y = -1;
     mouse_buttons_down = 0;
+    mouse_frame_view = MOUSE_FRAME_VIEW{};
     mouse_wheel_count = mouse_wheel_remainder = 0;
     mouse_double_click = 0;
     left_press_tick = 0;
@@ -162,6 +163,62 @@ TEST_F(Input, ButtonsMovesAndLeavingTheWindow) {
     EXPECT_EQ(mouse_x, -1);
     EXPECT_EQ(mouse_y, -1);
     EXPECT_EQ(mouse_buttons_down, 0u);
+}
+
+// Each frame sees at most one change of a button: a press and release
+// that both came before a frame are seen held, then released.
+TEST_F(Input, FramesSeeEveryPressAndReleaseOnceInOrder) {
+    struct CASE {
+        const char* events; // between frames: d press, u release, '|' a frame
+        const char* seen;   // left button as each frame sees it
+    } cases[] = {
+        {"du|||", "100"},
+        {"d||u||", "1100"},
+        {"d|ud||", "101"},
+        {"dudu|||||", "10100"},
+        {"d|udud|||", "1010"},
+        // Seven changes between two frames: pairs beyond three are dropped.
+        {"dudududu|||||||||", "101010000"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.events);
+        reset_input();
+        std::string seen;
+        for (const char* e = c.events; *e; ++e) {
+            if (*e == 'd' || *e == 'u') {
+                headless_mouse_button(1, *e == 'd');
+                EXPECT_EQ(mouse_buttons_down & 1u, *e == 'd' ? 1u : 0u) << "the record follows at once";
+            } else {
+                mouse_latch_frame();
+                seen += (mouse_frame_buttons() & 1u) ? '1' : '0';
+                EXPECT_EQ(mouse_frame_buttons() & 1u, seen.back() == '1' ? 1u : 0u) << "steady within a frame";
+            }
+        }
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
+TEST_F(Input, AReadBetweenFramesAndLeavingTheWindowLeaveNothingToReplay) {
+    // A reader that saw the press and the release live: no click later.
+    headless_mouse_button(1, true);
+    EXPECT_EQ(mouse_frame_buttons(), 1u);
+    headless_mouse_button(1, false);
+    EXPECT_EQ(mouse_frame_buttons(), 0u);
+    mouse_latch_frame();
+    EXPECT_EQ(mouse_frame_buttons(), 0u);
+    // A quick click, then the pointer leaves: nothing is held.
+    headless_mouse_button(3, true);
+    headless_mouse_button(3, false);
+    headless_mouse_leave();
+    mouse_latch_frame();
+    EXPECT_EQ(mouse_frame_buttons(), 0u);
+    // A forced view lasts until the saved view is put back.
+    const MOUSE_FRAME_VIEW saved = mouse_frame_view;
+    mouse_frame_force(2u, 2u);
+    EXPECT_EQ(mouse_frame_buttons(), 2u);
+    EXPECT_EQ(mouse_buttons_down, 0u);
+    mouse_frame_view = saved;
+    EXPECT_EQ(mouse_frame_buttons(), 0u);
 }
 
 TEST_F(Input, SettingThePositionMovesThePointer) {

@@ -7,7 +7,10 @@
 #include "controls/dialog.h"
 #include "controls/progress_bar.h"
 #include "controls/script.h"
+#include "controls/scrollbar.h"
 #include "controls/text_win.h"
+#include "dialogs/about.h"
+#include "host/host_window.h"
 #include "engine/database.h"
 #include "foundation/folder.h"
 #include "graphics/font.h"
@@ -92,6 +95,116 @@ TEST(SkinLook, DemoSkinDrawsADialogInItsColours) {
         s->set_defaults();
     global_image_cache.clear();
     font_system_stop();
+}
+
+// Where a look may be saved: VEXO_SKIN_PREVIEW with the part's name.
+void preview(const WM_HARNESS& h, const char* part) {
+    const char* base = getenv("VEXO_SKIN_PREVIEW");
+    if (!base) return;
+    std::string path = base;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) path.resize(path.size() - 4);
+    h.save_png(path + "-" + part + ".png");
+}
+
+// Pixels that differ between two pictures within a rectangle.
+int changed(const IMAGE& a, const IMAGE& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) n += *a.pixel_at(static_cast<INT_S16>(x), static_cast<INT_S16>(y)) !=
+                                                   *b.pixel_at(static_cast<INT_S16>(x), static_cast<INT_S16>(y));
+    return n;
+}
+
+struct DEMO_SKIN_SCREEN {
+    TEMP_HOME home;
+    WM_HARNESS h{640, 480};
+    std::unique_ptr<DATABASE> db{new DATABASE};
+    DEMO_SKIN_SCREEN() {
+        font_system_start();
+        db->data_folder = FOLDER(DEMO_SKIN.c_str());
+        load_skin_folder(db.get(), "$HERE");
+        FOLDER skin(DEMO_SKIN.c_str());
+        h.wm().window_images[0].load(&skin, "background.png", -1, -1);
+    }
+    ~DEMO_SKIN_SCREEN() {
+        h.wm().current_screen->clear(true, true);
+        db.reset();
+        for (WM_STYLE_SET* s : {&dialog_background_style, &dialog_title_style, &dialog_button_style, &button_hint_style})
+            s->set_defaults();
+        global_image_cache.clear();
+        font_system_stop();
+    }
+};
+
+TEST(SkinLook, TabShowsTheFocusOnCheckBoxesAndButtons) {
+    DEMO_SKIN_SCREEN s;
+    WM_HARNESS& h = s.h;
+    static const DIALOG_EFFECT no_effect = {0, 0, 0, 255};
+    WM_DIALOG* d = new WM_DIALOG(80, 60, 480, 200, "Options", nullptr, nullptr, nullptr, &no_effect);
+    WM_CHECK_BOX* first = new WM_CHECK_BOX(0, 10, &s.db->check_box_style, "Create a desktop shortcut", nullptr, 0,
+                                           nullptr);
+    WM_CHECK_BOX* second = new WM_CHECK_BOX(0, 40, &s.db->check_box_style, "Add to the menu", nullptr, 0, nullptr);
+    second->set_checked(true);
+    WM_BUTTON* next = new WM_BUTTON(324, 100, 424, 128, &dialog_button_style, "Next", nullptr, nullptr, 0, nullptr, 2);
+    next->focusable = 1;
+    d->add_child(first, true);
+    d->add_child(second, true);
+    d->add_child(next, true);
+    h.wm().current_screen->add_popup(d, false);
+    h.wm().current_screen->invalidate_screen();
+    h.mouse_move(20, 460);
+    h.frames(3);
+    // The focus on the button: every check box is drawn without it.
+    next->take_focus();
+    h.frames(2);
+    IMAGE unfocused;
+    unfocused = h.screen();
+    preview(h, "unfocused");
+    struct STOP {
+        WM_SCREEN_OBJECT* focus;
+        WM_SCREEN_OBJECT* shown; // the part whose pixels must change
+        const char* name;
+    } stops[] = {{first, first->tick, "first-box"},
+                 {first->tick, first->tick, "first-tick"},
+                 {second, second->tick, "second-box-checked"},
+                 {second->tick, second->tick, "second-tick-checked"},
+                 {next, next, "button"}};
+    for (const STOP& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        h.key(VK_TAB);
+        h.frames(2);
+        ASSERT_EQ(focus_object, stop.focus);
+        const WM_SCREEN_OBJECT* o = stop.shown;
+        EXPECT_GT(changed(unfocused, h.screen(), o->x, o->y, o->x + o->width - 1, o->y + o->height - 1), 8);
+        preview(h, stop.name);
+        // The button's own look without the focus is the one just passed.
+        if (stop.focus == second->tick) unfocused = h.screen();
+    }
+}
+
+TEST(SkinLook, TheAboutBoxOpensAtTheTopWithTheSkinsScrollBar) {
+    DEMO_SKIN_SCREEN s;
+    WM_HARNESS& h = s.h;
+    WM_ABOUT* about = new WM_ABOUT(-1, -1, -1, 240, &s.db->scrollbar_style);
+    h.wm().current_screen->add_popup(about, false);
+    h.set_step(20);
+    for (int i = 0; i < 200 && (!about->drawn || about->effect_running()); ++i) h.frame();
+    h.frames(2);
+    preview(h, "about");
+    WM_TEXT_WIN* text = nullptr;
+    for (INT_S16 i = 0; WM_SCREEN_OBJECT* o = about->content->nth_child(i); ++i)
+        if (o->kind_mask & WM_KIND_TEXT_WIN) text = static_cast<WM_TEXT_WIN*>(o);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->scroll_bar, nullptr) << "the text is longer than the window";
+    EXPECT_EQ(text->rows[text->first_shown_row()].text, text->lines[0].text);
+    // The skin's track and slider, not the drawn outline.
+    const WM_SCROLLBAR* bar = text->scroll_bar;
+    EXPECT_TRUE(bar->has_complete_skin());
+    const INT_S16 mid = static_cast<INT_S16>(bar->x + bar->width / 2);
+    EXPECT_TRUE(near(h.pixel(mid, static_cast<INT_S16>(bar->y + bar->height - 4)), 0xFFE2E8F0))
+        << std::hex << h.pixel(mid, static_cast<INT_S16>(bar->y + bar->height - 4));
+    EXPECT_TRUE(near(h.pixel(mid, static_cast<INT_S16>(bar->y + 6)), 0xFF94A3B8))
+        << "the slider at the top: " << std::hex << h.pixel(mid, static_cast<INT_S16>(bar->y + 6));
 }
 
 } // namespace

@@ -123,6 +123,7 @@ TEST_F(FrameUpdate, OtherCodesActOrPassThrough) {
     EXPECT_EQ(popup_list.count, 0);
 
     EXPECT_EQ(press_with(77), 77);
+    h.frame(); // the release: a frame sees each change of the button
     EXPECT_EQ(press_with(WM_RESULT_CLOSE_DIALOG), WM_RESULT_CLOSE_DIALOG);
     EXPECT_EQ(builds, 0);
     // A dialog's own widgets were never reached from the page.

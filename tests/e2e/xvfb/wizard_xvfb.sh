@@ -121,10 +121,9 @@ while read -r _ page x y; do
         xdotool mousemove --window "$window" "$x" "$y" || fail "xdotool cannot move the pointer"
     fi
     sleep 0.2
-    # As long as a hand holds it.
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
+    # A quick click: press and release usually reach the window between
+    # two frames, and still count as one click.
+    xdotool click 1
 done <"$work/clicks.txt"
 
 i=0
