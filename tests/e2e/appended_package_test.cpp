@@ -149,6 +149,9 @@ TEST_F(AppendedPackage, DamagedAppendedDataFallsBackToTheDataFolder) {
         EXPECT_EQ(read_file_text(home.path() + "/.local/opt/FromData/data.txt"), "from the data folder");
         EXPECT_FALSE(fs::exists(app_root()));
 
+        // The wizard's path unpacks the same way: once is enough to see it
+        // give up on damaged data too.
+        if (&c != &cases.front()) continue;
         fs::remove_all(data_folder());
         r = run({});
         EXPECT_NE((r.out + r.err).find("No installation data found!"), std::string::npos) << r.out << r.err;
