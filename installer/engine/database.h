@@ -20,6 +20,8 @@
 #include "platform/system_info.h"
 #include "wm/style_set.h"
 
+#include <string>
+
 class PACKAGE;
 
 const INT_S32 DATABASE_TEXT_SIZE = 1024;
@@ -368,6 +370,9 @@ public:
     // package proposes must name a folder of the installation's own; one
     // the user chose is taken as given.
     INT_U8 install_path_chosen;
+    // Not stored: why the last load of a package or its database was
+    // refused, for the console; empty after a load that succeeded.
+    std::string load_refusal;
     INT_S32 total_files;
     INT_U8 use_system_paths;
     INT_U8 desktop_shortcut;

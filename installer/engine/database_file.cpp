@@ -9,6 +9,7 @@
 #include "engine/platform_filter.h"
 #include "graphics/image_cache.h"
 #include "graphics/raw_image.h"
+#include "foundation/text_utils.h"
 
 #include <climits>
 #include <initializer_list>
@@ -34,10 +35,21 @@ INT_S64 min_language_size(INT_S32 v, INT_S32 installations) {
 }
 INT_S64 min_client_size(INT_S32 v) { return platform_size(v) + 1 + FOLDER_PATH_SIZE + 2 * 4 + 1; }
 
+// A stored text as the console shows it: UTF-8, control characters as '?'.
+std::string shown(const char* text) {
+    std::string s = internal_to_utf8(text);
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return s;
+}
+
 class READER {
 public:
     DATA_DEVICE& device;
     INT_S32 version = 0;
+    // What is being read, and what was wrong with it: why a load was refused.
+    std::string context = "the skin and settings";
+    std::string problem;
 
     explicit READER(DATA_DEVICE& d) : device(d) {
         INT_S64 left = data_device_bytes_left(d);
@@ -53,18 +65,23 @@ public:
     }
     bool fits(INT_S64 bytes) {
         if (bytes <= left()) return true;
-        device.error = 1;
-        return false;
+        return refuse(format_text("needs %lld bytes, more than the %lld left", static_cast<long long>(bytes),
+                                  static_cast<long long>(left())));
     }
     // A count: not negative, and count records of at least record_size bytes
     // must fit in what is left.
-    bool count(INT_S16& n, INT_S64 record_size) {
+    bool count(INT_S16& n, INT_S64 record_size, const char* what) {
         if (!device.read_int16(n)) return false;
-        if (n < 0) {
-            device.error = 1;
-            return false;
-        }
-        return fits(n * record_size);
+        if (n < 0) return refuse(format_text("gives %d %s, outside the 0 to 32767 of its 16-bit count", n, what));
+        if (n * record_size <= left()) return true;
+        return refuse(format_text("gives %d %s, more than the %lld bytes left can hold", n, what,
+                                  static_cast<long long>(left())));
+    }
+    // False with the reason; the first reason stands.
+    bool refuse(const std::string& why) {
+        if (problem.empty()) problem = why;
+        device.error = 1;
+        return false;
     }
 
     bool u8(INT_U8& v) { return device.read_uint8(v); }
@@ -210,24 +227,31 @@ bool read_shortcut(READER& r, INSTALL_SHORTCUT& s) {
 
 bool read_installation(READER& r, INSTALLATION& in) {
     const INT_S32 v = r.version;
-    if (!r.text(in.name) || !r.u8(in.allow_system_paths)) return false;
+    if (!r.text(in.name)) return false;
+    r.context += " (\"" + shown(in.name.c_str()) + "\")";
+    if (!r.u8(in.allow_system_paths)) return false;
     if (v >= 7 && !r.text(in.default_path)) return false;
 
+    const std::string installation = r.context;
     INT_S16 n = 0;
-    if (!r.count(n, min_file_size(v))) return false;
+    if (!r.count(n, min_file_size(v), "files")) return false;
     in.files = new (std::nothrow) INSTALL_FILE[n];
-    if (!in.files) return false;
+    if (!in.files) return r.refuse("cannot be held in memory");
     for (INT_S16 i = 0; i < n; ++i) {
+        r.context = format_text("file %d of %s", i + 1, installation.c_str());
         if (!read_file(r, in.files[i])) return false;
         in.file_count = static_cast<INT_S16>(i + 1);
     }
-    if (!r.count(n, min_shortcut_size(v))) return false;
+    r.context = installation;
+    if (!r.count(n, min_shortcut_size(v), "shortcuts")) return false;
     in.shortcuts = new (std::nothrow) INSTALL_SHORTCUT[n];
-    if (!in.shortcuts) return false;
+    if (!in.shortcuts) return r.refuse("cannot be held in memory");
     for (INT_S16 i = 0; i < n; ++i) {
+        r.context = format_text("shortcut %d of %s", i + 1, installation.c_str());
         if (!read_shortcut(r, in.shortcuts[i])) return false;
         in.shortcut_count = static_cast<INT_S16>(i + 1);
     }
+    r.context = "the uninstaller of " + installation;
     if (v >= 9) {
         return r.text(in.uninstaller_name) && r.text(in.uninstaller_filename) && r.text(in.uninstaller_path) &&
                r.text(in.uninstaller_syspath);
@@ -270,8 +294,8 @@ bool read_database(READER& r, DATABASE* db, WM_STYLE_SET& local) {
     if (!r.u8(version)) return false;
     // Nothing was ever written below 1; a newer layout cannot be guessed.
     if (version < 1 || version > DATABASE_VERSION) {
-        r.device.error = 1;
-        return false;
+        r.context = "the format version";
+        return r.refuse(format_text("is %d; this installer reads 1 to %d", version, DATABASE_VERSION));
     }
     const INT_S32 v = r.version = version;
 
@@ -333,6 +357,7 @@ bool read_database(READER& r, DATABASE* db, WM_STYLE_SET& local) {
     if (v >= 5 && (!r.i16(db->progress_bar_animation_x_rate) || !r.i16(db->progress_bar_animation_y_rate) ||
                    !r.i16(db->progress_bar_animation_update_rate)))
         return false;
+    r.context = "the application settings";
     if (!r.text(db->application.version) || !r.i32(db->application.build_number) ||
         !r.text(db->application.app_string))
         return false;
@@ -340,22 +365,26 @@ bool read_database(READER& r, DATABASE* db, WM_STYLE_SET& local) {
     if (v >= 9 && (!r.i16(db->check_desktop_size.width) || !r.i16(db->check_desktop_size.height))) return false;
 
     INT_S16 n = 0;
-    if (!r.count(n, min_installation_size(v))) return false;
+    r.context = "the database";
+    if (!r.count(n, min_installation_size(v), "installations")) return false;
     if (n > 0) {
         db->installations = new (std::nothrow) INSTALLATION[n];
-        if (!db->installations) return false;
+        if (!db->installations) return r.refuse("cannot hold its installations in memory");
         for (INT_S16 i = 0; i < n; ++i) {
+            r.context = format_text("installation %d", i + 1);
             if (!read_installation(r, db->installations[i])) return false;
             db->installation_count = static_cast<INT_S16>(i + 1);
         }
     }
 
     INT_S16 m = 0;
-    if (!r.count(m, min_language_size(v, db->installation_count))) return false;
+    r.context = "the database";
+    if (!r.count(m, min_language_size(v, db->installation_count), "languages")) return false;
     if (m > 0) {
         db->languages = new (std::nothrow) INSTALL_LANGUAGE[m];
-        if (!db->languages) return false;
+        if (!db->languages) return r.refuse("cannot hold its languages in memory");
         for (INT_S16 i = 0; i < m; ++i) {
+            r.context = format_text("language %d", i + 1);
             if (!read_language(r, db->languages[i], db->installation_count)) return false;
             db->language_count = static_cast<INT_S16>(i + 1);
             if (strcmp(db->languages[i].text[LANGUAGE_NAME], db->default_language_name) == 0)
@@ -363,13 +392,16 @@ bool read_database(READER& r, DATABASE* db, WM_STYLE_SET& local) {
         }
     }
 
+    r.context = "the skin path";
     if (v >= 11 && !r.text(db->skin.path, DATABASE_PATH_SIZE)) return false;
     if (v >= 12) {
         INT_S16 k = 0;
-        if (!r.count(k, min_client_size(v))) return false;
+        r.context = "the database";
+        if (!r.count(k, min_client_size(v), "installer clients")) return false;
         db->installer_clients = new (std::nothrow) INSTALLER_CLIENT*[k > 0 ? k : 1]();
         if (!db->installer_clients) return false;
         for (INT_S16 i = 0; i < k; ++i) {
+            r.context = format_text("installer client %d", i + 1);
             INSTALLER_CLIENT* c = new (std::nothrow) INSTALLER_CLIENT;
             if (!c) return false;
             if (!read_client(r, *c)) {
@@ -388,9 +420,11 @@ bool read_database(READER& r, DATABASE* db, WM_STYLE_SET& local) {
 bool DATABASE::get_from_data_device(DATA_DEVICE& device) {
     WM_STYLE_SET local;
     reset_database(this);
+    load_refusal.clear();
     READER reader(device);
     if (!read_database(reader, this, local)) {
         if (!device.error) device.error = 1;
+        load_refusal = reader.context + " " + (reader.problem.empty() ? "is cut short or damaged" : reader.problem);
         return false;
     }
     settings.page = next_page(this);

@@ -13,11 +13,13 @@
 #include "platform/shortcuts.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +30,7 @@ INT_U8 install_stopped = 0;
 INT_U8 install_log_failed = 0;
 INT_U8 install_destination_busy = 0;
 FOLDER* install_log_folder = nullptr;
+std::string install_stop_reason;
 INSTALL_DIALOG_HOOKS install_dialog_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
@@ -80,11 +83,54 @@ ROOT_KIND root_kind(const char* name) {
     return ROOT_REFUSED;
 }
 
+// Control characters of the text as it reads: the marker byte of a
+// wide-character run is not one, a run that stands for one is.
 bool has_control_character(const char* text) {
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; ++p)
-        if (*p < 0x20 || *p == 0x7F) return true;
+    bool runs = false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; ++p) {
+        if (*p == static_cast<unsigned char>(WIDE_CHAR_MARKER))
+            runs = true;
+        else if (*p < 0x20 || *p == 0x7F)
+            return true;
+    }
+    if (!runs) return false;
+    for (INT_U32 c : internal_text_characters(text))
+        if (c < 0x20 || c == 0x7F) return true;
     return false;
 }
+
+// --- what went wrong, for the console ---
+
+enum FAILURE_KIND { FAILED_WRITE, FAILED_REFUSED, FAILED_MISSING };
+struct FILE_FAILURES {
+    FAILURE_KIND kind;
+    std::string reason;
+    INT_S32 count;
+};
+struct RUN_FAILURES {
+    // Files by kind and reason, in the order first met.
+    std::vector<FILE_FAILURES> files;
+    bool log_created = false;
+    // Where the log is (native), and why it is missing or incomplete.
+    std::string log_path;
+    std::string log_error;
+    std::string uninstall_name;
+    std::string uninstall_error;
+};
+RUN_FAILURES failures;
+
+void count_file_failure(FAILURE_KIND kind, const std::string& reason) {
+    for (FILE_FAILURES& f : failures.files) {
+        if (f.kind == kind && f.reason == reason) {
+            ++f.count;
+            return;
+        }
+    }
+    failures.files.push_back({kind, reason, 1});
+}
+
+// The system's words for an error; otherwise when there was none.
+std::string system_reason(int error, const char* otherwise) { return error ? strerror(error) : otherwise; }
 
 // Portable folder text split into its variable and its components; false
 // for text without a variable, with a ".." component or a control character.
@@ -123,11 +169,16 @@ struct DESTINATION {
     // Every folder entered, by internal path.
     std::unordered_map<std::string, int> folders;
 
+    // The log's folder, and what the log has been given.
+    int log_folder_fd = -1;
+    size_t log_bytes = 0;
+
     DESTINATION() : root("") {}
     ~DESTINATION() {
         close_folders();
         for (auto& a : anchors) close_descriptor(a.second.fd);
         close_descriptor(log_fd);
+        close_descriptor(log_folder_fd);
         close_descriptor(root_fd);
     }
     void close_folders() {
@@ -155,6 +206,8 @@ void release_destination() {
 bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd) {
     std::string variable;
     std::vector<std::string> parts;
+    // A folder refused by rule has no system error.
+    errno = 0;
     if (!destination || !split_folder_text(text, &variable, &parts)) return false;
     ROOT_KIND kind = root_kind(variable.c_str());
     if (kind == ROOT_REFUSED) return false;
@@ -184,7 +237,10 @@ bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd)
         path += (path == "/" ? "" : "/") + part;
     }
     // A path that does not fit is refused, never cut to one that does.
-    if (path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
+    if (path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
 
     auto found = destination->folders.find(path);
     if (found != destination->folders.end()) {
@@ -233,14 +289,23 @@ bool strictly_inside(const std::string& path, const std::vector<std::string>& co
 
 // A destination the package proposes must be a folder of the installation's
 // own: a variable of the installation, no "..", and a place below one of
-// the containers above. One the user chose is taken as given.
-bool proposed_root_allowed(DATABASE* db, const FOLDER& program_root) {
-    if (db->install_path_chosen) return !has_control_character(db->install_path);
+// the containers above or strictly below the program's own folder (a
+// package unpacked beside its installer installs beside it, as
+// "$HERE/<name>"). One the user chose is taken as given. *malformed tells a
+// text refused for its form from a place refused.
+bool proposed_root_allowed(DATABASE* db, const FOLDER& program_root, bool* malformed) {
+    *malformed = false;
+    if (db->install_path_chosen) return !(*malformed = has_control_character(db->install_path));
     std::string variable;
     std::vector<std::string> parts;
-    if (!split_folder_text(db->install_path, &variable, &parts)) return false;
+    if (!split_folder_text(db->install_path, &variable, &parts)) {
+        *malformed = true;
+        return false;
+    }
     ROOT_KIND kind = root_kind(variable.c_str());
     if (kind == ROOT_REFUSED) return false;
+    // "$APP", "$BASE" and "$HERE" stand for the program's folder here.
+    if (kind == ROOT_INSTALL && !parts.empty()) return true;
     FOLDER probe(program_root);
     if (!resolve_path_variable(&probe, variable.c_str(), kind == ROOT_OWN, nullptr, true, false)) return false;
     std::string resolved;
@@ -277,9 +342,10 @@ bool depends_on_root(const char* text) {
 
 // --- the log ---
 
-// Package texts in a log line: a control character could forge lines.
+// Package texts in a log line or on the console, in UTF-8 as the names on
+// disk are: a control character could forge lines.
 std::string clean(const char* text) {
-    std::string s = text ? text : "";
+    std::string s = internal_to_utf8(text ? text : "");
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return s;
@@ -289,10 +355,20 @@ std::string clean(const char* text) {
 // through (a link or a hard link to another file), and anything but a
 // regular file is left alone and the log fails.
 bool create_log(int folder_fd) {
-    if (file_status_at(folder_fd, LOG_NAME).exists && !remove_regular_file_at(folder_fd, LOG_NAME)) return false;
-    destination->log_fd =
-        create_append_file_at(folder_fd, LOG_NAME);
-    return destination->log_fd >= 0;
+    if (file_status_at(folder_fd, LOG_NAME).exists && !remove_regular_file_at(folder_fd, LOG_NAME)) {
+        failures.log_error = system_reason(errno, "something other than a file stands at its name");
+        return false;
+    }
+    destination->log_fd = create_append_file_at(folder_fd, LOG_NAME);
+    if (destination->log_fd < 0) {
+        failures.log_error = system_reason(errno, "it could not be created");
+        return false;
+    }
+    // Kept to remove a log that never got a line.
+    destination->log_folder_fd = dup(folder_fd);
+    failures.log_created = true;
+    failures.log_path = internal_to_native(install_log_folder->get_path(LOG_NAME));
+    return true;
 }
 
 // Each line goes out as its step ends, with the CR LF ends of text files.
@@ -304,7 +380,21 @@ void append_log(const std::string& line) {
         if (c == '\n') out += '\r';
         out += c;
     }
-    if (!write_descriptor(destination->log_fd, out.data(), out.size())) install_log_failed = 1;
+    if (write_descriptor(destination->log_fd, out.data(), out.size())) {
+        destination->log_bytes += out.size();
+        return;
+    }
+    if (!install_log_failed) failures.log_error = system_reason(errno, "a line could not be written");
+    install_log_failed = 1;
+}
+
+// A log that never got a line says nothing: it is not left behind.
+void remove_empty_log() {
+    if (!destination || destination->log_fd < 0 || destination->log_bytes > 0) return;
+    close_descriptor(destination->log_fd);
+    destination->log_fd = -1;
+    if (destination->log_folder_fd >= 0 && remove_regular_file_at(destination->log_folder_fd, LOG_NAME))
+        failures.log_created = false;
 }
 
 struct WHOLE_FILE_SINK {
@@ -321,14 +411,20 @@ bool copy_to_whole_file(void* context, int fd, INT_U64 offset, INT_U32 length) {
 
 // The entry written whole into name in the folder, or nothing changed there;
 // a link or anything but a regular file at the name is not ours to replace.
-bool unpack_file(PACKAGE* package, int folder_fd, const char* name, const char* packed_name) {
+// *error gets the system's error of a failure (0: none), taken before the
+// unfinished file is cleaned away.
+bool unpack_file(PACKAGE* package, int folder_fd, const char* name, const char* packed_name, int* error) {
+    *error = 0;
     if (!package) return false;
     WHOLE_FILE file;
     WHOLE_FILE_SINK sink = {&file};
     std::string native = internal_to_native(name);
-    return whole_file_begin(&file, folder_fd, native.c_str(), true) &&
-           package->extract_to(packed_name, write_to_whole_file, &sink, nullptr, 0, copy_to_whole_file) &&
-           whole_file_commit(&file);
+    errno = 0;
+    bool ok = whole_file_begin(&file, folder_fd, native.c_str(), true) &&
+              package->extract_to(packed_name, write_to_whole_file, &sink, nullptr, 0, copy_to_whole_file) &&
+              whole_file_commit(&file);
+    if (!ok) *error = errno;
+    return ok;
 }
 
 // --- the steps ---
@@ -336,8 +432,43 @@ bool unpack_file(PACKAGE* package, int folder_fd, const char* name, const char* 
 // Ends the run's hold on the destination: the log and every folder closed,
 // the lock released.
 void end_install_run() {
+    remove_empty_log();
     release_destination();
     clear_base_path();
+}
+
+// Why a name (UTF-8, decoded from internal text first) cannot be one
+// folder or key name; empty when it can. A name that does not fit is
+// refused, never cut.
+std::string one_name_problem(const std::string& utf8, size_t internal_length) {
+    for (unsigned char c : utf8)
+        if (c < 0x20 || c == 0x7F) return "holds a control character";
+    if (utf8 == "." || utf8 == "..") return "is \".\" or \"..\"";
+    if (utf8.find('/') != std::string::npos || utf8.find('\\') != std::string::npos)
+        return "holds a path separator";
+    if (utf8.size() > 255 || internal_length > 255)
+        return format_text("is %zu bytes long, more than the 255 a name may hold", utf8.size());
+    return "";
+}
+
+// The application's name becomes a folder under the per-user and system
+// folders. An empty name is never one: those folders fall back.
+bool application_name_usable(const char* name) {
+    if (!name[0]) return true;
+    std::string problem = one_name_problem(internal_to_utf8(name), strlen(name));
+    if (problem.empty()) return true;
+    install_stop_reason = format_text("the application name \"%s\" cannot name a folder: it %s", clean(name).c_str(),
+                                      problem.c_str());
+    return false;
+}
+
+// Why the proposed destination was refused, for the console.
+void destination_refused(DATABASE* db, bool malformed) {
+    install_stop_reason = format_text(
+        malformed ? "the destination \"%s\" must begin with a path variable and hold no \"..\" or control character"
+                  : "the destination \"%s\" must lie below the program's folder, in program files, in the "
+                    "per-user application folders or in ~/.local",
+        clean(db->install_path).c_str());
 }
 
 void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
@@ -345,6 +476,8 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
     install_error_count = 0;
     install_log_failed = 0;
     install_destination_busy = 0;
+    install_stop_reason.clear();
+    failures = RUN_FAILURES();
     INSTALLATION* in = chosen_installation(db);
     if (!db->sys_info.system_folders || (in && !in->allow_system_paths)) db->use_system_paths = 0;
     install_step_limit = (in ? in->file_count : 0) + 1;
@@ -365,11 +498,22 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
     FOLDER install_root;
     install_root.set("$app");
     FOLDER program_root(install_root);
+    bool root_ok = application_name_usable(db->application.app_string);
     set_base_path(&install_root, db->application.app_string);
-    bool root_ok = db->use_system_paths ? install_root.set("$SYSAPP", false, nullptr, true, true)
-                                        : variable_is_known(db->install_path) &&
-                                              proposed_root_allowed(db, program_root) &&
-                                              install_root.set(db->install_path, true, nullptr, true);
+    bool malformed = false;
+    if (root_ok && !db->use_system_paths &&
+        !(variable_is_known(db->install_path) && proposed_root_allowed(db, program_root, &malformed))) {
+        destination_refused(db, malformed);
+        root_ok = false;
+    }
+    if (root_ok) {
+        errno = 0;
+        root_ok = db->use_system_paths ? install_root.set("$SYSAPP", false, nullptr, true, true)
+                                       : install_root.set(db->install_path, true, nullptr, true);
+        if (!root_ok)
+            install_stop_reason = format_text("the destination folder could not be made: %s",
+                                              system_reason(errno, "the folder text does not resolve").c_str());
+    }
     set_base_path(&install_root, db->application.app_string);
 
     bool log_ok = false;
@@ -379,6 +523,9 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
         destination->root = install_root;
         destination->root_fd = folder_descriptor_open(internal_to_native(install_root.path).c_str(), false);
         root_ok = destination->root_fd >= 0;
+        if (!root_ok)
+            install_stop_reason = format_text("the destination folder %s could not be opened: %s",
+                                              clean(install_root.path).c_str(), strerror(errno));
         // One installer per destination at a time.
         if (root_ok && !lock_folder_descriptor(destination->root_fd)) {
             root_ok = false;
@@ -389,6 +536,9 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
                                    ? db->log.system_dest_path_from_inst_loc
                                    : db->log.dest_path_from_inst_loc;
             log_ok = open_install_folder(text, true, install_log_folder, &log_folder_fd);
+            if (!log_ok)
+                install_stop_reason = format_text("the log folder \"%s\" could not be made: %s", clean(text).c_str(),
+                                                  system_reason(errno, "it lies outside the destination").c_str());
         }
     }
     if (!root_ok || !log_ok) {
@@ -430,6 +580,7 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
     FOLDER folder(destination ? destination->root : FOLDER(""));
     int folder_fd = -1;
     bool folder_ok = open_install_folder(path_text, true, &folder, &folder_fd);
+    int folder_error = errno;
     const char* name = file.dest_name[0] ? file.dest_name.c_str() : file.src_name.c_str();
 
     char display[TEXT_BUFFER_SIZE];
@@ -446,16 +597,45 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
     FILE_STATUS status;
     if (folder_ok && (file.overwrite == 1 || file.overwrite == 2)) status = file_status_at(folder_fd, native_name.c_str());
     bool exists = status.exists;
-    if (!folder_ok || !is_plain_name(name) || has_control_character(name) ||
-        path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) {
+    FAILURE_KIND kind = FAILED_REFUSED;
+    const char* reason = "";
+    int error = 0;
+    if (!folder_ok) {
         decision = FAIL;
+        if (folder_error) {
+            kind = FAILED_WRITE;
+            error = folder_error;
+        }
+        reason = "its folder is refused";
+    } else if (!is_plain_name(name) || has_control_character(name)) {
+        decision = FAIL;
+        reason = "its name is not one plain name";
+    } else if (path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) {
+        decision = FAIL;
+        reason = "its path is too long";
     } else if (file.overwrite == 2) {
         if (exists) decision = SKIP;
     } else if (file.overwrite == 1) {
         if (exists && !(static_cast<INT_U32>(db->build_stamp) > status.modified)) decision = SKIP;
     }
-    if (decision == UNPACK && exists && !status.regular) decision = FAIL;
-    if (decision == UNPACK && !unpack_file(db->package, folder_fd, name, file.packed_name)) decision = FAIL;
+    if (decision == UNPACK && exists && !status.regular) {
+        decision = FAIL;
+        reason = "something other than a file stands at its name";
+    }
+    if (decision == UNPACK && !unpack_file(db->package, folder_fd, name, file.packed_name, &error)) {
+        decision = FAIL;
+        PACKAGE_ENTRY entry;
+        kind = db->package && db->package->find_entry(file.packed_name, &entry) ? FAILED_WRITE : FAILED_MISSING;
+        reason = "the package entry could not be read";
+        // A link or anything but a file that stands at the name is never
+        // replaced: that is a refusal, not an error of the system.
+        FILE_STATUS there = kind == FAILED_WRITE && error == EEXIST ? file_status_at(folder_fd, native_name.c_str())
+                                                                    : FILE_STATUS();
+        if (there.exists && !there.regular) {
+            kind = FAILED_REFUSED;
+            reason = "something other than a file stands at its name";
+        }
+    }
 
     if (decision == UNPACK)
         append_log(format_text("Installed \"%s\"\n", clean(path.c_str()).c_str()));
@@ -467,6 +647,7 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
 
     if (decision == FAIL) {
         ++install_error_count;
+        count_file_failure(kind, kind == FAILED_WRITE ? system_reason(error, reason) : reason);
         copy_error_question(dialog, db, path.c_str());
     }
     ++install_step_counter;
@@ -525,12 +706,30 @@ void step_shortcuts(DATABASE* db, INSTALL_DIALOG* dialog) {
     ++install_step_counter;
 }
 
+// A registration that was refused or failed is an error of the install: a
+// line in the registration's own style, counted.
+void registration_failed(const std::string& name, const std::string& reason) {
+    append_log(format_text("RegKey \"%s\" failed (%s)\n", name.c_str(), reason.c_str()));
+    ++install_error_count;
+    failures.uninstall_name = name;
+    failures.uninstall_error = reason;
+}
+
 void register_uninstaller(DATABASE* db, INSTALLATION* in) {
-    // The name becomes a registry key and the file name a path: each must be
-    // one plain name.
-    if (!in || !is_plain_name(in->uninstaller_name) || !is_plain_name(in->uninstaller_filename) ||
-        has_control_character(in->uninstaller_name) || has_control_character(in->uninstaller_filename))
+    // The registry's names and values are UTF-8: the package's text is
+    // decoded before it is checked. The name becomes a key and the file
+    // name a path, each one plain name.
+    std::string name = internal_to_utf8(in->uninstaller_name);
+    std::string problem = one_name_problem(name, 0);
+    if (!problem.empty()) {
+        registration_failed(clean(in->uninstaller_name), "the name " + problem);
         return;
+    }
+    problem = one_name_problem(internal_to_utf8(in->uninstaller_filename), 0);
+    if (!problem.empty()) {
+        registration_failed(name, "the uninstaller's file name " + problem);
+        return;
+    }
     FOLDER folder("");
     int fd = -1;
     const char* text =
@@ -539,17 +738,19 @@ void register_uninstaller(DATABASE* db, INSTALLATION* in) {
         !file_status_at(fd, internal_to_native(in->uninstaller_filename).c_str()).exists)
         return;
 
-    std::string command = folder.get_path(in->uninstaller_filename);
+    std::string command = internal_to_native(folder.get_path(in->uninstaller_filename));
+    errno = 0;
     REGISTRY_KEY* uninstall = registry_create_key(REGISTRY_LOCAL_MACHINE, UNINSTALL_KEY);
-    if (!uninstall) return;
-    REGISTRY_KEY* key = registry_create_sub_key(uninstall, in->uninstaller_name);
-    if (key) {
-        bool written = registry_set_string(key, "DisplayName", in->uninstaller_name) &&
-                       registry_set_string(key, "UninstallString", command.c_str());
-        registry_close_key(key);
-        if (written) append_log(format_text("RegKey \"%s\"\n", clean(in->uninstaller_name).c_str()));
-    }
+    REGISTRY_KEY* key = uninstall ? registry_create_sub_key(uninstall, name.c_str()) : nullptr;
+    bool written = key && registry_set_string(key, "DisplayName", name.c_str()) &&
+                   registry_set_string(key, "UninstallString", command.c_str());
+    int error = errno;
+    registry_close_key(key);
     registry_close_key(uninstall);
+    if (written)
+        append_log(format_text("RegKey \"%s\"\n", name.c_str()));
+    else
+        registration_failed(name, system_reason(error, "the registry store could not be written"));
 }
 
 void step_finish(DATABASE* db, INSTALL_DIALOG* dialog) {
@@ -632,6 +833,28 @@ void install_step(DATABASE* database, INSTALL_DIALOG* dialog) {
         step_shortcuts(database, dialog);
     else if (install_step_counter == n + 2)
         step_finish(database, dialog);
+}
+
+std::vector<std::string> install_failure_report() {
+    std::vector<std::string> lines;
+    for (const FILE_FAILURES& f : failures.files) {
+        bool one = f.count == 1;
+        const char* what = f.kind == FAILED_WRITE    ? "could not be written"
+                           : f.kind == FAILED_MISSING ? (one ? "is missing from the package" : "are missing from the package")
+                                                      : (one ? "was refused" : "were refused");
+        std::string line = format_text("ERROR: %d file%s %s", static_cast<int>(f.count), one ? "" : "s", what);
+        if (f.kind != FAILED_MISSING) line += ": " + f.reason;
+        lines.push_back(line + "\n");
+    }
+    if (!failures.uninstall_error.empty())
+        lines.push_back(format_text("ERROR: the uninstall entry \"%s\" was not written: %s\n",
+                                    failures.uninstall_name.c_str(), failures.uninstall_error.c_str()));
+    if (!failures.log_created && !failures.log_error.empty())
+        lines.push_back("ERROR: no install log was written: " + failures.log_error + "\n");
+    else if (install_log_failed && !failures.log_error.empty())
+        lines.push_back("ERROR: the install log is incomplete: " + failures.log_error + "\n");
+    if (!lines.empty() && failures.log_created) lines.push_back("The install log is " + failures.log_path + "\n");
+    return lines;
 }
 
 bool install_step_done() { return install_step_counter > 0 && install_step_counter > install_step_limit + 1; }

@@ -20,6 +20,8 @@
 #include "foundation/folder.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 class DATABASE;
 class INSTALL_DIALOG;
@@ -40,6 +42,9 @@ extern INT_U8 install_stopped;
 extern INT_U8 install_log_failed;
 // Set when another installer holds the destination: nothing was written.
 extern INT_U8 install_destination_busy;
+// Why step 0 stopped (the destination, its log folder or the application
+// name refused); empty when it did not.
+extern std::string install_stop_reason;
 // The log's folder; made on the first call, released at exit.
 extern FOLDER* install_log_folder;
 
@@ -60,6 +65,10 @@ extern INSTALL_DIALOG_HOOKS install_dialog_hooks;
 
 // Runs at most one step.
 void install_step(DATABASE* database, INSTALL_DIALOG* dialog);
+// What went wrong in this install, for the console: one "ERROR: ..." line
+// per kind of failure with the system's reason, then where the log is or
+// why there is none. Empty after an install without errors.
+std::vector<std::string> install_failure_report();
 // True once the step after the uninstall registration has been passed.
 bool install_step_done();
 // True when the log of an earlier installation, where the database's PATCH

@@ -51,6 +51,11 @@ void option_verbose() {
     path_trace();
 }
 
+// What was refused, under the line that says that loading failed.
+void print_load_refusal(DATABASE* db) {
+    if (!db->load_refusal.empty()) console_print(("ERROR: " + db->load_refusal + "\n").c_str());
+}
+
 void interactive(DATABASE* db) {
     // Without a display the wizard could only wait where nobody sees it.
     if (host_display_missing()) {
@@ -63,6 +68,7 @@ void interactive(DATABASE* db) {
     if (!unpacked && h.show_start_picture) h.show_start_picture();
 
     if (!load_installation_package(db, "installer.pkg")) {
+        print_load_refusal(db);
         if (h.close_graphics) h.close_graphics();
         message_box("No installation data found!", "Make sure you have got all required files.");
         fatal_exit("No installation data found!");
@@ -97,6 +103,7 @@ INT_S32 automatic_install(DATABASE* database) {
     console_print("Loading automatic pack...\n");
     if (!load_installation_package(database, "installer.pkg")) {
         console_print("ERROR: unable to load data\n");
+        print_load_refusal(database);
         console_print("Done\n");
         return 1;
     }
@@ -113,10 +120,13 @@ INT_S32 automatic_install(DATABASE* database) {
             console_print(install_destination_busy
                               ? "ERROR: another installer is installing into the destination\n"
                               : "ERROR: unable to prepare the destination\n");
+            if (!install_destination_busy && !install_stop_reason.empty())
+                console_print(("ERROR: " + install_stop_reason + "\n").c_str());
             console_print("Done\n");
             return 1;
         }
     }
+    for (const std::string& line : install_failure_report()) console_print(line.c_str());
     console_print("Done\n");
     return install_error_count || install_log_failed ? 2 : 0;
 }

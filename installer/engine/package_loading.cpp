@@ -7,11 +7,15 @@
 #include "foundation/memory_device.h"
 #include "foundation/package.h"
 #include "foundation/package_data_file.h"
+#include "foundation/file_system.h"
+#include "foundation/text_utils.h"
 #include "graphics/font.h"
 
 #include <vector>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 PACKAGE_LOAD_HOOKS package_load_hooks = {nullptr, nullptr};
 INSTALLER_WINDOW_HOOKS installer_window_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -80,32 +84,63 @@ bool load_installation_package(DATABASE* database, const char* package_name) {
     if (!database || !package_name) return false;
     DATABASE* db = database;
     debug_stream_printf(&debug_installer, "Loading DB...");
+    db->load_refusal.clear();
+    const std::string path = internal_to_native(db->data_folder.get_path(package_name));
 
+    errno = 0;
     DATA_FILE* probe = data_file_open(&db->data_folder, package_name, DATA_FILE_READ, DATA_FILE_ORDER_BYTE, false);
-    if (!probe) return false;
+    if (!probe) {
+        db->load_refusal = format_text("%s could not be opened: %s", path.c_str(),
+                                       errno == EINVAL ? "not a regular file"
+                                       : errno      ? strerror(errno)
+                                                    : "no such file");
+        return false;
+    }
     data_file_close(&probe);
-    if (!open_package(db, package_name)) return false;
+    if (!open_package(db, package_name)) {
+        db->load_refusal = path + " is not an installation package";
+        return false;
+    }
 
     bool opened = false;
     bool read = false;
     MEMORY_DATA_DEVICE file;
+    std::string refusal;
+    PACKAGE_ENTRY entry;
     if (read_database_entry(db->package, &file)) {
         opened = true;
         read = db->get_from_data_device(file);
         // A half-read database is never used.
-        if (!read) reset_database(db);
-        else if (package_load_hooks.load_fonts)
+        if (!read) {
+            refusal = "\"database.bin\" is refused: " + db->load_refusal;
+            reset_database(db);
+        } else if (package_load_hooks.load_fonts) {
             package_load_hooks.load_fonts(db->package);
+        }
+    } else {
+        refusal = db->package->find_entry("database.bin", &entry)
+                      ? "the package's \"database.bin\" entry could not be read"
+                      : path + " holds no \"database.bin\"";
     }
 
     // From now on the package works with the database's buffer size.
     delete db->package;
     db->package = nullptr;
     data_file_default_buffer_size = db->file_cache_sz;
-    if (!open_package(db, package_name)) return false;
-    if (!opened || !read) return false;
+    if (!open_package(db, package_name)) {
+        db->load_refusal = path + " could not be opened again";
+        return false;
+    }
+    if (!opened || !read) {
+        db->load_refusal = refusal;
+        return false;
+    }
     // Nothing can be shown or installed without a language and an installation.
-    if (db->installation_count < 1 || db->language_count < 1) return false;
+    if (db->installation_count < 1 || db->language_count < 1) {
+        db->load_refusal = db->installation_count < 1 ? "the database holds no installation"
+                                                       : "the database holds no language";
+        return false;
+    }
 
     db->total_files = 0;
     for (INT_S32 i = 0; i < db->installation_count; ++i) db->total_files += db->installations[i].file_count;

@@ -27,11 +27,16 @@ int usage() {
     return 2;
 }
 
+// The whole file in one read: the program is tens of megabytes in a
+// sanitizer build, too many to take a byte at a time.
 bool read_bytes(const std::string& path, std::vector<unsigned char>* out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out->resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(out->data()), size));
 }
 
 void split_path(const std::string& path, std::string* folder, std::string* name) {

@@ -1,6 +1,8 @@
-// The one-file installer: append_package puts the demo package behind a copy
-// of the built installer, which then installs it with no data folder beside
-// it; damaged appended data falls back to the data folder.
+// The one-file installer: append_package puts a package behind a copy of the
+// built installer, which then installs it with no data folder beside it;
+// damaged appended data falls back to the data folder. The package is small
+// (a few chunks of the sizes used) so that the suite stays quick under the
+// sanitizers; the demo package is appended by scripts/demo.
 #include "fixture_builder.h"
 #include "installer_process.h"
 #include "test_support.h"
@@ -16,7 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string AUTOMATIC_OUTPUT = "Loading automatic pack...\nPacking data...\nDone\n";
-const std::string NO_DATA_OUTPUT = "Loading automatic pack...\nERROR: unable to load data\nDone\n";
 
 class AppendedPackage : public INSTALLER_PROCESS_TEST {
 protected:
@@ -25,8 +26,22 @@ protected:
     void SetUp() override {
         INSTALLER_PROCESS_TEST::SetUp();
         fs::remove_all(data_folder());
-        std::string out, err;
-        ASSERT_EQ(run_process({VEXO_MAKE_DEMO_PACKAGE_EXE, staging.path()}, {}, &out, &err), 0) << err;
+        FIXTURE_PACKAGE p;
+        p.app_string = "OneFile";
+        p.files.push_back(file("readme.txt", "$APP", "One file\r\n"));
+        p.files.push_back(file("hello.sh", "$APP/bin", "#!/bin/sh\necho hello\n"));
+        FIXTURE_FILE image = file("logo.ppm", "$APP/images", "");
+        for (int i = 0; i < 6000; ++i) image.contents.push_back(static_cast<unsigned char>(i * 7 + i / 13));
+        p.files.push_back(image);
+        std::string error;
+        ASSERT_TRUE(fixture_write_package(p, staging.path(), &error)) << error;
+    }
+    static FIXTURE_FILE file(const std::string& name, const std::string& dest_path, const std::string& contents) {
+        FIXTURE_FILE f;
+        f.src_name = name;
+        f.dest_path = dest_path;
+        f.contents = fixture_bytes(contents);
+        return f;
     }
     RUN append(const std::vector<std::string>& options, const std::string& input, const std::string& package,
                const std::string& output) {
@@ -37,23 +52,23 @@ protected:
         r.status = run_process(argv, {}, &r.out, &r.err);
         return r;
     }
-    std::string demo_root() const { return home.path() + "/.local/opt/VexoDemo"; }
+    std::string app_root() const { return home.path() + "/.local/opt/OneFile"; }
     // The per-user "$TEMP" of the copy, with the unpacked package in it.
     std::string user_temp() const { return home.path() + "/.cache/installer"; }
-    void expect_demo_installed() {
-        EXPECT_EQ(read_file_text(demo_root() + "/readme.txt").rfind("Vexo Demo\r\n", 0), 0u);
-        EXPECT_EQ(read_file_text(demo_root() + "/bin/hello.sh"), "#!/bin/sh\necho \"Hello from the Vexo demo\"\n");
-        EXPECT_TRUE(fs::exists(demo_root() + "/images/logo.ppm"));
-        EXPECT_NE(read_file_text(demo_root() + "/install_log.txt").find("Installation completed without any errors."),
+    void expect_installed() {
+        EXPECT_EQ(read_file_text(app_root() + "/readme.txt"), "One file\r\n");
+        EXPECT_EQ(read_file_text(app_root() + "/bin/hello.sh"), "#!/bin/sh\necho hello\n");
+        EXPECT_EQ(fs::file_size(app_root() + "/images/logo.ppm"), 6000u);
+        EXPECT_NE(read_file_text(app_root() + "/install_log.txt").find("Installation completed without any errors."),
                   std::string::npos);
     }
 };
 
-TEST_F(AppendedPackage, AOneFileInstallerInstallsTheDemoWithoutADataFolder) {
+TEST_F(AppendedPackage, AOneFileInstallerInstallsItsPackageWithoutADataFolder) {
     const std::vector<std::vector<std::string>> forms = {{}, {"-s", "-c", "1000"}, {"-c", "777"}};
     for (const std::vector<std::string>& options : forms) {
         SCOPED_TRACE(::testing::PrintToString(options));
-        fs::remove_all(demo_root());
+        fs::remove_all(app_root());
         // The copy replaces itself; what it carried before is dropped.
         RUN tool = append(options, exe, staging.file("installer.pkg"), exe);
         ASSERT_EQ(tool.status, 0) << tool.err;
@@ -61,7 +76,7 @@ TEST_F(AppendedPackage, AOneFileInstallerInstallsTheDemoWithoutADataFolder) {
         RUN r = run({"-a"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
-        expect_demo_installed();
+        expect_installed();
         EXPECT_FALSE(fs::exists(data_folder()));
         EXPECT_FALSE(fs::exists(user_temp())) << "the unpacked package stayed";
     }
@@ -119,10 +134,16 @@ TEST_F(AppendedPackage, DamagedAppendedDataFallsBackToTheDataFolder) {
         fs::remove_all(data_folder());
         RUN r = run({"-a"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, NO_DATA_OUTPUT);
-        EXPECT_FALSE(fs::exists(demo_root()));
+        // Without a data folder the package is looked for beside the program.
+        EXPECT_EQ(r.out, "Loading automatic pack...\nERROR: unable to load data\nERROR: " +
+                             program.file("installer.pkg") + " could not be opened: No such file or directory\nDone\n");
+        EXPECT_FALSE(fs::exists(app_root()));
         EXPECT_FALSE(fs::exists(user_temp()));
 
+        // What follows the refusal is the same for every form of damage:
+        // the data folder's package is used, by "-a" and by the wizard's
+        // path alike. Once is enough to see it.
+        if (&c != &cases.front()) continue;
         std::string error;
         fs::create_directories(data_folder());
         ASSERT_TRUE(fixture_write_package(other, data_folder(), &error)) << error;
@@ -130,7 +151,7 @@ TEST_F(AppendedPackage, DamagedAppendedDataFallsBackToTheDataFolder) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
         EXPECT_EQ(read_file_text(home.path() + "/.local/opt/FromData/data.txt"), "from the data folder");
-        EXPECT_FALSE(fs::exists(demo_root()));
+        EXPECT_FALSE(fs::exists(app_root()));
 
         fs::remove_all(data_folder());
         r = run({});

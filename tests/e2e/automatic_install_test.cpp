@@ -10,6 +10,7 @@
 #include "fixture_builder.h"
 #include "foundation/data_file.h"
 #include "foundation/folder.h"
+#include "foundation/memory_device.h"
 #include "foundation/package.h"
 #include "foundation/package_data_file.h"
 #include "installer_process.h"
@@ -42,7 +43,11 @@ namespace {
 
 const char* const UNINSTALL_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string AUTOMATIC_OUTPUT = "Loading automatic pack...\nPacking data...\nDone\n";
-const std::string NO_DATA_OUTPUT = "Loading automatic pack...\nERROR: unable to load data\nDone\n";
+// Loading refused: the line that says so, then the line that says what was refused.
+std::string no_data_output(const std::string& refusal) {
+    return "Loading automatic pack...\nERROR: unable to load data\nERROR: " + refusal + "\nDone\n";
+}
+const std::string DESTINATION_REFUSED = "Loading automatic pack...\nPacking data...\nERROR: unable to prepare the destination\n";
 
 FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, const std::string& contents) {
     FIXTURE_FILE f;
@@ -524,8 +529,9 @@ TEST_F(AutomaticInstall, AMissingPackedEntryIsLoggedAndCountedAndTheRestGoesOn) 
 
     RUN r = run({"-a"});
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
     const std::string R = root("Missing");
+    EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\nERROR: 2 files are missing from the package\n"
+                     "The install log is " + R + "/install_log.txt\nDone\n");
     EXPECT_EQ(text_of(R + "/first.txt"), "1");
     EXPECT_EQ(text_of(R + "/last.txt"), "2");
     EXPECT_FALSE(exists_no_follow(R + "/ghost.txt"));
@@ -642,7 +648,13 @@ TEST_F(AutomaticInstall, HostilePackageWritesNothingOutsideTheDestination) {
 
     RUN r = run({"-a"});
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+    // One line per kind of failure, in the order first met.
+    EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\n"
+                     "ERROR: 6 files were refused: its name is not one plain name\n"
+                     "ERROR: 1 file was refused: something other than a file stands at its name\n"
+                     "ERROR: 1 file could not be written: Too many levels of symbolic links\n"
+                     "ERROR: 2 files were refused: its folder is refused\n"
+                     "The install log is " + R + "/install_log.txt\nDone\n");
 
     // Nothing outside the destination was written or created.
     EXPECT_EQ(text_of(O + "/victim.txt"), "original");
@@ -689,17 +701,60 @@ TEST_F(AutomaticInstall, HostilePackageWritesNothingOutsideTheDestination) {
 
 // ---- nothing to install -----------------------------------------------------
 
+// A package that holds only "database.bin" with the given bytes (the
+// byte-order byte first).
+void write_database_package(const std::string& data, const std::vector<unsigned char>& bytes) {
+    FOLDER folder(data.c_str());
+    ASSERT_TRUE(write_file_bytes(data + "/database.bin", bytes));
+    PACKAGE package(&folder, "installer.pkg", true, 1024, true, false);
+    ASSERT_NE(package.file, nullptr);
+    ASSERT_TRUE(package.pack(&folder, "database.bin", nullptr, false, nullptr, 0));
+    fs::remove(data + "/database.bin");
+}
+
+// The stored database of a package description, as the fixture builder
+// writes it.
+std::vector<unsigned char> database_bytes(const FIXTURE_PACKAGE& p) {
+    std::unique_ptr<DATABASE> db(new DATABASE);
+    fixture_fill_database(p, db.get());
+    MEMORY_DATA_DEVICE device;
+    EXPECT_TRUE(db->put_to_data_device(device));
+    std::vector<unsigned char> out{0};
+    out.insert(out.end(), device.bytes.begin(), device.bytes.end());
+    return out;
+}
+
+// Where a length-prefixed string (u32 little-endian length, then the text)
+// is stored.
+size_t stored_string_at(const std::vector<unsigned char>& bytes, const std::string& text) {
+    std::string needle(4, '\0');
+    needle[0] = static_cast<char>(text.size());
+    needle += text;
+    auto at = std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end());
+    EXPECT_NE(at, bytes.end()) << text;
+    return static_cast<size_t>(at - bytes.begin());
+}
+
 TEST_F(AutomaticInstall, WithoutUsableDataNothingIsInstalled) {
+    FIXTURE_PACKAGE three;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) three.files.push_back(payload(name, "$APP", name));
+    const std::vector<unsigned char> good = database_bytes(three);
+    const std::string pkg = data_folder() + "/installer.pkg";
     struct CASE {
         const char* what;
         std::function<void(const std::string& data)> prepare;
+        // The refusal line, or its beginning when it ends in a count of
+        // bytes that depends on the database's size.
+        std::string refusal;
+        bool prefix_only;
     };
     const CASE cases[] = {
-        {"no package", [](const std::string&) {}},
+        {"no package", [](const std::string&) {}, pkg + " could not be opened: No such file or directory", false},
         {"not a package",
          [](const std::string& data) {
              ASSERT_TRUE(write_file_bytes(data + "/installer.pkg", fixture_bytes("not a package")));
-         }},
+         },
+         pkg + " is not an installation package", false},
         {"no database.bin",
          [](const std::string& data) {
              FOLDER folder(data.c_str());
@@ -708,7 +763,37 @@ TEST_F(AutomaticInstall, WithoutUsableDataNothingIsInstalled) {
              ASSERT_NE(package.file, nullptr);
              ASSERT_TRUE(package.pack(&folder, "other", nullptr, false, nullptr, 0));
              fs::remove(data + "/other");
-         }},
+         },
+         pkg + " holds no \"database.bin\"", false},
+        // An outside packer that wrote 40000 files into the 16-bit count.
+        {"more files than the count holds",
+         [&good](const std::string& data) {
+             std::vector<unsigned char> b = good;
+             size_t count = stored_string_at(b, "$SYSAPP") + 4 + 7;
+             b[count] = 0x40;
+             b[count + 1] = 0x9C;
+             write_database_package(data, b);
+         },
+         "\"database.bin\" is refused: installation 1 (\"Standard\") gives -25536 files, outside the 0 to 32767 "
+         "of its 16-bit count",
+         false},
+        {"a damaged file record",
+         [&good](const std::string& data) {
+             std::vector<unsigned char> b = good;
+             size_t at = stored_string_at(b, "b.txt");
+             b[at] = b[at + 1] = b[at + 2] = 0xFF;
+             b[at + 3] = 0x7F;
+             write_database_package(data, b);
+         },
+         "\"database.bin\" is refused: file 2 of installation 1 (\"Standard\") needs 2147483647 bytes, more than the ",
+         true},
+        {"a newer format",
+         [&good](const std::string& data) {
+             std::vector<unsigned char> b = good;
+             b[1] = 19;
+             write_database_package(data, b);
+         },
+         "\"database.bin\" is refused: the format version is 19; this installer reads 1 to 18", false},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
@@ -716,11 +801,19 @@ TEST_F(AutomaticInstall, WithoutUsableDataNothingIsInstalled) {
         fs::remove_all(data_folder(), ec);
         fs::create_directories(data_folder());
         c.prepare(data_folder());
+        std::set<std::string> before = tree(data_folder());
         RUN r = run({"-a"});
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(r.out, NO_DATA_OUTPUT);
+        if (c.prefix_only) {
+            const std::string start = no_data_output(c.refusal).substr(0, no_data_output(c.refusal).size() - 6);
+            EXPECT_EQ(r.out.rfind(start, 0), 0u) << r.out;
+            EXPECT_NE(r.out.find(" left\nDone\n"), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.out, no_data_output(c.refusal));
+        }
         EXPECT_FALSE(fs::exists(home.path() + "/.local/opt"));
         EXPECT_FALSE(fs::exists(home.path() + "/Desktop"));
+        EXPECT_EQ(tree(data_folder()), before) << "something was written";
     }
 }
 
@@ -743,35 +836,66 @@ TEST_F(AutomaticInstall, ADestinationThatCannotBeMadeEndsWithStatusOne) {
 
 TEST_F(AutomaticInstall, AProposedRootOutsideTheInstallationsOwnFoldersIsRefused) {
     // The package's default path decides the destination; each of these
-    // would let it replace files of the user's own.
+    // would let it replace files of the user's own, or of the program's
+    // folder itself.
     ASSERT_TRUE(write_file_bytes(home.path() + "/.bashrc", fixture_bytes("mine")));
-    const std::vector<std::string> roots = {"$USERDATA/../../..", "$ROOT0" + home.path(), "$TEMP/x", "$APP",
-                                            "$NOSUCH/x", "$USERAPP/a\nb"};
-    for (const std::string& text : roots) {
-        SCOPED_TRACE(text);
+    const std::string MALFORMED = "\" must begin with a path variable and hold no \"..\" or control character";
+    const std::string OUTSIDE = "\" must lie below the program's folder, in program files, in the per-user "
+                                "application folders or in ~/.local";
+    const std::vector<std::pair<std::string, std::string>> roots = {
+        {"$USERDATA/../../..", "$USERDATA/../../.." + MALFORMED},
+        {"$ROOT0" + home.path(), "$ROOT0" + home.path() + OUTSIDE},
+        {"$TEMP/x", "$TEMP/x" + OUTSIDE},
+        {"$APP", "$APP" + OUTSIDE},
+        {"$HERE", "$HERE" + OUTSIDE},
+        {"$HERE/.", "$HERE/." + OUTSIDE},
+        {"$HERE/Game/../..", "$HERE/Game/../.." + MALFORMED},
+        {"$HERE/a\x02" "b", "$HERE/a?b" + MALFORMED},
+        {"$NOSUCH/x", "$NOSUCH/x" + OUTSIDE},
+        {"$USERAPP/a\nb", "$USERAPP/a?b" + MALFORMED},
+    };
+    for (const auto& root_case : roots) {
+        SCOPED_TRACE(root_case.first);
         FIXTURE_PACKAGE p;
         p.app_string = "Root";
         p.allow_system_paths = false;
-        p.default_path = text;
+        p.default_path = root_case.first;
         p.files.push_back(payload(".bashrc", "$APP", "rm -rf ~"));
         write_package(p);
         std::set<std::string> before = tree(home.path());
+        std::set<std::string> program_before = tree(program.path());
         RUN r = run({"-a"});
         EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\nERROR: unable to prepare the destination\nDone\n");
+        EXPECT_EQ(r.out, DESTINATION_REFUSED + "ERROR: the destination \"" + root_case.second + "\nDone\n");
         EXPECT_EQ(text_of(home.path() + "/.bashrc"), "mine");
         EXPECT_EQ(tree(home.path()), before) << "something was written";
+        EXPECT_EQ(tree(program.path()), program_before) << "something was written beside the program";
     }
-    // The installation's own folders are fine, with folders below them.
-    FIXTURE_PACKAGE p;
-    p.app_string = "Root";
-    p.allow_system_paths = false;
-    p.default_path = "$USERAPP/Sub/Dir";
-    p.files.push_back(payload("a.txt", "$APP", "a"));
-    write_package(p);
-    RUN r = run({"-a"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(text_of(home.path() + "/.local/share/Root/Sub/Dir/a.txt"), "a");
+    // The installation's own folders are fine, with folders below them, and
+    // so is a folder below the program's own, where a package unpacked
+    // beside its installer installs beside it.
+    const std::vector<std::pair<std::string, std::string>> allowed = {
+        {"$USERAPP/Sub/Dir", home.path() + "/.local/share/Root/Sub/Dir"},
+        {"$HERE/Game", program.file("Game")},
+        {"$APP/Games/Two", program.file("Games/Two")},
+    };
+    for (const auto& root_case : allowed) {
+        SCOPED_TRACE(root_case.first);
+        FIXTURE_PACKAGE p;
+        p.app_string = "Root";
+        p.allow_system_paths = false;
+        p.default_path = root_case.first;
+        p.files.push_back(payload("a.txt", "$APP/sub", "a"));
+        write_package(p);
+        RUN r = run({"-a"});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+        EXPECT_EQ(text_of(root_case.second + "/sub/a.txt"), "a");
+        EXPECT_EQ(log_lines(root_case.second + "/install_log.txt"),
+                  concat(log_header("Settings: 1 0 " + root_case.first),
+                         {"Installed \"" + root_case.second + "/sub/a.txt\"",
+                          "Installation completed without any errors."}));
+    }
 }
 
 TEST_F(AutomaticInstall, FifosNeverBlockTheInstaller) {
@@ -779,7 +903,7 @@ TEST_F(AutomaticInstall, FifosNeverBlockTheInstaller) {
     ASSERT_EQ(mkfifo((data_folder() + "/installer.pkg").c_str(), 0600), 0);
     RUN r = run({"-a"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, NO_DATA_OUTPUT);
+    EXPECT_EQ(r.out, no_data_output(data_folder() + "/installer.pkg could not be opened: not a regular file"));
     r = run({"-d", "installer.pkg=installer.pkg"});
     EXPECT_NE(r.status, 0);
     fs::remove(data_folder() + "/installer.pkg");
@@ -797,7 +921,9 @@ TEST_F(AutomaticInstall, FifosNeverBlockTheInstaller) {
     ASSERT_EQ(mkfifo((R + "/pipe").c_str(), 0600), 0);
     r = run({"-a"});
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+    EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\n"
+                     "ERROR: 1 file was refused: something other than a file stands at its name\n"
+                     "ERROR: no install log was written: something other than a file stands at its name\nDone\n");
     EXPECT_EQ(text_of(R + "/a.txt"), "a");
     struct stat st;
     ASSERT_EQ(lstat((R + "/pipe").c_str(), &st), 0);

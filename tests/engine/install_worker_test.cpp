@@ -554,7 +554,11 @@ TEST_F(INSTALL_FIXTURE, UnsafeUninstallerAndShortcutNamesAreRefused) {
     add_shortcut("../Evil", "");
     build_and_load({{"u", "x"}});
     run();
-    EXPECT_EQ(log().find("RegKey"), std::string::npos);
+    // A refused name is an error of the install, never a silent omission.
+    EXPECT_NE(log().find("RegKey \"Demo\\..\\..\\Evil\" failed (the name holds a path separator)\r\n"),
+              std::string::npos)
+        << log();
+    EXPECT_EQ(install_error_count, 1);
     EXPECT_EQ(log().find("create_desktop_shortcut"), std::string::npos);
     EXPECT_EQ(registry_open_key(REGISTRY_LOCAL_MACHINE, "Evil"), nullptr);
     EXPECT_EQ(registry_open_key(REGISTRY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Evil"),

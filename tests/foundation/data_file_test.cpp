@@ -521,12 +521,14 @@ TEST_F(DataFileTest, FailingGzipReadIsAnErrorNotANegativeCount) {
 }
 
 TEST_F(DataFileTest, FailedWritesAreReported) {
-    FOLDER dev("/dev");
+    // Folders open regular files only, so the file is opened as usual and
+    // its stream then swapped for /dev/full, which fails every write.
+    FILE* full = fopen("/dev/full", "wb");
+    if (!full) GTEST_SKIP() << "no /dev/full";
     DATA_FILE* f = new DATA_FILE(1024);
-    if (!data_file_open_into(&dev, "full", DATA_FILE_WRITE, 0, f, false)) {
-        delete f;
-        GTEST_SKIP() << "no /dev/full";
-    }
+    ASSERT_TRUE(data_file_open_into(&dir, "full.bin", DATA_FILE_WRITE, 0, f, false));
+    fclose(f->file);
+    f->file = full;
     Bytes data = sample(3000);
     EXPECT_EQ(f->write(data.data(), 1000), 1000);  // into the buffer
     // Once stdio's own buffer is full a flush fails and the write with it.
