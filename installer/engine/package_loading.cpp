@@ -98,11 +98,10 @@ bool load_installation_package(DATABASE* database, const char* package_name) {
             package_load_hooks.load_fonts(db->package);
     }
 
-    // From now on the package works with the database's buffer size.
-    delete db->package;
-    db->package = nullptr;
+    // From now on the package works with the database's buffer size; the
+    // directory read on opening stays.
     data_file_default_buffer_size = db->file_cache_sz;
-    if (!open_package(db, package_name)) return false;
+    if (!db->package->file->resize_buffer(-1) && !open_package(db, package_name)) return false;
     if (!opened || !read) return false;
     // Nothing can be shown or installed without a language and an installation.
     if (db->installation_count < 1 || db->language_count < 1) return false;
