@@ -882,10 +882,11 @@ bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, v
         }
         file->seek(current, false);
         // A block that lies whole in the data file's buffer goes to the sink
-        // from there; only a package nothing writes to can lend its buffer.
+        // from there; only a package nothing writes to can lend its buffer,
+        // and only while no progress call could read the package meanwhile.
         INT_U32 next = 0, stored = 0;
         const INT_U8* data = nullptr;
-        if (!read_only || !file->read_uint32(next) || !(data = file->buffered(static_cast<INT_S32>(block_size))) ||
+        if (!read_only || fn || !file->read_uint32(next) || !(data = file->buffered(static_cast<INT_S32>(block_size))) ||
             !file->read_uint32(stored)) {
             file->seek(current, false);
             if (!read_block(&block)) {

@@ -150,7 +150,8 @@ public:
     bool extract(const FOLDER* dest_folder, const char* dest_name, const char* entry_name, PACKAGE_PROGRESS_FN fn,
                  PTR_INT_CAST user);
     // Hands the entry's bytes, in order, to sink; false when the entry is
-    // missing or damaged or the sink refused. With range, blocks of at least
+    // missing or damaged or the sink refused. The bytes are valid only
+    // during the call, and a sink must not read this package. With range, blocks of at least
     // 64 KiB in a plain (not compressed) file go to range as places in the
     // file instead, so the bytes need not pass through memory.
     bool extract_to(const char* entry_name, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
