@@ -99,6 +99,26 @@ DATA_FILE::~DATA_FILE() {
     }
 }
 
+bool DATA_FILE::resize_buffer(INT_S32 size) {
+    if (size == -1) size = data_file_default_buffer_size;
+    if (size < DATA_FILE_MIN_BUFFER) size = DATA_FILE_MIN_BUFFER;
+    if (size > DATA_FILE_MAX_BUFFER) size = DATA_FILE_MAX_BUFFER;
+    if (!flush()) return false;
+    if (size == buffer_size) return true;
+    INT_U8* fresh = static_cast<INT_U8*>(malloc(static_cast<size_t>(size)));
+    if (fresh == nullptr) return false;
+    if (pool_slot >= 0) {
+        pool_in_use[pool_slot] = 0;
+        pool_owners[pool_slot] = nullptr;
+        pool_slot = -1;
+    } else {
+        free(buffer);
+    }
+    buffer = fresh;
+    buffer_size = size;
+    return true;
+}
+
 void data_file_buffer_pool(INT_S16 count) {
     free_pool();
     if (count <= 0) return;

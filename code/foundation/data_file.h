@@ -13,6 +13,7 @@
 #include "foundation/vexo_string.h"
 
 #include <cstdio>
+#include <cstring>
 
 enum DATA_FILE_MODE : INT_S32 {
     DATA_FILE_READ = 0,
@@ -63,6 +64,32 @@ public:
     INT_S32 read(void* destination, INT_S32 length) override;
     INT_S32 write(const void* source, INT_S32 length) override;
 
+    // The device's fixed-width transfers, taken straight from or to the
+    // buffer when the value fits there; otherwise (and through a
+    // DATA_DEVICE reference) they are the device's own.
+    bool read_int32(INT_S32& value) { return take(value) || DATA_DEVICE::read_int32(value); }
+    bool read_uint32(INT_U32& value) { return take(value) || DATA_DEVICE::read_uint32(value); }
+    bool read_long(INT_S32& value) { return take(value) || DATA_DEVICE::read_long(value); }
+    bool read_int16(INT_S16& value) { return take(value) || DATA_DEVICE::read_int16(value); }
+    bool read_uint16(INT_U16& value) { return take(value) || DATA_DEVICE::read_uint16(value); }
+    bool read_uint8(INT_U8& value) { return take(value) || DATA_DEVICE::read_uint8(value); }
+    bool write_int32(INT_S32 value) { return put(value) || DATA_DEVICE::write_int32(value); }
+    bool write_uint32(INT_U32 value) { return put(value) || DATA_DEVICE::write_uint32(value); }
+    bool write_uint32_ref(const INT_U32& value) { return put(value) || DATA_DEVICE::write_uint32_ref(value); }
+    bool write_int16(INT_S16 value) { return put(value) || DATA_DEVICE::write_int16(value); }
+    bool write_uint16(INT_U16 value) { return put(value) || DATA_DEVICE::write_uint16(value); }
+    bool write_uint8(INT_U8 value) { return put(value) || DATA_DEVICE::write_uint8(value); }
+
+    // The next count bytes where they lie in the buffer, the position moved
+    // past them; null, with nothing moved, when not all of them are there
+    // (or the file is not open for reading). Valid until the next transfer.
+    const INT_U8* buffered(INT_S32 count) {
+        if (file == nullptr || mode == DATA_FILE_WRITE || count < 0 || fill - position < count) return nullptr;
+        const INT_U8* at = buffer + position;
+        position += count;
+        return at;
+    }
+
     bool eof();
     INT_S64 length();
     // The logical position in 64 bits (tell() is the device's 32-bit form).
@@ -72,8 +99,48 @@ public:
     // Writes a dirty buffer and empties it so that the FILE stands at the
     // logical position. False when bytes could not be written.
     bool flush();
+    // Flushes, then gives the file a buffer of size bytes (-1 and the limits
+    // as for the constructor). False, with the old buffer kept, when the
+    // flush or the allocation fails.
+    bool resize_buffer(INT_S32 size);
 
 private:
+    // The value from the buffer when all of it is there: false, with
+    // nothing done, when it is not (or the file is not open for reading).
+    template <typename T>
+    bool take(T& value) {
+        if (file == nullptr || mode == DATA_FILE_WRITE || fill - position < static_cast<INT_S32>(sizeof value))
+            return false;
+        memcpy(&value, buffer + position, sizeof value);
+        position += static_cast<INT_S32>(sizeof value);
+        if (swap_bytes) value = swapped(value);
+        error = 0;
+        return true;
+    }
+    // The value into the buffer when it has room, as write() would put it.
+    template <typename T>
+    bool put(T value) {
+        if (file == nullptr || mode == DATA_FILE_READ || buffer_size - position <= static_cast<INT_S32>(sizeof value))
+            return false;
+        if (swap_bytes) value = swapped(value);
+        memcpy(buffer + position, &value, sizeof value);
+        position += static_cast<INT_S32>(sizeof value);
+        if (position > fill) fill = position;
+        dirty = 1;
+        error = 0;
+        return true;
+    }
+    template <typename T>
+    static T swapped(T value) {
+        if constexpr (sizeof value == 4) {
+            return static_cast<T>(__builtin_bswap32(static_cast<INT_U32>(value)));
+        } else if constexpr (sizeof value == 2) {
+            return static_cast<T>(__builtin_bswap16(static_cast<INT_U16>(value)));
+        } else {
+            return value;
+        }
+    }
+
     friend void data_file_buffer_pool(INT_S16 count);
     friend bool data_file_open_into(FOLDER* in_folder, const char* file_name, INT_S32 open_mode, INT_U8 order,
                                     DATA_FILE* f, bool use_gzip);

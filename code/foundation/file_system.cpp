@@ -212,11 +212,25 @@ bool empty_directory_fd(int fd) {
 
 // ---- text conversion --------------------------------------------------------
 
-std::string internal_to_native(const char* text) {
-    std::string out = internal_to_utf8(text);
+void internal_to_native(const char* text, std::string* out) {
+    out->clear();
+    if (!text) return;
+    // Plain ASCII is its own UTF-8: no conversion needed.
+    const char* p = text;
+    while (*p && static_cast<unsigned char>(*p) < 0x80 && *p != WIDE_CHAR_MARKER) ++p;
+    if (*p) {
+        *out = internal_to_utf8(text);
+    } else {
+        out->assign(text, static_cast<size_t>(p - text));
+    }
     // A '\\' never occurs inside a UTF-8 sequence: each one is a separator.
-    for (char& c : out)
+    for (char& c : *out)
         if (c == '\\') c = '/';
+}
+
+std::string internal_to_native(const char* text) {
+    std::string out;
+    internal_to_native(text, &out);
     return out;
 }
 

@@ -150,6 +150,8 @@ void set_system_folder_root(const char* root);
 // Internal 8-bit text (with wide-character escapes) to and from the UTF-8
 // names of the file system; '\\' becomes '/' on the way out.
 std::string internal_to_native(const char* text);
+// The same into out, whose buffer is reused.
+void internal_to_native(const char* text, std::string* out);
 std::string native_to_internal(const char* text);
 
 #endif

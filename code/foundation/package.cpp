@@ -451,11 +451,9 @@ PACKAGE::LOOKUP PACKAGE::lookup(const char* name, PACKAGE_ENTRY* out) {
     out->reset();
     if (!file || root.first_entry == 0) return LOOKUP_MISSING;
     if (cache_directory) {
-        if (!name) return LOOKUP_MISSING;
-        auto found = entry_index.find(name);
-        if (found == entry_index.end()) return LOOKUP_MISSING;
-        if (!copy_entry(out, found->second)) return LOOKUP_MISSING;
-        out->cached = found->second;
+        PACKAGE_ENTRY* found = cached_entry(name);
+        if (!found || !copy_entry(out, found)) return LOOKUP_MISSING;
+        out->cached = found;
         return LOOKUP_FOUND;
     }
     INT_U64 limit = max_entry_records();
@@ -474,6 +472,12 @@ PACKAGE::LOOKUP PACKAGE::lookup(const char* name, PACKAGE_ENTRY* out) {
     return LOOKUP_DAMAGED;
 }
 
+PACKAGE_ENTRY* PACKAGE::cached_entry(const char* name) {
+    if (!file || root.first_entry == 0 || !name) return nullptr;
+    auto found = entry_index.find(std::string_view(name));
+    return found == entry_index.end() ? nullptr : found->second;
+}
+
 bool PACKAGE::find_entry(const char* name, PACKAGE_ENTRY* out) { return lookup(name, out) == LOOKUP_FOUND; }
 
 bool PACKAGE::read_directory() {
@@ -486,7 +490,15 @@ bool PACKAGE::read_directory() {
         if (!read_entry_record(offset, &record)) break;
         PACKAGE_ENTRY* copy = new (std::nothrow) PACKAGE_ENTRY;
         if (!copy) break;
-        if (!copy_entry(copy, &record) || !entries.append(copy)) {
+        // The record's name moves into the cached copy: one allocation per entry.
+        copy->position = record.position;
+        copy->first_block = record.first_block;
+        copy->last_block = record.last_block;
+        copy->next_entry = record.next_entry;
+        copy->size = record.size;
+        copy->name = record.name;
+        record.name = nullptr;
+        if (!entries.append(copy)) {
             delete copy;
             break;
         }
@@ -503,9 +515,10 @@ bool PACKAGE::read_directory() {
 }
 
 void PACKAGE::free_directory() {
+    // The index's keys are the cached records' names: it goes first.
+    entry_index.clear();
     for (INT_S32 i = 0; i < entries.count; ++i) delete static_cast<PACKAGE_ENTRY*>(entries.items[i]);
     entries.clear();
-    entry_index.clear();
     root.head = root.tail = nullptr;
 }
 
@@ -786,13 +799,15 @@ bool PACKAGE::extract_to(const char* entry_name, PACKAGE_SINK_FN sink, void* con
         return false;
     }
     PACKAGE_ENTRY entry;
-    LOOKUP found = lookup(entry_name, &entry);
+    // A cached record is read in place: nothing of it is copied.
+    const PACKAGE_ENTRY* chosen = cache_directory ? cached_entry(entry_name) : &entry;
+    LOOKUP found = cache_directory ? (chosen ? LOOKUP_FOUND : LOOKUP_MISSING) : lookup(entry_name, &entry);
     if (found == LOOKUP_DAMAGED) return false;
     if (found == LOOKUP_MISSING) {
         fail(ERROR_NOT_IN_PACKAGE, entry_name, LINE_EXTRACT_NOT_FOUND);
         return false;
     }
-    bool ok = copy_entry_out(entry, sink, context, fn, user, entry_name, range);
+    bool ok = copy_entry_out(*chosen, sink, context, fn, user, entry_name, range);
     if (ok) clear_last_error();
     return ok;
 }
@@ -820,7 +835,18 @@ bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, v
         fail(ERROR_READ_FILE, file_name.c_str(), LINE_EXTRACT_NOT_FOUND);
         return false;
     }
-    PACKAGE_BLOCK block;
+    // One block buffer serves every extraction; a nested one (a sink that
+    // reads this package again) takes its own.
+    PACKAGE_BLOCK own;
+    bool spare = !spare_block_busy;
+    PACKAGE_BLOCK& block = spare ? spare_block : own;
+    struct RELEASE {
+        bool* busy;
+        ~RELEASE() {
+            if (busy) *busy = false;
+        }
+    } release{spare ? &spare_block_busy : nullptr};
+    if (spare) spare_block_busy = true;
     INT_S64 bytes_done = 0;
     INT_U64 limit = max_block_records();
     INT_U64 steps = 0;
@@ -855,20 +881,32 @@ bool PACKAGE::copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, v
             continue;
         }
         file->seek(current, false);
-        if (!read_block(&block)) {
-            fail(block.data ? ERROR_READ_FILE : ERROR_PACKAGE_NO_MEMORY, file_name.c_str(), LINE_EXTRACT_WRITE);
-            return false;
+        // A block that lies whole in the data file's buffer goes to the sink
+        // from there; only a package nothing writes to can lend its buffer,
+        // and only while no progress call could read the package meanwhile.
+        INT_U32 next = 0, stored = 0;
+        const INT_U8* data = nullptr;
+        if (!read_only || fn || !file->read_uint32(next) || !(data = file->buffered(static_cast<INT_S32>(block_size))) ||
+            !file->read_uint32(stored)) {
+            file->seek(current, false);
+            if (!read_block(&block)) {
+                fail(block.data ? ERROR_READ_FILE : ERROR_PACKAGE_NO_MEMORY, file_name.c_str(), LINE_EXTRACT_WRITE);
+                return false;
+            }
+            data = block.data;
+            next = block.next_block;
+            stored = block.bytes_used;
         }
-        INT_U32 used = block.bytes_used > block_size ? block_size : block.bytes_used;
+        INT_U32 used = stored > block_size ? block_size : stored;
         if (used > 0) {
             bytes_done += used;
             if (fn) fn(this, bytes_done, static_cast<INT_S64>(entry.size), user);
-            if (!sink(context, block.data, used)) {
+            if (!sink(context, data, used)) {
                 fail(ERROR_WRITE_FILE, dest_name, LINE_EXTRACT_WRITE);
                 return false;
             }
         }
-        current = block.next_block;
+        current = next;
     }
     return true;
 }

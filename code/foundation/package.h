@@ -23,6 +23,7 @@
 #include "foundation/vexo_string.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class DATA_FILE;
@@ -127,9 +128,9 @@ public:
     INT_U8 read_only;
     // The cached records (owned), in directory order.
     PTRARRAY entries;
-    // The cached records by name; the first record of a name wins, as a
-    // walk of the directory finds it.
-    std::unordered_map<std::string, PACKAGE_ENTRY*> entry_index;
+    // The cached records by name (keys are the records' own names); the
+    // first record of a name wins, as a walk of the directory finds it.
+    std::unordered_map<std::string_view, PACKAGE_ENTRY*> entry_index;
 
     // Opens folder/file_name, or creates it when missing and allowed. A
     // block_size below 1 takes data_file_default_buffer_size; it matters only
@@ -149,7 +150,8 @@ public:
     bool extract(const FOLDER* dest_folder, const char* dest_name, const char* entry_name, PACKAGE_PROGRESS_FN fn,
                  PTR_INT_CAST user);
     // Hands the entry's bytes, in order, to sink; false when the entry is
-    // missing or damaged or the sink refused. With range, blocks of at least
+    // missing or damaged or the sink refused. The bytes are valid only
+    // during the call, and a sink must not read this package. With range, blocks of at least
     // 64 KiB in a plain (not compressed) file go to range as places in the
     // file instead, so the bytes need not pass through memory.
     bool extract_to(const char* entry_name, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
@@ -191,6 +193,9 @@ private:
 
     // The package's file name, for reopening and error texts.
     VEXO_STRING file_name;
+    // The block buffer extractions reuse, and whether one holds it now.
+    PACKAGE_BLOCK spare_block;
+    bool spare_block_busy = false;
 
     void fail(INT_S16 code, const char* text, INT_S32 line);
     // Hands everything written so far to the operating system.
@@ -206,6 +211,8 @@ private:
     bool read_large_block(PACKAGE_BLOCK* block);
     void update_entry(const PACKAGE_ENTRY* entry);
     LOOKUP lookup(const char* name, PACKAGE_ENTRY* out);
+    // The cached record of that name, or null.
+    PACKAGE_ENTRY* cached_entry(const char* name);
     bool copy_entry_out(const PACKAGE_ENTRY& entry, PACKAGE_SINK_FN sink, void* context, PACKAGE_PROGRESS_FN fn,
                         PTR_INT_CAST user, const char* dest_name, PACKAGE_RANGE_FN range = nullptr);
     // A block's link and used fields read straight from the file.

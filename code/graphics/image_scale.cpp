@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A derived dimension, truncated toward zero and kept within 16 bits.
@@ -160,18 +164,52 @@ SCALE_CONTRIBUTIONS TWO_PASS_SCALER::contributions(INT_S32 n, INT_S32 m, double 
 namespace {
 
 // Every term is truncated as it is added and only the low byte carries, so
-// the sum is worked channel by channel exactly that way.
-inline INT_U32 accumulate(const SCALE_CONTRIBUTION& row, const INT_U32* line, INT_S32 step) {
+// the sum is worked channel by channel exactly that way: the running value of
+// each channel is (its low byte + weight * the pixel's channel), truncated.
+#if defined(__SSE2__)
+// The four channels of one pixel side by side: the same double products and
+// sums as channel by channel, truncated the same way, so the result is too.
+struct CHANNELS {
+    __m128i acc = _mm_setzero_si128();
+
+    void add(double weight, INT_U32 v) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i px = _mm_cvtsi32_si128(static_cast<int>(v));
+        __m128i ch = _mm_unpacklo_epi16(_mm_unpacklo_epi8(px, zero), zero);
+        __m128i low = _mm_and_si128(acc, _mm_set1_epi32(0xFF));
+        __m128d w = _mm_set1_pd(weight);
+        __m128d s01 = _mm_add_pd(_mm_cvtepi32_pd(low), _mm_mul_pd(w, _mm_cvtepi32_pd(ch)));
+        __m128d s23 = _mm_add_pd(_mm_cvtepi32_pd(_mm_srli_si128(low, 8)),
+                                 _mm_mul_pd(w, _mm_cvtepi32_pd(_mm_srli_si128(ch, 8))));
+        acc = _mm_unpacklo_epi64(_mm_cvttpd_epi32(s01), _mm_cvttpd_epi32(s23));
+    }
+    INT_U32 pixel() const {
+        __m128i b = _mm_and_si128(acc, _mm_set1_epi32(0xFF));
+        b = _mm_packs_epi32(b, b);
+        b = _mm_packus_epi16(b, b);
+        return static_cast<INT_U32>(_mm_cvtsi128_si32(b));
+    }
+};
+#else
+struct CHANNELS {
     INT_S32 acc[4] = {0, 0, 0, 0};
-    const INT_U32* p = line + static_cast<INT_S64>(row.left) * step;
-    for (INT_S32 j = 0; j <= row.right - row.left; j++, p += step) {
-        double weight = row.weights[j];
-        INT_U32 v = *p;
+
+    void add(double weight, INT_U32 v) {
         for (int c = 0; c < 4; c++)
             acc[c] = static_cast<INT_S32>((acc[c] & 0xFF) + weight * ((v >> (8 * c)) & 0xFF));
     }
-    return static_cast<INT_U32>(acc[0] & 0xFF) | (static_cast<INT_U32>(acc[1] & 0xFF) << 8) |
-           (static_cast<INT_U32>(acc[2] & 0xFF) << 16) | (static_cast<INT_U32>(acc[3] & 0xFF) << 24);
+    INT_U32 pixel() const {
+        return static_cast<INT_U32>(acc[0] & 0xFF) | (static_cast<INT_U32>(acc[1] & 0xFF) << 8) |
+               (static_cast<INT_U32>(acc[2] & 0xFF) << 16) | (static_cast<INT_U32>(acc[3] & 0xFF) << 24);
+    }
+};
+#endif
+
+inline INT_U32 accumulate(const SCALE_CONTRIBUTION& row, const INT_U32* line, INT_S32 step) {
+    CHANNELS sum;
+    const INT_U32* p = line + static_cast<INT_S64>(row.left) * step;
+    for (INT_S32 j = 0; j <= row.right - row.left; j++, p += step) sum.add(row.weights[j], *p);
+    return sum.pixel();
 }
 
 } // namespace
@@ -222,30 +260,19 @@ void TWO_PASS_SCALER::vertical_pass(const INT_U32* source, INT_S32 source_stride
         // by row, so the reads run along memory; each pixel still sums its
         // terms in the same order, so the result is the same.
         const INT_S32 band = 64;
-        INT_S32 acc[band * 4];
+        CHANNELS acc[band];
         for (INT_S32 c0 = 0; c0 < target_width; c0 += band) {
             INT_S32 n = target_width - c0 < band ? target_width - c0 : band;
             for (INT_S32 i = 0; i < target_height; i++) {
                 const SCALE_CONTRIBUTION& row = table.rows[i];
-                for (INT_S32 k = 0; k < n * 4; k++) acc[k] = 0;
+                for (INT_S32 k = 0; k < n; k++) acc[k] = CHANNELS();
                 for (INT_S32 j = row.left; j <= row.right; j++) {
                     double weight = row.weights[j - row.left];
                     const INT_U32* p = source + static_cast<INT_S64>(j) * source_stride + c0;
-                    for (INT_S32 k = 0; k < n; k++) {
-                        INT_U32 v = p[k];
-                        INT_S32* a = acc + 4 * k;
-                        a[0] = static_cast<INT_S32>((a[0] & 0xFF) + weight * (v & 0xFF));
-                        a[1] = static_cast<INT_S32>((a[1] & 0xFF) + weight * ((v >> 8) & 0xFF));
-                        a[2] = static_cast<INT_S32>((a[2] & 0xFF) + weight * ((v >> 16) & 0xFF));
-                        a[3] = static_cast<INT_S32>((a[3] & 0xFF) + weight * (v >> 24));
-                    }
+                    for (INT_S32 k = 0; k < n; k++) acc[k].add(weight, p[k]);
                 }
                 INT_U32* out = target + static_cast<INT_S64>(i) * target_stride + c0;
-                for (INT_S32 k = 0; k < n; k++) {
-                    const INT_S32* a = acc + 4 * k;
-                    out[k] = static_cast<INT_U32>(a[0] & 0xFF) | (static_cast<INT_U32>(a[1] & 0xFF) << 8) |
-                             (static_cast<INT_U32>(a[2] & 0xFF) << 16) | (static_cast<INT_U32>(a[3] & 0xFF) << 24);
-                }
+                for (INT_S32 k = 0; k < n; k++) out[k] = acc[k].pixel();
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/raw_image.h"
 #include "foundation/text_utils.h"
+#include "foundation/memory_device.h"
 
 #include <climits>
 #include <initializer_list>
@@ -84,16 +85,17 @@ public:
         return false;
     }
 
-    bool u8(INT_U8& v) { return device.read_uint8(v); }
-    bool i16(INT_S16& v) { return device.read_int16(v); }
-    bool i32(INT_S32& v) { return device.read_int32(v); }
-    bool u16(INT_U16& v) { return device.read_uint16(v); }
+    bool u8(INT_U8& v) { return take(v) || device.read_uint8(v); }
+    bool i16(INT_S16& v) { return take(v) || device.read_int16(v); }
+    bool i32(INT_S32& v) { return take(v) || device.read_int32(v); }
+    bool u16(INT_U16& v) { return take(v) || device.read_uint16(v); }
+    bool u32(INT_U32& v) { return take(v) || device.read_uint32(v); }
 
     // A stored string into a fixed field: at most size - 1 characters are
     // kept, the rest is skipped.
     bool text(char* field, INT_S32 size) {
         INT_U32 length = 0;
-        if (!device.read_uint32(length) || !fits(length)) return false;
+        if (!u32(length) || !fits(length)) return false;
         INT_U32 keep = length < static_cast<INT_U32>(size - 1) ? length : static_cast<INT_U32>(size - 1);
         if (!exact(field, keep)) return false;
         field[keep] = 0;
@@ -110,10 +112,12 @@ public:
     // another folder.
     bool text(DATABASE_TEXT& field) {
         INT_U32 length = 0;
-        if (!device.read_uint32(length) || !fits(length)) return false;
-        std::vector<char> buffer(length);
-        if (!exact(buffer.data(), length)) return false;
-        if (!field.set(buffer.data(), length)) {
+        if (!u32(length) || !fits(length)) return false;
+        // One buffer for every record text of the file.
+        if (scratch.size() < length) scratch.resize(length);
+        char* buffer = scratch.data();
+        if (!exact(buffer, length)) return false;
+        if (!field.set(buffer, length)) {
             device.error = 1;
             return false;
         }
@@ -122,7 +126,7 @@ public:
 
     bool string(VEXO_STRING& s) {
         INT_U32 length = 0;
-        if (!device.read_uint32(length) || !fits(length)) return false;
+        if (!u32(length) || !fits(length)) return false;
         char* buffer = static_cast<char*>(malloc(static_cast<size_t>(length) + 1));
         if (!buffer) {
             device.error = 1;
@@ -149,9 +153,38 @@ public:
 
 private:
     INT_S64 end;
+    std::vector<char> scratch;
+    // A database in memory is read straight from its bytes.
+    MEMORY_DATA_DEVICE* memory = dynamic_cast<MEMORY_DATA_DEVICE*>(&device);
+
+    // The n bytes at the memory device's position when all are there: false,
+    // with nothing done, when not.
+    const unsigned char* in_memory(size_t n) {
+        if (!memory || memory->position >= memory->bytes.size() || memory->bytes.size() - memory->position < n)
+            return nullptr;
+        const unsigned char* at = memory->bytes.data() + memory->position;
+        memory->position += n;
+        device.error = 0;
+        return at;
+    }
+    template <typename T>
+    bool take(T& v) {
+        const unsigned char* at = in_memory(sizeof v);
+        if (!at) return false;
+        memcpy(&v, at, sizeof v);
+        if (device.swap_bytes) {
+            if constexpr (sizeof v == 4) v = static_cast<T>(__builtin_bswap32(static_cast<INT_U32>(v)));
+            if constexpr (sizeof v == 2) v = static_cast<T>(__builtin_bswap16(static_cast<INT_U16>(v)));
+        }
+        return true;
+    }
 
     bool exact(void* buffer, INT_U32 n) {
         if (n == 0) return true;
+        if (const unsigned char* at = in_memory(n)) {
+            memcpy(buffer, at, n);
+            return true;
+        }
         device.error = device.read(buffer, static_cast<INT_S32>(n)) != static_cast<INT_S32>(n);
         return !device.error;
     }

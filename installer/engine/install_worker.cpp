@@ -168,6 +168,15 @@ struct DESTINATION {
     std::unordered_map<std::string, ANCHOR> anchors;
     // Every folder entered, by internal path.
     std::unordered_map<std::string, int> folders;
+    // The same folders by the text that named them, so that a text is taken
+    // apart once per run.
+    struct OPENED {
+        std::string path;
+        int fd;
+    };
+    std::unordered_map<std::string, OPENED> by_text;
+    // Reused from file to file: its buffers stay allocated.
+    WHOLE_FILE file;
 
     // The log's folder, and what the log has been given.
     int log_folder_fd = -1;
@@ -184,6 +193,7 @@ struct DESTINATION {
     void close_folders() {
         for (auto& f : folders) close_descriptor(f.second);
         folders.clear();
+        by_text.clear();
     }
     DESTINATION(const DESTINATION&) = delete;
     DESTINATION& operator=(const DESTINATION&) = delete;
@@ -204,11 +214,18 @@ void release_destination() {
 // its path. Nothing is resolved by text below the root or the own folder,
 // and no link is followed there.
 bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd) {
+    if (!destination || !text) return false;
+    auto known = destination->by_text.find(text);
+    if (known != destination->by_text.end()) {
+        *fd = known->second.fd;
+        memcpy(folder->path, known->second.path.c_str(), known->second.path.size() + 1);
+        return true;
+    }
     std::string variable;
     std::vector<std::string> parts;
     // A folder refused by rule has no system error.
     errno = 0;
-    if (!destination || !split_folder_text(text, &variable, &parts)) return false;
+    if (!split_folder_text(text, &variable, &parts)) return false;
     ROOT_KIND kind = root_kind(variable.c_str());
     if (kind == ROOT_REFUSED) return false;
 
@@ -255,6 +272,7 @@ bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd)
         *fd = opened;
     }
     *folder = FOLDER(path.c_str());
+    destination->by_text.emplace(text, DESTINATION::OPENED{path, *fd});
     return true;
 }
 
@@ -374,12 +392,16 @@ bool create_log(int folder_fd) {
 // Each line goes out as its step ends, with the CR LF ends of text files.
 void append_log(const std::string& line) {
     if (!destination || destination->log_fd < 0) return;
-    std::string out;
-    out.reserve(line.size() + 8);
-    for (char c : line) {
-        if (c == '\n') out += '\r';
-        out += c;
+    // Reused from line to line; the text goes across in runs between ends
+    // of line.
+    static std::string out;
+    out.clear();
+    size_t from = 0;
+    for (size_t at; (at = line.find('\n', from)) != std::string::npos; from = at + 1) {
+        out.append(line, from, at - from);
+        out += "\r\n";
     }
+    out.append(line, from, std::string::npos);
     if (write_descriptor(destination->log_fd, out.data(), out.size())) {
         destination->log_bytes += out.size();
         return;
@@ -397,6 +419,32 @@ void remove_empty_log() {
         failures.log_created = false;
 }
 
+// A line of the file steps put together in one reused buffer: plain text,
+// and package texts cleaned as clean() does.
+class LOG_LINE {
+public:
+    LOG_LINE() { line().clear(); }
+    LOG_LINE& text(const char* t) {
+        line() += t;
+        return *this;
+    }
+    LOG_LINE& cleaned(const char* t) {
+        std::string& l = line();
+        size_t start = l.size();
+        l += t ? t : "";
+        for (size_t i = start; i < l.size(); ++i)
+            if (static_cast<unsigned char>(l[i]) < 0x20 || l[i] == 0x7F) l[i] = '?';
+        return *this;
+    }
+    void write() { append_log(line()); }
+
+private:
+    static std::string& line() {
+        static std::string buffer;
+        return buffer;
+    }
+};
+
 struct WHOLE_FILE_SINK {
     WHOLE_FILE* file;
 };
@@ -409,21 +457,22 @@ bool copy_to_whole_file(void* context, int fd, INT_U64 offset, INT_U32 length) {
     return whole_file_copy_range(static_cast<WHOLE_FILE_SINK*>(context)->file, fd, offset, length);
 }
 
-// The entry written whole into name in the folder, or nothing changed there;
-// a link or anything but a regular file at the name is not ours to replace.
-// *error gets the system's error of a failure (0: none), taken before the
-// unfinished file is cleaned away.
-bool unpack_file(PACKAGE* package, int folder_fd, const char* name, const char* packed_name, int* error) {
+// The entry written whole into native_name in the folder, or nothing
+// changed there; a link or anything but a regular file at the name is not
+// ours to replace. *error gets the system's error of a failure (0: none),
+// taken before the unfinished file is cleaned away.
+bool unpack_file(PACKAGE* package, int folder_fd, const char* native_name, const char* packed_name, int* error) {
     *error = 0;
-    if (!package) return false;
-    WHOLE_FILE file;
+    if (!package || !destination) return false;
+    WHOLE_FILE& file = destination->file;
     WHOLE_FILE_SINK sink = {&file};
-    std::string native = internal_to_native(name);
     errno = 0;
-    bool ok = whole_file_begin(&file, folder_fd, native.c_str(), true) &&
+    bool ok = whole_file_begin(&file, folder_fd, native_name, true) &&
               package->extract_to(packed_name, write_to_whole_file, &sink, nullptr, 0, copy_to_whole_file) &&
               whole_file_commit(&file);
     if (!ok) *error = errno;
+    // A file that failed leaves nothing behind.
+    whole_file_abort(&file);
     return ok;
 }
 
@@ -583,15 +632,19 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
     int folder_error = errno;
     const char* name = file.dest_name[0] ? file.dest_name.c_str() : file.src_name.c_str();
 
-    char display[TEXT_BUFFER_SIZE];
-    install_display_text(display, sizeof display, path_text, name);
-    progress(dialog, install_step_limit > 0 ? install_step_counter * 100 / install_step_limit : 0, display);
+    if (dialog && install_dialog_hooks.progress) {
+        char display[TEXT_BUFFER_SIZE];
+        install_display_text(display, sizeof display, path_text, name);
+        progress(dialog, install_step_limit > 0 ? install_step_counter * 100 / install_step_limit : 0, display);
+    }
 
-    std::string path = folder.path;
-    path += (path == "/" ? "" : "/");
+    // Reused from file to file.
+    static std::string path, native_name;
+    path = folder.path;
+    if (path != "/") path += '/';
     path += name;
     enum { UNPACK, SKIP, FAIL } decision = UNPACK;
-    std::string native_name = internal_to_native(name);
+    internal_to_native(name, &native_name);
     // Files that are always replaced need no look first: the write refuses
     // anything but a regular file at the name.
     FILE_STATUS status;
@@ -622,7 +675,7 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
         decision = FAIL;
         reason = "something other than a file stands at its name";
     }
-    if (decision == UNPACK && !unpack_file(db->package, folder_fd, name, file.packed_name, &error)) {
+    if (decision == UNPACK && !unpack_file(db->package, folder_fd, native_name.c_str(), file.packed_name, &error)) {
         decision = FAIL;
         PACKAGE_ENTRY entry;
         kind = db->package && db->package->find_entry(file.packed_name, &entry) ? FAILED_WRITE : FAILED_MISSING;
@@ -638,12 +691,11 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
     }
 
     if (decision == UNPACK)
-        append_log(format_text("Installed \"%s\"\n", clean(path.c_str()).c_str()));
+        LOG_LINE().text("Installed \"").cleaned(path.c_str()).text("\"\n").write();
     else if (decision == SKIP)
-        append_log(format_text("Skipped \"%s\"\n", clean(path.c_str()).c_str()));
+        LOG_LINE().text("Skipped \"").cleaned(path.c_str()).text("\"\n").write();
     else
-        append_log(format_text("\"%s\" failed to unpack (%s)\n", clean(path.c_str()).c_str(),
-                          clean(file.packed_name).c_str()));
+        LOG_LINE().text("\"").cleaned(path.c_str()).text("\" failed to unpack (").cleaned(file.packed_name).text(")\n").write();
 
     if (decision == FAIL) {
         ++install_error_count;

@@ -48,14 +48,21 @@ bool append_bytes(void* context, const INT_U8* bytes, INT_U32 length) {
 // is made in "$TEMP" for a killed run to leave behind. The entry begins
 // with its byte-order byte.
 bool read_database_entry(PACKAGE* package, MEMORY_DATA_DEVICE* device) {
-    std::vector<unsigned char> bytes;
-    if (!package->extract_to("database.bin", append_bytes, &bytes, nullptr, 0)) return false;
-    if (bytes.empty()) {
-        device->bytes.clear();
-        return true;
+    // Room for the whole entry at once, and no second copy: the entry's
+    // bytes stay where they arrived.
+    std::vector<unsigned char>& bytes = device->bytes;
+    bytes.clear();
+    PACKAGE_ENTRY entry;
+    // A size the package cannot hold is damage that the extraction reports.
+    if (package->find_entry("database.bin", &entry) && static_cast<INT_S64>(entry.size) <= package->file->length())
+        bytes.reserve(entry.size);
+    if (!package->extract_to("database.bin", append_bytes, &bytes, nullptr, 0)) {
+        bytes.clear();
+        return false;
     }
+    if (bytes.empty()) return true;
     device->swap_bytes = bytes[0];
-    device->bytes.assign(bytes.begin() + 1, bytes.end());
+    bytes.erase(bytes.begin());
     device->position = 0;
     return true;
 }
@@ -123,11 +130,10 @@ bool load_installation_package(DATABASE* database, const char* package_name) {
                       : path + " holds no \"database.bin\"";
     }
 
-    // From now on the package works with the database's buffer size.
-    delete db->package;
-    db->package = nullptr;
+    // From now on the package works with the database's buffer size; the
+    // directory read on opening stays.
     data_file_default_buffer_size = db->file_cache_sz;
-    if (!open_package(db, package_name)) {
+    if (!db->package->file->resize_buffer(-1) && !open_package(db, package_name)) {
         db->load_refusal = path + " could not be opened again";
         return false;
     }

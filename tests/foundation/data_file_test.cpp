@@ -559,6 +559,113 @@ TEST_F(DataFileTest, HandingTheFileOut) {
     data_file_close(&f);
 }
 
+// Fixed-width values go through the buffer inline when the static type is
+// DATA_FILE; through a DATA_DEVICE reference they take the device's own
+// path. Both must give the same bytes and values, at buffer edges too.
+TEST_F(DataFileTest, InlineTransfersMatchTheDevicePath) {
+    for (INT_U8 order : {0, 1, 255}) {
+        const char* names[2] = {"inline.bin", "device.bin"};
+        for (int through_device = 0; through_device < 2; ++through_device) {
+            DATA_FILE* f = new DATA_FILE(1024);
+            ASSERT_TRUE(data_file_open_into(&dir, names[through_device], DATA_FILE_WRITE, order, f, false));
+            DATA_DEVICE& d = *f;
+            // 1 + 2 + 4 + 4 + 2 + 1 bytes a round: the values straddle every
+            // buffer boundary sooner or later.
+            for (INT_S32 i = 0; i < 700; ++i) {
+                bool ok = through_device
+                              ? d.write_uint8(static_cast<INT_U8>(i)) && d.write_int16(static_cast<INT_S16>(-i)) &&
+                                    d.write_int32(i * 65599) && d.write_uint32(0x80000000u + i) &&
+                                    d.write_uint16(static_cast<INT_U16>(i * 7)) && d.write_uint8(0xA5)
+                              : f->write_uint8(static_cast<INT_U8>(i)) && f->write_int16(static_cast<INT_S16>(-i)) &&
+                                    f->write_int32(i * 65599) && f->write_uint32(0x80000000u + i) &&
+                                    f->write_uint16(static_cast<INT_U16>(i * 7)) && f->write_uint8(0xA5);
+                ASSERT_TRUE(ok);
+                ASSERT_EQ(f->error, 0);
+            }
+            EXPECT_TRUE(data_file_close(&f));
+        }
+        Bytes written = read_file_bytes(path("inline.bin"));
+        EXPECT_EQ(written, read_file_bytes(path("device.bin")));
+        EXPECT_EQ(written.size(), 700u * 14 + (order == 255 ? 1 : 0));
+        // The first round's i * 65599 is 0; its u32 is 0x80000000, swapped or not.
+        size_t at = order == 255 ? 4 : 3;
+        EXPECT_EQ(Bytes(written.begin() + static_cast<long>(at), written.begin() + static_cast<long>(at) + 8),
+                  order == 1 ? Bytes({0, 0, 0, 0, 0x80, 0, 0, 0}) : Bytes({0, 0, 0, 0, 0, 0, 0, 0x80}));
+
+        for (int through_device = 0; through_device < 2; ++through_device) {
+            DATA_FILE* f = new DATA_FILE(1024);
+            ASSERT_TRUE(data_file_open_into(&dir, "inline.bin", DATA_FILE_READ, order, f, false));
+            DATA_DEVICE& d = *f;
+            for (INT_S32 i = 0; i < 700; ++i) {
+                INT_U8 a = 0, z = 0;
+                INT_S16 b = 0;
+                INT_S32 c = 0;
+                INT_U32 e = 0;
+                INT_U16 g = 0;
+                bool ok = through_device ? d.read_uint8(a) && d.read_int16(b) && d.read_int32(c) &&
+                                               d.read_uint32(e) && d.read_uint16(g) && d.read_uint8(z)
+                                         : f->read_uint8(a) && f->read_int16(b) && f->read_int32(c) &&
+                                               f->read_uint32(e) && f->read_uint16(g) && f->read_uint8(z);
+                ASSERT_TRUE(ok);
+                ASSERT_EQ(a, static_cast<INT_U8>(i));
+                ASSERT_EQ(b, static_cast<INT_S16>(-i));
+                ASSERT_EQ(c, i * 65599);
+                ASSERT_EQ(e, 0x80000000u + i);
+                ASSERT_EQ(g, static_cast<INT_U16>(i * 7));
+                ASSERT_EQ(z, 0xA5);
+            }
+            INT_S32 past = 0;
+            EXPECT_FALSE(f->read_int32(past));
+            EXPECT_EQ(f->error, 1);
+            data_file_close(&f);
+        }
+    }
+}
+
+TEST_F(DataFileTest, ResizingTheBufferKeepsThePlaceAndTheBytes) {
+    Bytes data = sample(5000);
+    write_file_bytes(path("r.bin"), data);
+    DATA_FILE* f = new DATA_FILE(1024);
+    ASSERT_TRUE(data_file_open_into(&dir, "r.bin", DATA_FILE_READ, 0, f, false));
+    Bytes got(5000);
+    ASSERT_EQ(f->read(got.data(), 1500), 1500);
+    EXPECT_TRUE(f->resize_buffer(4096));
+    EXPECT_EQ(f->buffer_size, 4096);
+    EXPECT_EQ(f->tell(), 1500);
+    ASSERT_EQ(f->read(got.data() + 1500, 3500), 3500);
+    EXPECT_EQ(got, data);
+    // Clamped as the constructor clamps; the same size changes nothing.
+    EXPECT_TRUE(f->resize_buffer(1));
+    EXPECT_EQ(f->buffer_size, DATA_FILE_MIN_BUFFER);
+    EXPECT_TRUE(f->resize_buffer(DATA_FILE_MIN_BUFFER));
+    data_file_close(&f);
+
+    // A dirty buffer reaches the file before the old buffer goes.
+    f = new DATA_FILE(1024);
+    ASSERT_TRUE(data_file_open_into(&dir, "r.bin", DATA_FILE_UPDATE, 0, f, false));
+    f->seek(10, false);
+    EXPECT_EQ(f->write("xyz", 3), 3);
+    EXPECT_TRUE(f->resize_buffer(2048));
+    EXPECT_EQ(f->tell(), 13);
+    EXPECT_TRUE(f->write_uint8('!'));
+    data_file_close(&f);
+    Bytes expected = data;
+    memcpy(expected.data() + 10, "xyz!", 4);
+    EXPECT_EQ(read_file_bytes(path("r.bin")), expected);
+
+    // A buffer from the pool goes back to it.
+    data_file_buffer_pool(1);
+    f = new DATA_FILE(1024);
+    EXPECT_EQ(f->pool_slot, 0);
+    EXPECT_TRUE(f->resize_buffer(2048));
+    EXPECT_EQ(f->pool_slot, -1);
+    DATA_FILE* other = new DATA_FILE(1024);
+    EXPECT_EQ(other->pool_slot, 0);
+    delete other;
+    delete f;
+    data_file_buffer_pool(0);
+}
+
 using DataFileDeathTest = DataFileTest;
 
 TEST_F(DataFileDeathTest, WrongDirectionIsFatal) {
@@ -570,6 +677,22 @@ TEST_F(DataFileDeathTest, WrongDirectionIsFatal) {
             f->write("x", 1);
         },
         "Attempted to write to a file that was opened for reading");
+    // The inline transfers never take a buffer of the wrong direction.
+    EXPECT_DEATH(
+        {
+            DATA_FILE* f = open("r.bin", DATA_FILE_READ, 0);
+            f->write_int32(1);
+        },
+        "Attempted to write to a file that was opened for reading");
+    EXPECT_DEATH(
+        {
+            DATA_FILE* f = open("w.bin", DATA_FILE_WRITE, 0);
+            f->write_int32(1);
+            f->seek(0, false);
+            INT_S16 v;
+            f->read_int16(v);
+        },
+        "Attempted to read data from a file that was opened for writing");
     EXPECT_DEATH(
         {
             DATA_FILE* f = open("w.bin", DATA_FILE_WRITE, 0);

@@ -953,3 +953,54 @@ TEST_F(PackageTest, EntriesAreReadInPlaceByInterleavedReaders) {
     EXPECT_TRUE(std::filesystem::is_empty(home.path()) || !std::filesystem::exists(home.path() + "/.cache"))
         << "no copy went through $TEMP";
 }
+
+namespace {
+
+struct CHUNKS {
+    BYTES bytes;
+    INT_S32 calls = 0;
+};
+
+bool keep_chunk(void* context, const INT_U8* data, INT_U32 length) {
+    CHUNKS* c = static_cast<CHUNKS*>(context);
+    c->bytes.insert(c->bytes.end(), data, data + length);
+    ++c->calls;
+    return true;
+}
+
+} // namespace
+
+// A read-only package lends blocks that lie whole in its data-file buffer
+// to the sink and reads the others through a block: with a 1 KiB buffer and
+// 100-byte blocks both happen, and every entry (long names too) must come out
+// whole, in any order, as often as asked.
+TEST_F(PackageTest, ReadOnlyExtractionsAreWholeAtEveryBufferEdge) {
+    BUFFER_SIZE buffer_size(1024);
+    std::vector<BYTES> sources;
+    std::vector<std::string> names;
+    {
+        PACKAGE p(&folder, "e.pkg", true, 100, true, false);
+        for (int i = 0; i < 24; ++i) {
+            sources.push_back(pattern(static_cast<size_t>(i * 37 % 450), static_cast<unsigned>(i)));
+            names.push_back("folder_with_a_long_name/entry_" + std::to_string(i) + ".dat");
+            put("src", sources.back());
+            ASSERT_TRUE(p.pack(&folder, "src", names.back().c_str(), false, nullptr, 0));
+        }
+    }
+    PACKAGE p(&folder, "e.pkg", false, -1, true, true);
+    ASSERT_NE(p.file, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 24; ++k) {
+            int i = (k * 7 + round * 5) % 24;
+            SCOPED_TRACE(names[static_cast<size_t>(i)]);
+            CHUNKS got;
+            ASSERT_TRUE(p.extract_to(names[static_cast<size_t>(i)].c_str(), keep_chunk, &got, nullptr, 0));
+            EXPECT_EQ(got.bytes, sources[static_cast<size_t>(i)]);
+            EXPECT_EQ(got.calls, static_cast<INT_S32>((sources[static_cast<size_t>(i)].size() + 99) / 100));
+        }
+    }
+    CHUNKS none;
+    EXPECT_FALSE(p.extract_to("folder_with_a_long_name/entry_24.dat", keep_chunk, &none, nullptr, 0));
+    EXPECT_FALSE(p.extract_to(nullptr, keep_chunk, &none, nullptr, 0));
+    EXPECT_EQ(none.calls, 0);
+}

@@ -53,6 +53,66 @@ TEST(Bilinear, BothPassesWithStrides) {
                                     grey(255, 255), grey(254, 127), grey(255, 0), grey(255, 0)}));
 }
 
+// The sums as written down: channel by channel, each term truncated as it
+// is added and only the low byte carried.
+std::vector<INT_U32> reference_scale(const std::vector<INT_U32>& source, INT_S32 sw, INT_S32 sh, INT_S32 tw,
+                                     INT_S32 th) {
+    auto term = [](INT_S32 (&acc)[4], double weight, INT_U32 v) {
+        for (int c = 0; c < 4; c++)
+            acc[c] = static_cast<INT_S32>((acc[c] & 0xFF) + weight * ((v >> (8 * c)) & 0xFF));
+    };
+    auto pixel = [](const INT_S32 (&acc)[4]) {
+        return static_cast<INT_U32>(acc[0] & 0xFF) | (static_cast<INT_U32>(acc[1] & 0xFF) << 8) |
+               (static_cast<INT_U32>(acc[2] & 0xFF) << 16) | (static_cast<INT_U32>(acc[3] & 0xFF) << 24);
+    };
+    SCALE_CONTRIBUTIONS across = TWO_PASS_SCALER::contributions(tw, sw, static_cast<double>(tw) / sw);
+    SCALE_CONTRIBUTIONS down = TWO_PASS_SCALER::contributions(th, sh, static_cast<double>(th) / sh);
+    std::vector<INT_U32> rows(static_cast<size_t>(tw * sh)), out(static_cast<size_t>(tw * th));
+    for (INT_S32 r = 0; r < sh; r++)
+        for (INT_S32 i = 0; i < tw; i++) {
+            INT_S32 acc[4] = {0, 0, 0, 0};
+            const SCALE_CONTRIBUTION& row = across.rows[i];
+            for (INT_S32 j = row.left; j <= row.right; j++)
+                term(acc, row.weights[j - row.left], source[static_cast<size_t>(r * sw + j)]);
+            rows[static_cast<size_t>(r * tw + i)] = pixel(acc);
+        }
+    for (INT_S32 c = 0; c < tw; c++)
+        for (INT_S32 i = 0; i < th; i++) {
+            INT_S32 acc[4] = {0, 0, 0, 0};
+            const SCALE_CONTRIBUTION& row = down.rows[i];
+            for (INT_S32 j = row.left; j <= row.right; j++)
+                term(acc, row.weights[j - row.left], rows[static_cast<size_t>(j * tw + c)]);
+            out[static_cast<size_t>(i * tw + c)] = pixel(acc);
+        }
+    TWO_PASS_SCALER::free_contributions(across);
+    TWO_PASS_SCALER::free_contributions(down);
+    return out;
+}
+
+bool keep_going(INT_U8) { return true; }
+
+TEST(Bilinear, EveryChannelMatchesTheSumsAsWrittenDown) {
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed;
+    };
+    const INT_S32 sizes[][4] = {{195, 80, 146, 60}, {7, 5, 19, 13}, {70, 3, 9, 70}, {130, 2, 129, 1}};
+    for (const auto& z : sizes) {
+        SCOPED_TRACE(testing::Message() << z[0] << "x" << z[1] << " -> " << z[2] << "x" << z[3]);
+        std::vector<INT_U32> source(static_cast<size_t>(z[0] * z[1]));
+        for (INT_U32& v : source) v = next() ^ (next() >> 16);
+        std::vector<INT_U32> expected = reference_scale(source, z[0], z[1], z[2], z[3]);
+        // With a progress call the columns go one by one, without it in bands.
+        for (SCALE_PROGRESS_CALLBACK callback : {static_cast<SCALE_PROGRESS_CALLBACK>(nullptr), &keep_going}) {
+            std::vector<INT_U32> target(static_cast<size_t>(z[2] * z[3]), 0);
+            TWO_PASS_SCALER scaler(callback);
+            ASSERT_NE(scaler.scale(source.data(), z[0], z[0], z[1], target.data(), z[2], z[2], z[3]), nullptr);
+            EXPECT_EQ(target, expected);
+        }
+    }
+}
+
 TEST(Bilinear, ContributionWindows) {
     // Shrinking 10 to 3: filter width 10/3, window 2 * 4 + 2 = 10.
     SCALE_CONTRIBUTIONS table = TWO_PASS_SCALER::contributions(3, 10, 0.3);
