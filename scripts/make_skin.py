@@ -429,12 +429,13 @@ def main():
     # The choosers' drop-down takes "menu_dropdown" for its items,
     # "menu_item" for the list behind them and "menu_alt_item" for every
     # second item: the items differ only in their shade. An item's row is
-    # the list's font size and its cell gaps high.
+    # the list's font size and its cell gaps high; the list's height leaves
+    # out its bottom cell gap, so all of the extra height is the top gap.
     menu = sub(root, "menu")
     style(menu, "menu_item.ss", "demo menu", "", 2,
           {"fg_colour": ink, "bg_colour": white, "fading_colour": white, "highlight_colour": argb(ACCENT),
            "highlight_text_colour": white, "active_colour": argb(TRACK)}, flags=("ssf_draw_border",),
-          font_y=MENU_FONT, gaps=(2, 2, 2, 2, 0, 0, 3, 3, 0, 0, 15, 10, 15, 20))
+          font_y=MENU_FONT, gaps=(2, 2, 2, 2, 0, 0, 6, 0, 0, 0, 15, 10, 15, 20))
     for file, bg in (("menu_dropdown.ss", PANEL), ("menu_alt_item.ss", PANEL_LOW)):
         style(menu, file, "demo " + ("menu item" if file == "menu_dropdown.ss" else "menu alt item"), "", 1,
               {"fg_colour": ink, "bg_colour": argb(bg), "fading_colour": argb(bg), "highlight_colour": argb(ACCENT),
