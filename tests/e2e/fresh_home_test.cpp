@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -70,6 +71,13 @@ protected:
             ".local/share/applications/Vexo Demo",
             ".local/share/applications/Vexo Demo/Vexo Demo Readme.desktop",
         };
+        // The demo's sample texts.
+        expected.insert(".local/opt/VexoDemo/samples");
+        for (int n = 1; n <= 48; ++n) {
+            char name[64];
+            snprintf(name, sizeof name, ".local/opt/VexoDemo/samples/sample-%02d.txt", n);
+            expected.insert(name);
+        }
         for (const std::string& entry : tree(home.path()))
             if (entry.rfind(".config", 0) == 0) expected.insert(entry);  // the registry store
         return expected;
