@@ -113,24 +113,35 @@ bool http_split_address(const char* text, HTTP_ADDRESS* address) {
 }
 
 HTTP_REPLY_READER::HTTP_REPLY_READER(VEXO_STRING* reply_string, INT_S32 reply_limit)
-    : fill(0), headers_done(false), expected(0), reply(reply_string), limit(reply_limit), cut(false) {
+    : fill(0), headers_done(false), expected(0), reply(reply_string), reply_length(0), limit(reply_limit),
+      cut(false) {
     buffer[0] = 0;
     if (limit < 1) limit = HTTP_DEFAULT_REPLY_LIMIT;
 }
 
 void HTTP_REPLY_READER::append_limited(const char* text) {
     INT_S32 length = static_cast<INT_S32>(strlen(text));
-    INT_S32 space_left = limit - reply->length();
+    INT_S32 space_left = limit - reply_length;
     if (length > space_left) {
         length = space_left > 0 ? space_left : 0;
         cut = true;
     }
     if (length <= 0) return;
-    // Pieces come from the 1024-byte buffer, so they fit this copy.
-    char piece[BUFFER_TEXT + 1];
-    memcpy(piece, text, size_t(length));
-    piece[length] = 0;
-    reply->append(piece);
+    // The buffer at least doubles when it grows, so a long reply is copied
+    // a few times in all, not once per piece.
+    INT_S64 needed = INT_S64(reply_length) + length + 1;
+    if (reply->capacity < needed) {
+        INT_S64 target = INT_S64(reply->capacity) * 2;
+        if (target > INT_S64(limit) + 1) target = INT_S64(limit) + 1;
+        if (target < needed) target = needed;
+        if (target > 0x7FFFFFFF || !reply->reserve(static_cast<INT_S32>(target))) {
+            cut = true;
+            return;
+        }
+    }
+    memcpy(reply->text + reply_length, text, size_t(length));
+    reply_length += length;
+    reply->text[reply_length] = 0;
 }
 
 HTTP_READ_STATE HTTP_REPLY_READER::take(INT_S32 count) {
@@ -160,6 +171,7 @@ HTTP_READ_STATE HTTP_REPLY_READER::take(INT_S32 count) {
             trace("\nWARNING: Content-Length was missing in return header\n");
         }
         reply->set("");
+        reply_length = 0;
         append_limited(blank + 4);
     } else {
         trace(buffer);
@@ -168,7 +180,7 @@ HTTP_READ_STATE HTTP_REPLY_READER::take(INT_S32 count) {
     fill = 0;
     buffer[0] = 0;
     if (cut) return HTTP_READ_TOO_LARGE;
-    if (expected >= 1 && reply->length() >= expected) return HTTP_READ_FINISHED;
+    if (expected >= 1 && reply_length >= expected) return HTTP_READ_FINISHED;
     return HTTP_READ_MORE;
 }
 

@@ -69,6 +69,9 @@ private:
     bool headers_done;
     INT_S32 expected;
     VEXO_STRING* reply;
+    // The reply's length, kept so that a long reply is not measured again
+    // for every piece.
+    INT_S32 reply_length;
     INT_S32 limit;
     bool cut;
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +37,12 @@ std::string first_error(const std::string& body, TRANSLATION_TABLE* table = null
 }
 
 std::string in_language(const std::string& inner) { return "<LANGUAGE name=\"Test\">" + inner + "</LANGUAGE>"; }
+
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 std::string key_text(INT_S64 key) { return std::to_string(static_cast<long long>(key)); }
 
@@ -294,10 +300,11 @@ TEST(Translation, AManyPieceTextIsAppendedInLinearTime) {
     ASSERT_TRUE(folder.set_native(dir.path().c_str()));
     ASSERT_TRUE(write_file_bytes(dir.file("big.xml"), std::vector<unsigned char>(doc.begin(), doc.end())));
     TRANSLATION_TABLE table;
-    auto begin = std::chrono::steady_clock::now();
+    // Processor time: a busy machine must not fail the test, and re-measuring
+    // the text at every piece takes far longer than this.
+    double begin = thread_seconds();
     bool loaded = load_translation_table(&table, &folder, "big.xml");
-    auto took = std::chrono::steady_clock::now() - begin;
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(thread_seconds() - begin, 6.0);
     ASSERT_TRUE(loaded);
     bool found = false;
     const char* text = translate_in(&table, "Big", &found);

@@ -1,12 +1,12 @@
 #include "foundation/xml_parser.h"
 
+#include "foundation/data_file.h"
 #include "foundation/folder.h"
 #include "host/host.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -167,20 +167,35 @@ TEST(XmlParser, BaseErrorShowsABoxAndFailsTheParse) {
     headless_clear_boxes();
 }
 
-// A token far larger than the first piece read: the pieces grow, so the
-// parser's rescans of the unfinished token stay linear in all.
-TEST(XmlParser, AHugeAttributeInAFileParsesInLinearTime) {
+// Counts the pieces the parser asks of the file.
+class COUNTING_FILE : public DATA_FILE {
+public:
+    int reads = 0;
+    INT_S32 read(void* destination, INT_S32 length) override {
+        reads++;
+        return DATA_FILE::read(destination, length);
+    }
+};
+
+// The parser scans an unfinished token again with every piece it is given,
+// so a token far larger than the first piece must arrive in few pieces (each
+// as large as all before it), never in thousands of small ones.
+TEST(XmlParser, AHugeAttributeInAFileArrivesInGrowingPieces) {
     TEMP_DIR dir;
-    const size_t size = 24u << 20;
+    const size_t size = 8u << 20;
     std::string doc = "<a v=\"" + std::string(size, 'v') + "\"/>";
     ASSERT_TRUE(write_file_bytes(dir.file("huge.xml"), std::vector<unsigned char>(doc.begin(), doc.end())));
     doc.clear();
     FOLDER folder;
     ASSERT_TRUE(folder.set_native(dir.path().c_str()));
+    COUNTING_FILE* counting = new COUNTING_FILE;
+    DATA_FILE* file = counting;
+    ASSERT_TRUE(data_file_open_into(&folder, "huge.xml", DATA_FILE_READ, 0, file, false));
     RECORDER r;
-    auto begin = std::chrono::steady_clock::now();
-    ASSERT_TRUE(r.parse_file(&folder, "huge.xml"));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(8));
+    EXPECT_TRUE(r.parse_data_file(file));
+    int reads = counting->reads;
+    data_file_close(&file);
+    EXPECT_LE(reads, 16) << "pieces of " << XML_CHUNK_SIZE << " bytes would take " << size / XML_CHUNK_SIZE;
     ASSERT_EQ(r.attributes.size(), 1u);
     EXPECT_EQ(r.attributes[0][1], std::string(XML_ATTRIBUTE_MAX, 'v'));
 }

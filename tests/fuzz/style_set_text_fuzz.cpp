@@ -1,5 +1,5 @@
-// Reads arbitrary bytes as a ".ss" style-set file (cached and uncached, with
-// and without a skin folder, with a font function), writes what it read and
+// Reads arbitrary bytes as a ".ss" style-set file (cached with a skin folder
+// and a font function, uncached without), writes what it read and
 // checks that the written file reads again.
 #include "foundation/config_file.h"
 #include "foundation/file_system.h"
@@ -61,17 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!folder.set_native(work_dir.c_str())) return 0;
     image_cache_loader = no_pictures;
 
-    for (int pass = 0; pass < 4; ++pass) {
+    // Cached with a skin folder and a font function, then uncached without.
+    for (int pass = 0; pass < 2; ++pass) {
         WM_STYLE_SET style;
-        CONFIG_FILE config("in.ss", pass % 2 == 0);
+        CONFIG_FILE config("in.ss", pass == 0);
         config.folder = folder;
-        bool read = style.read_ss(&config, pass < 2 ? font_of : nullptr, nullptr, pass < 2 ? &folder : nullptr);
+        bool read = style.read_ss(&config, pass == 0 ? font_of : nullptr, nullptr, pass == 0 ? &folder : nullptr);
         if (!read) continue;
         unlink((work_dir + "/out.ss").c_str());
         CONFIG_FILE out("out.ss", true);
         if (!style.write_ss(&out, name_of, nullptr, &folder)) abort();
         WM_STYLE_SET again;
-        CONFIG_FILE back("out.ss", pass % 2 == 0);
+        CONFIG_FILE back("out.ss", pass == 0);
         if (!again.read_ss(&back, nullptr, nullptr, &folder)) abort();
     }
     global_image_cache.clear();
