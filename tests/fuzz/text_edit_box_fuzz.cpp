@@ -34,6 +34,9 @@ bool prepare() {
     atexit(remove_work_dir);
     load_builtin_fonts = 1;
     font_system_start();
+    // The fonts (and the system's font list they may come from) go before
+    // the leak check looks.
+    atexit(font_system_stop);
     SCREEN_MODE mode = {"fuzz", 120, 80, 0, -1, -1, -1, -1, 1, -1, -1};
     return OpenGraphics(&mode, 0);
 }
