@@ -8,8 +8,10 @@
 
 #include "foundation/file_system.h"
 #include "foundation/folder.h"
+#include "platform/system_info.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,17 @@ inline void fuzz_remove_app_folder() {
     rmdir(dir.c_str());
 }
 
+// Every database made reads the machine's details afresh (names, processors,
+// memory, disks); they are the same for every input, so they are read once
+// and handed out from then on.
+inline void fuzz_fix_sys_info() {
+    SYS_INFO info;
+    memset(&info, 0, sizeof info);
+    get_sys_info(&info);
+    set_sys_info(&info);
+    free_sys_info(&info);
+}
+
 // The folder's native path; empty when it could not be made.
 inline const std::string& fuzz_app_folder() {
     std::string& dir = fuzz_app_folder_path();
@@ -35,6 +48,7 @@ inline const std::string& fuzz_app_folder() {
     if (!mkdtemp(&pattern[0])) return dir;
     dir = pattern;
     atexit(fuzz_remove_app_folder);
+    fuzz_fix_sys_info();
     mkdir((dir + "/data").c_str(), 0700);
     set_program_file_path((dir + "/fuzz").c_str());
     FOLDER app;

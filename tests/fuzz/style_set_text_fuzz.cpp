@@ -53,6 +53,9 @@ const char* name_of(INT_S32 id, void*) { return id == -1 ? nullptr : "sans"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!prepare()) return 0;
+    // A new file, not the last one cut short: the file system writes a file
+    // out to disk at once when it was truncated and rewritten.
+    unlink((work_dir + "/in.ss").c_str());
     FILE* f = fopen((work_dir + "/in.ss").c_str(), "wb");
     if (!f) return 0;
     if (size) fwrite(data, 1, size, f);

@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_app_folder();
     if (!prepare()) return 0;
     std::string path = work_dir + "/text.txt";
+    // A new file, not the last one cut short: the file system writes a file
+    // out to disk at once when it was truncated and rewritten.
+    unlink(path.c_str());
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) return 0;
     if (size) fwrite(data, 1, size, f);
