@@ -141,6 +141,9 @@ enum PROGRAM_SOURCE { PROGRAM_REAL, PROGRAM_SET, PROGRAM_UNREADABLE };
 PROGRAM_SOURCE program_source = PROGRAM_REAL;
 char program_override[FOLDER_PATH_SIZE];
 char program_buffer[FOLDER_PATH_SIZE];
+// The running program's own path does not change while it runs: it is read
+// once. Setting a path (or going back to the real one) reads it again.
+bool program_buffer_read = false;
 char system_root[FOLDER_PATH_SIZE];
 
 // ---- scanning ---------------------------------------------------------------
@@ -241,13 +244,16 @@ std::string native_to_internal(const char* text) { return utf8_to_internal(text)
 const char* program_file_path() {
     if (program_source == PROGRAM_UNREADABLE) return nullptr;
     if (program_source == PROGRAM_SET) return program_override;
+    if (program_buffer_read) return program_buffer;
     std::string path;
     if (!host_program_path(&path) || path.size() >= sizeof program_buffer) return nullptr;
     memcpy(program_buffer, path.c_str(), path.size() + 1);
+    program_buffer_read = true;
     return program_buffer;
 }
 
 void set_program_file_path(const char* path) {
+    program_buffer_read = false;
     if (!path) {
         program_source = PROGRAM_REAL;
     } else if (!path[0] || strlen(path) >= sizeof program_override) {
