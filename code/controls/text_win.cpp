@@ -225,11 +225,11 @@ INT_S32 WM_TEXT_WIN::available_width() const {
     return available;
 }
 
-INT_S32 WM_TEXT_WIN::prefix_width(const char* text, INT_S32 count) {
+INT_S32 WM_TEXT_WIN::prefix_width(const char* text, INT_S32 count, INT_S32 stop_at) {
     IMAGE* screen = wm_screen();
     if (!screen) return count;
     INT_S32 total = 0;
-    for (INT_S32 done = 0; done < count; done += MEASURE_PIECE) {
+    for (INT_S32 done = 0; done < count && total < stop_at; done += MEASURE_PIECE) {
         const INT_S32 piece = count - done < MEASURE_PIECE ? count - done : MEASURE_PIECE;
         total += screen->text_width(font_id, glyph_width, glyph_height, text + done, piece, false);
     }
@@ -237,17 +237,28 @@ INT_S32 WM_TEXT_WIN::prefix_width(const char* text, INT_S32 count) {
 }
 
 INT_S32 WM_TEXT_WIN::break_row(const char* text, INT_S32 length, INT_S32 available, INT_S32* next_start) {
+    // n: the shortest prefix at least as wide as the room (widths grow with
+    // the prefix, so it is bracketed by doubling, then searched by halves);
+    // the whole text when every shorter prefix is narrower. Doubling first
+    // keeps a long line's rows from each measuring the whole rest of it.
+    INT_S32 low = 0, high = 0;
+    bool reached = false;
+    for (INT_S32 probe = length < 1 ? length : 1;; probe = probe > length / 2 ? length : probe * 2) {
+        if (prefix_width(text, probe, available) >= available) {
+            high = probe;
+            reached = true;
+            break;
+        }
+        low = probe + 1;
+        if (probe >= length) break;
+    }
     INT_S32 held;
-    if (prefix_width(text, length) < available) {
+    if (!reached) {
         held = length;
     } else {
-        // n: the shortest prefix at least as wide as the room (widths grow
-        // with the prefix, so it is searched by halves); the whole text
-        // when every shorter prefix is narrower.
-        INT_S32 low = 0, high = length;
         while (low < high) {
             const INT_S32 mid = low + (high - low) / 2;
-            if (prefix_width(text, mid) >= available)
+            if (prefix_width(text, mid, available) >= available)
                 high = mid;
             else
                 low = mid + 1;

@@ -13,6 +13,8 @@
 #include "wm/screen_object.h"
 #include "wm/style_set.h"
 
+#include <cstdint>
+
 class FOLDER;
 class WM_SCROLLBAR;
 
@@ -159,7 +161,10 @@ private:
     void update_slider();
     // Characters of the next row of text, and where the row after it starts.
     INT_S32 break_row(const char* text, INT_S32 length, INT_S32 available, INT_S32* next_start);
-    INT_S32 prefix_width(const char* text, INT_S32 count);
+    // Width of the first count characters; measuring stops once it reaches
+    // stop_at (widths never shrink as characters are added), so only the
+    // comparison with stop_at is exact.
+    INT_S32 prefix_width(const char* text, INT_S32 count, INT_S32 stop_at = INT32_MAX);
     INT_S16 row_under(INT_S16 py) const;
     bool row_selected(INT_S16 row) const;
 };
