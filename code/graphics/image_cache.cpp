@@ -123,8 +123,13 @@ IMAGE* IMAGE_CACHE::get(const char* folder_text, const char* name, INT_S16 width
     return get_keyed(folder_text ? folder_text : "", nullptr, name, width, height, flags);
 }
 
+IMAGE* IMAGE_CACHE::get(const char* folder_text, PICTURE_FOLDER* resolved, const char* name, INT_S16 width,
+                         INT_S16 height, INT_U8 flags) {
+    return get_keyed(folder_text ? folder_text : "", nullptr, name, width, height, flags, resolved);
+}
+
 IMAGE* IMAGE_CACHE::get_keyed(const char* folder_text, FOLDER* folder, const char* name, INT_S16 width,
-                              INT_S16 height, INT_U8 flags) {
+                              INT_S16 height, INT_U8 flags, PICTURE_FOLDER* memo) {
     if (!name) return nullptr;
     // A folder text that does not fit an entry's folder field is refused.
     if (strlen(folder_text) >= static_cast<size_t>(IMAGE_CACHE_FOLDER_SIZE)) return nullptr;
@@ -153,7 +158,12 @@ IMAGE* IMAGE_CACHE::get_keyed(const char* folder_text, FOLDER* folder, const cha
     FOLDER resolved;
     auto picture_folder = [&]() -> FOLDER* {
         if (folder) return folder;
-        return folder_set_checked(&resolved, folder_text, nullptr) ? &resolved : nullptr;
+        if (!memo) return folder_set_checked(&resolved, folder_text, nullptr) ? &resolved : nullptr;
+        if (memo->state == 0) memo->state = folder_set_checked(&memo->folder, folder_text, nullptr) ? 1 : -1;
+        if (memo->state < 0) return nullptr;
+        // A copy, so that nothing done with it changes the kept one.
+        resolved = memo->folder;
+        return &resolved;
     };
 
     // 4: a hit, read again on request.

@@ -15,6 +15,7 @@
 #include "common/vexo_types.h"
 #include "foundation/colour.h"
 #include "foundation/data_device.h"
+#include "foundation/folder.h"
 #include "foundation/llist.h"
 #include "graphics/image.h"
 
@@ -67,6 +68,15 @@ typedef bool (*IMAGE_CACHE_LOADER)(IMAGE* image, FOLDER* folder, const char* nam
 // loads nothing.
 extern IMAGE_CACHE_LOADER image_cache_loader;
 
+// The folder a picture's folder text names, worked out at the first picture
+// that needs reading and kept: several pictures read from one folder text
+// within one load resolve it once.
+struct PICTURE_FOLDER {
+    FOLDER folder;
+    INT_S8 state = 0; // 0: not yet worked out, 1: found, -1: none
+    PICTURE_FOLDER() : folder("") {}
+};
+
 class IMAGE_CACHE : public DATA_DEVICE_CLIENT {
 public:
     // IMAGE_CACHE_ENTRY pointers, oldest first.
@@ -88,6 +98,10 @@ public:
     IMAGE* get(FOLDER* folder, const char* name, INT_S16 width, INT_S16 height, INT_U8 flags);
     // The same with the folder given as portable text.
     IMAGE* get(const char* folder_text, const char* name, INT_S16 width, INT_S16 height, INT_U8 flags);
+    // The same, the folder the text names kept in resolved for the next
+    // calls that share it.
+    IMAGE* get(const char* folder_text, PICTURE_FOLDER* resolved, const char* name, INT_S16 width, INT_S16 height,
+               INT_U8 flags);
 
     IMAGE* add_reference(IMAGE* image);
     IMAGE_CACHE_ENTRY* entry_of(IMAGE* image);
@@ -114,7 +128,7 @@ public:
 
 private:
     IMAGE* get_keyed(const char* folder_text, FOLDER* folder, const char* name, INT_S16 width, INT_S16 height,
-                     INT_U8 flags);
+                     INT_U8 flags, PICTURE_FOLDER* memo = nullptr);
     void free_entry(IMAGE_CACHE_ENTRY* entry);
     // Links the image to the entry and adds it last; false (the entry
     // deleted) without memory.

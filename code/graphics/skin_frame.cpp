@@ -96,24 +96,27 @@ SKIN_FRAME::~SKIN_FRAME() {
     delete composite;
 }
 
-IMAGE* SKIN_FRAME::get_piece(const char* folder_text, const char* format, const char* style_name, INT_U8 flags) {
+IMAGE* SKIN_FRAME::get_piece(const char* folder_text, PICTURE_FOLDER* resolved, const char* format,
+                             const char* style_name, INT_U8 flags) {
     char name[SKIN_FRAME_NAME_SIZE];
     int n = snprintf(name, sizeof name, format, style_name);
     // A cut name could find another picture; it finds none instead.
     if (n < 0 || n >= static_cast<int>(sizeof name)) return nullptr;
-    return cache->get(folder_text, name, -1, -1, flags);
+    return cache->get(folder_text, resolved, name, -1, -1, flags);
 }
 
 bool SKIN_FRAME::load(const char* folder_text, const char* s, INT_U8 flags) {
     // 1.
     if (!cache || !s) return false;
     release();
+    // Every piece comes from the one folder: it is worked out once.
+    PICTURE_FOLDER resolved;
     // 2.
-    pieces[SKIN_COLAY] = get_piece(folder_text, "%s_colay", s, flags);
-    pieces[SKIN_SOLAY] = get_piece(folder_text, "%s_solay", s, flags);
-    pieces[SKIN_TOLAY] = get_piece(folder_text, "%s_tolay", s, flags);
+    pieces[SKIN_COLAY] = get_piece(folder_text, &resolved, "%s_colay", s, flags);
+    pieces[SKIN_SOLAY] = get_piece(folder_text, &resolved, "%s_solay", s, flags);
+    pieces[SKIN_TOLAY] = get_piece(folder_text, &resolved, "%s_tolay", s, flags);
     // 3.
-    if ((pieces[SKIN_TOP_LEFT] = get_piece(folder_text, "%s_top_left", s, flags))) {
+    if ((pieces[SKIN_TOP_LEFT] = get_piece(folder_text, &resolved, "%s_top_left", s, flags))) {
         static const struct {
             SKIN_PIECE slot;
             const char* format;
@@ -123,25 +126,25 @@ bool SKIN_FRAME::load(const char* folder_text, const char* s, INT_U8 flags) {
                     {SKIN_BOTTOM_MID, "%s_bottom_mid"}, {SKIN_BOTTOM_RIGHT, "%s_bottom_right"}};
         bool complete = true;
         for (const auto& r : rest) {
-            pieces[r.slot] = get_piece(folder_text, r.format, s, flags);
+            pieces[r.slot] = get_piece(folder_text, &resolved, r.format, s, flags);
             complete = complete && pieces[r.slot];
         }
         return complete;
     }
     // 4.
-    if ((pieces[SKIN_MID_LEFT] = get_piece(folder_text, "%s_left", s, flags))) {
-        pieces[SKIN_MID_MID] = get_piece(folder_text, "%s_mid", s, flags);
-        pieces[SKIN_MID_RIGHT] = get_piece(folder_text, "%s_right", s, flags);
+    if ((pieces[SKIN_MID_LEFT] = get_piece(folder_text, &resolved, "%s_left", s, flags))) {
+        pieces[SKIN_MID_MID] = get_piece(folder_text, &resolved, "%s_mid", s, flags);
+        pieces[SKIN_MID_RIGHT] = get_piece(folder_text, &resolved, "%s_right", s, flags);
         return pieces[SKIN_MID_MID] && pieces[SKIN_MID_RIGHT];
     }
     // 5.
-    if ((pieces[SKIN_TOP_MID] = get_piece(folder_text, "%s_top", s, flags))) {
-        pieces[SKIN_MID_MID] = get_piece(folder_text, "%s_mid", s, flags);
-        pieces[SKIN_BOTTOM_MID] = get_piece(folder_text, "%s_bottom", s, flags);
+    if ((pieces[SKIN_TOP_MID] = get_piece(folder_text, &resolved, "%s_top", s, flags))) {
+        pieces[SKIN_MID_MID] = get_piece(folder_text, &resolved, "%s_mid", s, flags);
+        pieces[SKIN_BOTTOM_MID] = get_piece(folder_text, &resolved, "%s_bottom", s, flags);
         return pieces[SKIN_MID_MID] && pieces[SKIN_BOTTOM_MID];
     }
     // 6.
-    pieces[SKIN_MID_MID] = get_piece(folder_text, "%s", s, flags);
+    pieces[SKIN_MID_MID] = get_piece(folder_text, &resolved, "%s", s, flags);
     return pieces[SKIN_MID_MID] != nullptr;
 }
 

@@ -18,6 +18,7 @@
 
 class FOLDER;
 class IMAGE_CACHE;
+struct PICTURE_FOLDER;
 
 // The piece slots, in the order recolouring visits them.
 enum SKIN_PIECE : INT_U8 {
@@ -95,7 +96,8 @@ public:
 private:
     enum LAYOUT { LAYOUT_NONE, LAYOUT_NINE, LAYOUT_ACROSS, LAYOUT_DOWN, LAYOUT_SINGLE };
     LAYOUT layout_kind() const;
-    IMAGE* get_piece(const char* folder_text, const char* format, const char* style_name, INT_U8 flags);
+    IMAGE* get_piece(const char* folder_text, PICTURE_FOLDER* resolved, const char* format,
+                     const char* style_name, INT_U8 flags);
     INT_S32 own_width(IMAGE* piece) const;
     INT_S32 own_height(IMAGE* piece) const;
     // Replaces the piece by the cached picture of that size.
