@@ -128,12 +128,14 @@ bool TEXT_FILE::close() {
 
 // --- reading ---
 
-INT_S32 TEXT_FILE::next_byte() { return fgetc(file); }
+// The stream belongs to this file alone: read without taking its lock for
+// every byte.
+INT_S32 TEXT_FILE::next_byte() { return getc_unlocked(file); }
 
 INT_S32 TEXT_FILE::next_unit() {
-    int b0 = fgetc(file);
+    int b0 = getc_unlocked(file);
     if (b0 == EOF) return -1;
-    int b1 = fgetc(file);
+    int b1 = getc_unlocked(file);
     if (b1 == EOF) return -1;
     return swap_bytes ? (b0 << 8) | b1 : (b1 << 8) | b0;
 }
