@@ -5,7 +5,7 @@
 #include "controls/button.h"
 #include "graphics/font.h"
 #include "graphics/image_cache.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wm/wm_system.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // same run. Frames are not presented, so the window manager's work is timed.
 #include "controls/dialog.h"
 #include "host/host.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wm/frame_update.h"
 #include "wm/wm_system.h"
 

@@ -7,7 +7,7 @@
 #include "controls/script.h"
 #include "graphics/font.h"
 #include "platform/input.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wm/frame_update.h"
 #include "wm/wm_system.h"
 

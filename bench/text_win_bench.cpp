@@ -4,7 +4,7 @@
 // view. Frames are not presented.
 #include "controls/text_win.h"
 #include "host/host.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wm/frame_update.h"
 #include "wm/wm_system.h"
 

@@ -3,7 +3,7 @@
 // under xvfb-run with VEXO_HEADLESS=0), timed against a memcpy of the same
 // bytes measured in the same run.
 #include "host/host.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "engine/package_loading.h"
 #include "fixture_builder.h"
 #include "foundation/package.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wizard/install_page.h"
 #include "wizard/installer_window.h"
 #include "wm/wm_system.h"

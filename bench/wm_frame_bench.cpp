@@ -3,7 +3,7 @@
 // changed, one where a single object changed, and a full redraw, the last
 // also as a ratio to one memcpy of the screen image measured in the same run.
 // Frames are not presented, so the window manager's own work is timed.
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wm/dirty_rects.h"
 #include "wm/frame_update.h"
 #include "wm/wm_system.h"

@@ -10,7 +10,7 @@
 #include "page_tool/app_info.h"
 #include "page_tool/object_info.h"
 #include "platform/app_description.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wm/page_history.h"
 #include "wm/splash.h"
 #include "wm/wm_system.h"

@@ -4,8 +4,8 @@
 #include "foundation/utilities.h"
 #include "graphics/image.h"
 #include "platform/input.h"
-#include "platform/main_window.h"
 #include "platform/os_services.h"
+#include "window/main_window.h"
 
 #include <ctime>
 

@@ -17,7 +17,7 @@ const INT_S16 options_column_widths[4] = {2, 11, 1, 2};
 #include "engine/install_worker.h"
 #include "engine/page_flow.h"
 #include "foundation/folder.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wizard/package_text.h"
 
 #include <algorithm>

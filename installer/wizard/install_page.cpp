@@ -5,7 +5,7 @@
 #include "engine/install_worker.h"
 #include "graphics/image_cache.h"
 #include "graphics/pulse_image.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wizard/install_dialog.h"
 #include "wm/wm_system.h"
 

@@ -1,8 +1,8 @@
 #include "wizard/unpack_display.h"
 
 #include "controls/progress_bar.h"
-#include "platform/main_window.h"
 #include "platform/window_procedure.h"
+#include "window/main_window.h"
 #include "wizard/installer_window.h"
 #include "wm/wm_system.h"
 

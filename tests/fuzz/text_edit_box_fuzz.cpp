@@ -6,7 +6,7 @@
 #include "fuzz_app_folder.h"
 #include "graphics/font.h"
 #include "platform/input.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "page_tool/app_info.h"
 #include "page_tool/runtime.h"
 #include "platform/app_description.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wm/page_history.h"
 #include "wm/splash.h"
 #include "wm_harness.h"

@@ -3,9 +3,9 @@
 #include "host/host.h"
 #include "host/host_window.h"
 #include "platform/input.h"
-#include "platform/main_window.h"
 #include "platform/os_services.h"
 #include "platform/window_procedure.h"
+#include "window/main_window.h"
 
 #include <gtest/gtest.h>
 

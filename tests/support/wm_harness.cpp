@@ -3,8 +3,8 @@
 #include "host/host.h"
 #include "host/host_window.h"
 #include "platform/input.h"
-#include "platform/main_window.h"
 #include "platform/os_services.h"
+#include "window/main_window.h"
 #include "wm/wm_platform.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "foundation/memory_device.h"
 #include "graphics/image_cache.h"
 #include "host/host_window.h"
-#include "platform/main_window.h"
+#include "window/main_window.h"
 #include "wizard_fixture.h"
 #include "wizard/installer_window.h"
 #include "wm/wm_system.h"

@@ -4,10 +4,10 @@
 // second argument it saves what the window shows there as a PNG before it
 // ends. Run on a display (or under xvfb-run with VEXO_HEADLESS=0).
 #include "host/host.h"
-#include "platform/main_window.h"
 #include "platform/os_services.h"
 #include "platform/startup.h"
 #include "platform/window_procedure.h"
+#include "window/main_window.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,21 +1,12 @@
-#include "dialogs/pm_football_pitch.h"
+#include "page_tool/pm_football_pitch.h"
 
+#include "foundation/owned_text.h"
 #include "page_tool/app_info.h"
 
-#include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 
 namespace {
-
-char* copy_name(const char* text) {
-    if (!text) text = "";
-    const size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 // The design's loaded picture of the name; null when there is none.
 const IMAGE* design_picture(const char* name) {
@@ -37,17 +28,23 @@ WM_PM_FOOTBALL_PITCH::WM_PM_FOOTBALL_PITCH(INT_S16 x0, INT_S16 y0, INT_S16 x1, I
                                            INT_U8 thirds, INT_S16 players, const char* turf_name,
                                            const char* ball_name, INT_S16 ball_frames_given, INT_S16 ball_count,
                                            const char* marker_name, INT_S16 marker_frames_given, bool is_visible)
-    : WM_FOOTBALL_PITCH(is_visible) {
-    set_image_names(turf_name, ball_name, ball_frames_given, ball_count, marker_name, marker_frames_given);
-    init(x0, y0, x1, y1, s, thirds, players);
+    : WM_PM_FOOTBALL_PITCH(WM_PM_FOOTBALL_PITCH_SETTINGS{x0, y0, x1, y1, s, thirds, players, turf_name, ball_name,
+                                                         ball_frames_given, ball_count, marker_name,
+                                                         marker_frames_given, is_visible}) {}
+
+// The names go in before init, which builds the pictures from them.
+WM_PM_FOOTBALL_PITCH::WM_PM_FOOTBALL_PITCH(const WM_PM_FOOTBALL_PITCH_SETTINGS& m)
+    : WM_FOOTBALL_PITCH(m.visible) {
+    set_image_names(m.turf_name, m.ball_name, m.ball_frames, m.ball_count, m.marker_name, m.marker_frames);
+    init(m.x0, m.y0, m.x1, m.y1, m.settings, m.show_thirds, m.players_per_team);
 }
 
 WM_PM_FOOTBALL_PITCH::~WM_PM_FOOTBALL_PITCH() { free_names(); }
 
 void WM_PM_FOOTBALL_PITCH::free_names() {
-    delete[] turf_image_name;
-    delete[] ball_image_name;
-    delete[] marker_image_name;
+    text_free(turf_image_name);
+    text_free(ball_image_name);
+    text_free(marker_image_name);
     turf_image_name = ball_image_name = marker_image_name = nullptr;
 }
 
@@ -55,9 +52,9 @@ void WM_PM_FOOTBALL_PITCH::set_image_names(const char* turf_name, const char* ba
                                            INT_S16 ball_count, const char* marker_name,
                                            INT_S16 marker_frames_given) {
     free_names();
-    turf_image_name = copy_name(turf_name);
-    ball_image_name = copy_name(ball_name);
-    marker_image_name = copy_name(marker_name);
+    turf_image_name = text_copy(turf_name ? turf_name : "");
+    ball_image_name = text_copy(ball_name ? ball_name : "");
+    marker_image_name = text_copy(marker_name ? marker_name : "");
     named_marker_frames = marker_frames_given > 0 ? marker_frames_given : 0;
     named_ball_frames = ball_frames_given > 0 ? ball_frames_given : 0;
     named_ball_count = ball_count > 0 ? ball_count : 0;

@@ -1,6 +1,6 @@
 // The pitch dressed with a design's pictures: each found by name in the
 // design's picture list, the plain pictures where a lookup fails.
-#include "dialogs/pm_football_pitch.h"
+#include "page_tool/pm_football_pitch.h"
 #include "graphics/image_cache.h"
 #include "page_tool/app_info.h"
 #include "wm_harness.h"
@@ -83,8 +83,18 @@ protected:
     std::unique_ptr<WM_PM_FOOTBALL_PITCH> make(const char* turf, const char* ball, INT_S16 ball_frames,
                                                INT_S16 ball_count, const char* marker, INT_S16 marker_frames) {
         const PITCH_SETTINGS s = settings();
-        return std::unique_ptr<WM_PM_FOOTBALL_PITCH>(new WM_PM_FOOTBALL_PITCH(
-            0, 0, 103, 63, &s, 0, 2, turf, ball, ball_frames, ball_count, marker, marker_frames));
+        WM_PM_FOOTBALL_PITCH_SETTINGS made;
+        made.x1 = 103;
+        made.y1 = 63;
+        made.settings = &s;
+        made.players_per_team = 2;
+        made.turf_name = turf;
+        made.ball_name = ball;
+        made.ball_frames = ball_frames;
+        made.ball_count = ball_count;
+        made.marker_name = marker;
+        made.marker_frames = marker_frames;
+        return std::unique_ptr<WM_PM_FOOTBALL_PITCH>(new WM_PM_FOOTBALL_PITCH(made));
     }
 };
 
@@ -162,4 +172,24 @@ TEST_F(PmPitch, TurfTileRepeatsFromTheCorner) {
     pitch->draw_turf();
     EXPECT_NE(at(pitch->turf, 0, 0), RED);
     EXPECT_NE(at(pitch->turf, 1, 0), GREEN);
+}
+
+TEST_F(PmPitch, PositionalConstructorMakesTheSamePitch) {
+    picture("ball1", "ball1.png");
+    const PITCH_SETTINGS s = settings();
+    WM_PM_FOOTBALL_PITCH positional(0, 0, 103, 63, &s, 1, 2, nullptr, "ball", 2, 1, "marker", -4, false);
+    auto made = make(nullptr, "ball", 2, 1, "marker", -4);
+    EXPECT_STREQ(positional.turf_image_name, "");
+    EXPECT_STREQ(positional.ball_image_name, "ball");
+    EXPECT_STREQ(positional.marker_image_name, "marker");
+    EXPECT_EQ(positional.named_marker_frames, 0);
+    EXPECT_EQ(positional.show_thirds, 1);
+    EXPECT_FALSE(positional.visible);
+    EXPECT_TRUE(made->visible);
+    EXPECT_EQ(positional.players_per_team, made->players_per_team);
+    EXPECT_EQ(positional.ball_image_count, made->ball_image_count);
+    EXPECT_EQ(positional.ball_frames, made->ball_frames);
+    EXPECT_EQ(positional.settings.ball_size, made->settings.ball_size);
+    EXPECT_EQ(positional.turf.width, made->turf.width);
+    EXPECT_EQ(positional.turf.height, made->turf.height);
 }

@@ -1,5 +1,5 @@
 // The main window and the presentation of the screen image.
-#include "platform/main_window.h"
+#include "window/main_window.h"
 
 #include "foundation/data_file.h"
 #include "foundation/error_report.h"

@@ -4,10 +4,10 @@
 #include "host/host.h"
 #include "host/host_window.h"
 #include "platform/app_description.h"
-#include "platform/main_window.h"
 #include "platform/os_services.h"
 #include "platform/startup.h"
 #include "test_support.h"
+#include "window/main_window.h"
 
 #include <gtest/gtest.h>
 
