@@ -2,6 +2,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "graphics/image_cache.h"
 #include "platform/input.h"
 #include "platform/sound_buffer.h"
@@ -32,14 +33,6 @@ const char* const FRAME_NAME_FORMATS[BUTTON_FRAME_COUNT] = {
     "%s_active_disabled", "%s_active_over", "%s_highlighted", "%s_flashing", "%s_dragging"};
 
 COLOUR colour_or_invisible(const COLOUR* colour) { return colour ? *colour : COLOUR_INVISIBLE; }
-
-char* copy_text(const char* text) {
-    if (!text) text = "";
-    size_t n = strlen(text) + 1;
-    char* copy = static_cast<char*>(malloc(n));
-    if (copy) memcpy(copy, text, n);
-    return copy;
-}
 
 // Text width in a font, measured on the screen image (its defaults fill in
 // -1); a stand-in image with the built-in defaults when there is none.
@@ -273,8 +266,8 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
     flashing_text_colour = disabled_colour = disabled_text_colour = underline_colour = COLOUR_INVISIBLE;
 
     if (visible) refresh();
-    free(caption);
-    caption = copy_text(text);
+    text_free(caption);
+    caption = text_copy(text ? text : "");
     if (!caption) fatal_error(FATAL_BUTTON_TITLE, nullptr);
 
     set_kind(WM_KIND_BUTTON);
@@ -283,7 +276,7 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
 WM_BUTTON::~WM_BUTTON() {
     if (report_hover_end && hover && hover_callback) hover_callback(this, 0, hover_user, hover_extra);
     set_hint(nullptr);
-    free(caption);
+    text_free(caption);
     caption = nullptr;
     // A button dragged at this moment is its own popup.
     popup_list_remove(this);
@@ -355,8 +348,8 @@ int WM_BUTTON::update(bool popups) {
 bool WM_BUTTON::set_caption(const char* text, bool fit) {
     if (!text) return false;
     if (visible) refresh();
-    free(caption);
-    caption = copy_text(text);
+    text_free(caption);
+    caption = text_copy(text);
     if (!caption) return false;
     if (fit) {
         INT_S16 need = static_cast<INT_S16>(left_gap + right_gap + measure(-1, -1, -1, text) + 1);

@@ -22,6 +22,7 @@
 
 class FOLDER;
 class WM_BUTTON;
+struct BUTTON_PAINT;
 
 // Styles every button hint; button_hint_style_ready keeps the built-in look
 // from overwriting a loaded one.
@@ -270,6 +271,21 @@ private:
     // The rectangle of the dragged copy.
     void invalidate_drag_copy();
     int fire(INT_U8 event_bit, INT_U8 release_type, bool left);
+
+    // The steps of draw_content, in the order they paint.
+    BUTTON_PAINT start_paint(IMAGE* screen) const;
+    void choose_colours(BUTTON_PAINT& paint) const;
+    // Writes the indented bit of the frame word.
+    void follow_press_in_bevel(BUTTON_PAINT& paint);
+    void draw_face_from_frames(BUTTON_PAINT& paint);
+    void draw_shaded_face(BUTTON_PAINT& paint);
+    void choose_text_effects(BUTTON_PAINT& paint) const;
+    void place_caption(BUTTON_PAINT& paint);
+    void draw_icon(BUTTON_PAINT& paint);
+    void draw_caption(BUTTON_PAINT& paint);
+    void draw_active_mark(BUTTON_PAINT& paint);
+    void draw_arrows(BUTTON_PAINT& paint);
+    void draw_drag_copy(BUTTON_PAINT& paint);
     friend class WM_CHECK_BOX;
 };
 

@@ -4,6 +4,7 @@
 #include "controls/script.h"
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
+#include "graphics/clip_scope.h"
 #include "wm/dirty_rects.h"
 #include "wm/frames.h"
 #include "wm/object_list.h"
@@ -715,14 +716,7 @@ void WM_DIALOG::draw() {
     if (!screen || !clip_rect_active() || !visible) return;
     const INT_S16 w = width, h = height;
 
-    // 1. The clip is restored at the end.
-    const INT_S16 cx0 = screen->clip_x0, cy0 = screen->clip_y0, cx1 = screen->clip_x1, cy1 = screen->clip_y1;
-    auto restore_clip = [&]() {
-        screen->clip_x0 = cx0;
-        screen->clip_y0 = cy0;
-        screen->clip_x1 = cx1;
-        screen->clip_y1 = cy1;
-    };
+    CLIP_SCOPE clip(screen);
 
     // 2. The screen behind the dialog: the whole of it at the first
     // drawing, afterwards only what is redrawn.
@@ -733,12 +727,12 @@ void WM_DIALOG::draw() {
         if (dialog_grey_background) {
             if (!drawn) screen->set_clip(0, 0, static_cast<INT_S16>(screen->width - 1), static_cast<INT_S16>(screen->height - 1));
             screen->greyscale();
-            restore_clip();
+            clip.restore();
         }
         if (dialog_darken_background) {
             if (!drawn) screen->set_clip(0, 0, static_cast<INT_S16>(screen->width - 1), static_cast<INT_S16>(screen->height - 1));
             screen->darken(0, 0, static_cast<INT_S16>(sw - 1), static_cast<INT_S16>(sh - 1), 50);
-            restore_clip();
+            clip.restore();
         }
     }
 
@@ -771,7 +765,6 @@ void WM_DIALOG::draw() {
             drawn = 1;
             needs_draw = 0;
         }
-        restore_clip();
         return;
     }
     IMAGE under;
@@ -792,7 +785,4 @@ void WM_DIALOG::draw() {
         image.draw(x, y, screen, BLIT_BLEND);
     }
     if (translucent && saved_dirty[0] != -1) screen->add_dirty(saved_dirty[0], saved_dirty[1], saved_dirty[2], saved_dirty[3]);
-
-    // 8.
-    restore_clip();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "graphics/image_cache.h"
 #include "platform/startup.h"
 #include "wm/frames.h"
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 
 INT_S64 progress_bar_pump_second = 0;
 INT_S32 (*progress_bar_message_pump)() = message_pump;
@@ -21,15 +21,6 @@ namespace {
 const INT_S32 FATAL_PROGRESS_BAR_TITLE_MEMORY = 0x111;
 
 bool has_alpha(COLOUR c) { return !colour_is_invisible(c); }
-
-// A copy of the text; a failed copy ends the program.
-char* copy_text(const char* source) {
-    const size_t n = strlen(source) + 1;
-    char* copy = new (std::nothrow) char[n];
-    if (!copy) fatal_error(FATAL_PROGRESS_BAR_TITLE_MEMORY, nullptr);
-    memcpy(copy, source, n);
-    return copy;
-}
 
 INT_S32 max32(INT_S32 a, INT_S32 b) { return a > b ? a : b; }
 INT_S32 min32(INT_S32 a, INT_S32 b) { return a < b ? a : b; }
@@ -81,8 +72,8 @@ WM_PROGRESS_BAR::WM_PROGRESS_BAR(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 
 }
 
 WM_PROGRESS_BAR::~WM_PROGRESS_BAR() {
-    delete[] label;
-    delete[] text;
+    text_free(label);
+    text_free(text);
     background_frame.release();
     empty_frame.release();
     full_frame.release();
@@ -128,9 +119,13 @@ void WM_PROGRESS_BAR::init(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, con
     trough_style = 6;
     // A bar reaching past the screen's edge is drawn clipped there rather
     // than ending the program.
-    delete[] label;
+    text_free(label);
     label = nullptr;
-    if (label_text && !(flags & PROGRESS_BAR_VERTICAL)) label = copy_text(label_text);
+    if (label_text && !(flags & PROGRESS_BAR_VERTICAL)) {
+        label = text_copy(label_text);
+        // A failed copy ends the program.
+        if (!label) fatal_error(FATAL_PROGRESS_BAR_TITLE_MEMORY, nullptr);
+    }
     set_kind(WM_KIND_PROGRESS_BAR);
 }
 
@@ -176,8 +171,9 @@ void WM_PROGRESS_BAR::release_frames() {
 }
 
 void WM_PROGRESS_BAR::set_text(const char* new_text, bool now) {
-    char* copy = new_text ? copy_text(new_text) : nullptr;
-    delete[] text;
+    char* copy = new_text ? text_copy(new_text) : nullptr;
+    if (new_text && !copy) fatal_error(FATAL_PROGRESS_BAR_TITLE_MEMORY, nullptr);
+    text_free(text);
     text = copy;
     if (!now) {
         if (visible) show(false);

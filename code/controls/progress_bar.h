@@ -25,7 +25,7 @@ const INT_U8 PROGRESS_BAR_ALT_PERCENTAGE = 0x40;  // ssef_pb_draw_alt_percentage
 
 class WM_PROGRESS_BAR : public WM_SCREEN_OBJECT {
 public:
-    // Owned (new[]); null = none. The label is never kept for a vertical bar.
+    // Owned (text_copy); null = none. The label is never kept for a vertical bar.
     char* label = nullptr;
     // Shown over the bar instead of the percentage.
     char* text = nullptr;
