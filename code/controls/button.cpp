@@ -548,11 +548,52 @@ int WM_BUTTON::process_input() {
     return result;
 }
 
+// The pointer and the buttons as one input pass sees them, once the keys
+// have stood in for them.
+struct BUTTON_INPUT {
+    INT_S16 px = 0, py = 0;
+    bool inside = false;
+    bool left = false;
+    bool right = false;
+    // The confirm key stands in for the pointer.
+    bool keyed = false;
+};
+
 int WM_BUTTON::button_input() {
-    INT_U32 now = frame_tick;
-    INT_S16 px = wm_mouse_x();
-    INT_S16 py = wm_mouse_y();
-    INT_U32 buttons = wm_mouse_buttons();
+    const INT_U32 now = frame_tick;
+    BUTTON_INPUT in = read_pointer();
+    if (!let_keys_stand_in(in)) return WM_RESULT_NONE;
+
+    // Children and the click callback.
+    int result = WM_SCREEN_OBJECT::process_input();
+    if (result != WM_RESULT_NONE) return result;
+    if (!visible) return WM_RESULT_NONE;
+
+    result = drag_input(in.inside, in.left, in.right, in.px, in.py);
+    if (result != WM_RESULT_NONE) return result;
+    hint_input(in.inside, in.left, in.px, in.py);
+    follow_active_query();
+    if (!enabled) return WM_RESULT_NONE;
+
+    follow_hover(in);
+    result = report_event(in, now);
+    if (!in.left && down && auto_mode == WM_BUTTON_AUTO_NORMAL) {
+        down = 0;
+        armed = 0;
+        refresh();
+    }
+    set_cursor(in.inside, in.left, in.right);
+    held = in.left ? 1 : 0;
+    right_held = in.right ? 1 : 0;
+    if (!in.left) armed = 0;
+    return result;
+}
+
+BUTTON_INPUT WM_BUTTON::read_pointer() {
+    BUTTON_INPUT in;
+    in.px = wm_mouse_x();
+    in.py = wm_mouse_y();
+    const INT_U32 buttons = wm_mouse_buttons();
 
     // A walk that stopped at an earlier widget may have kept this button
     // from seeing a release: a button still remembered as held that was
@@ -563,104 +604,93 @@ int WM_BUTTON::button_input() {
         releases_seen[i] = mouse_release_count[i];
     }
 
-    // 1. The pointer.
-    bool inside = contains_point(px, py);
-    bool left = (buttons & 0x1) != 0;
-    bool right = (buttons & 0x2) != 0;
-    if (menu_item) armed = inside && left ? 1 : 0;
+    in.inside = contains_point(in.px, in.py);
+    in.left = (buttons & 0x1) != 0;
+    in.right = (buttons & 0x2) != 0;
+    if (menu_item) armed = in.inside && in.left ? 1 : 0;
+    return in;
+}
 
-    // 2. Keys stand in for the pointer: the confirm key on the focused
-    // button, the shortcut key on any.
+bool WM_BUTTON::let_keys_stand_in(BUTTON_INPUT& in) {
+    // The confirm key on the focused button, the shortcut key on any.
     bool confirm_down = false;
-    bool shortcut_down = shortcut_key >= 0 && wm_is_key_down(shortcut_key);
-    bool keyed = false;
+    const bool shortcut_down = shortcut_key >= 0 && wm_is_key_down(shortcut_key);
     if (focus_object == this || treat_as_focused) {
         confirm_down = wm_is_key_down(confirm_key);
         if (confirm_down || confirm_held) {
-            left = confirm_down;
-            inside = true;
-            right = false;
-            keyed = true;
+            in.left = confirm_down;
+            in.inside = true;
+            in.right = false;
+            in.keyed = true;
         }
     }
-    if (!keyed) {
+    if (!in.keyed) {
         if (shortcut_down || shortcut_held) {
-            left = shortcut_down;
-            inside = true;
-            right = false;
+            in.left = shortcut_down;
+            in.inside = true;
+            in.right = false;
         } else if (auto_mode == WM_BUTTON_AUTO_ACTIVATE) {
-            // 3. Entering presses, leaving releases; a real press is ignored.
-            if (inside && left) {
+            // Entering presses, leaving releases; a real press is ignored.
+            if (in.inside && in.left) {
                 confirm_held = confirm_down ? 1 : 0;
                 shortcut_held = 0;
-                return WM_RESULT_NONE;
+                return false;
             }
-            left = inside;
-            down = inside ? 1 : 0;
+            in.left = in.inside;
+            down = in.inside ? 1 : 0;
         }
     }
     confirm_held = confirm_down ? 1 : 0;
     shortcut_held = shortcut_down ? 1 : 0;
+    return true;
+}
 
-    // 4. Children and the click callback.
-    int result = WM_SCREEN_OBJECT::process_input();
-    if (result != WM_RESULT_NONE) return result;
-    if (!visible) return WM_RESULT_NONE;
-
-    // 5. Drag and drop.
-    result = drag_input(inside, left, right, px, py);
-    if (result != WM_RESULT_NONE) return result;
-
-    // 6. The hint.
-    hint_input(inside, left, px, py);
-
-    // 7. The owner's active state.
-    if (active_query) {
-        INT_U8 now_active = active_query(this, active_query_user) ? 1 : 0;
-        if (now_active != active) {
-            active = now_active;
-            refresh();
-        }
+void WM_BUTTON::follow_active_query() {
+    if (!active_query) return;
+    const INT_U8 now_active = active_query(this, active_query_user) ? 1 : 0;
+    if (now_active != active) {
+        active = now_active;
+        refresh();
     }
+}
 
-    // 8.
-    if (!enabled) return WM_RESULT_NONE;
-
-    // 9. Hover.
-    if ((inside ? 1 : 0) != hover) {
-        hover = inside ? 1 : 0;
+void WM_BUTTON::follow_hover(const BUTTON_INPUT& in) {
+    if ((in.inside ? 1 : 0) != hover) {
+        hover = in.inside ? 1 : 0;
         if (hover_callback) hover_callback(this, hover, hover_user, hover_extra);
         if (state_frames[BUTTON_FRAME_OVER].has_image() || !colour_is_invisible(mouse_over_colour) ||
             !colour_is_invisible(mouse_over_text_colour) || hover_icon.width != 0)
             refresh();
     }
-    if ((auto_mode == WM_BUTTON_AUTO_DEPRESS || menu_item) && down != (inside ? 1 : 0)) {
-        down = inside ? 1 : 0;
+    if ((auto_mode == WM_BUTTON_AUTO_DEPRESS || menu_item) && down != (in.inside ? 1 : 0)) {
+        down = in.inside ? 1 : 0;
         refresh();
     }
 
     // Slide press: while the left button is held the button is down
     // whenever the pointer is over it, so a release over it fires it
     // wherever the press began.
-    if (slide_press && left && held && !keyed && auto_mode == WM_BUTTON_AUTO_NORMAL) {
-        const INT_U8 over = inside ? 1 : 0;
+    if (slide_press && in.left && held && !in.keyed && auto_mode == WM_BUTTON_AUTO_NORMAL) {
+        const INT_U8 over = in.inside ? 1 : 0;
         if (armed != over || down != over) {
             armed = down = over;
             refresh();
         }
     }
+}
 
-    // 10. Events: press, release, release outside; auto-repeat wins.
+int WM_BUTTON::report_event(const BUTTON_INPUT& in, INT_U32 now) {
+    // Press, release, release outside; auto-repeat wins.
     INT_U8 event = 0;
     INT_U8 release_type = 0;
-    if (inside || auto_mode == WM_BUTTON_AUTO_ACTIVATE) {
-        if (left && !held) {
+    if (in.inside || auto_mode == WM_BUTTON_AUTO_ACTIVATE) {
+        if (in.left && !held) {
             armed = 1;
             repeat_time = now;
             repeating = 0;
             take_focus();
             event = WM_BUTTON_NOTIFY_PRESS;
-        } else if (held && !left && (armed || menu_item)) {
+        } else if (held && !in.left && (armed || menu_item)) {
             armed = 0;
             if (!repeating || menu_item) {
                 event = WM_BUTTON_NOTIFY_RELEASE;
@@ -670,35 +700,19 @@ int WM_BUTTON::button_input() {
             repeat_time = 0;
         }
     }
-    if (!inside && (notify & WM_BUTTON_NOTIFY_RELEASE_OUTSIDE) && held && !left && armed) {
+    if (!in.inside && (notify & WM_BUTTON_NOTIFY_RELEASE_OUTSIDE) && held && !in.left && armed) {
         armed = 0;
         event = WM_BUTTON_NOTIFY_RELEASE_OUTSIDE;
         release_type = 1;
     }
-    if ((notify & WM_BUTTON_NOTIFY_REPEAT) && (left || auto_mode == WM_BUTTON_AUTO_ACTIVATE) && inside &&
+    if ((notify & WM_BUTTON_NOTIFY_REPEAT) && (in.left || auto_mode == WM_BUTTON_AUTO_ACTIVATE) && in.inside &&
         (armed || menu_item) && now > repeat_time + (repeating ? REPEAT_NEXT_MS : REPEAT_FIRST_MS)) {
         repeat_time = now;
         repeating = 1;
         event = WM_BUTTON_NOTIFY_REPEAT;
         release_type = 0;
     }
-    if (event) result = fire(event, release_type, left);
-
-    // 11.
-    if (!left && down && auto_mode == WM_BUTTON_AUTO_NORMAL) {
-        down = 0;
-        armed = 0;
-        refresh();
-    }
-
-    // 12. Pointer shape.
-    set_cursor(inside, left, right);
-
-    // 13.
-    held = left ? 1 : 0;
-    right_held = right ? 1 : 0;
-    if (!left) armed = 0;
-    return result;
+    return event ? fire(event, release_type, in.left) : WM_RESULT_NONE;
 }
 
 // ---- hint text ----

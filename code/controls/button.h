@@ -22,6 +22,7 @@
 
 class FOLDER;
 class WM_BUTTON;
+struct BUTTON_INPUT;
 struct BUTTON_PAINT;
 
 // Styles every button hint; button_hint_style_ready keeps the built-in look
@@ -260,7 +261,14 @@ protected:
     WM_BUTTON(bool visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user_data);
 
 private:
+    // One input pass, in its steps.
     int button_input();
+    BUTTON_INPUT read_pointer();
+    // False when the pass ends at once (auto-activate ignores a real press).
+    bool let_keys_stand_in(BUTTON_INPUT& in);
+    void follow_active_query();
+    void follow_hover(const BUTTON_INPUT& in);
+    int report_event(const BUTTON_INPUT& in, INT_U32 now);
     void hint_input(bool inside, bool left, INT_S16 px, INT_S16 py);
     void open_hint_at(INT_S16 hx, INT_S16 hy);
     void close_hint();

@@ -558,68 +558,20 @@ int WM_FLOATING_MENU::process_input() {
 }
 
 int WM_FLOATING_MENU::input_pass() {
-    // 1.
     if (close_pending) {
         close_pending = 0;
         return WM_RESULT_CLOSE;
     }
     if (delete_when_idle) return WM_RESULT_NONE;
-    // 2.
     if (visible && !was_visible) {
         close_key_latched = 1;
         just_opened = 1;
     }
     was_visible = visible;
     if (!visible) return WM_RESULT_NONE;
-    WM_GRID* grid = item_grid;
 
-    // 3. Keys.
-    if (grid) {
-        const INT_S32 key = wm_peek_key();
-        INT_S16 focus_column = 0, focus_row = 0;
-        if (!grid->arrow_keys) {
-            if (is_nav_key(key)) {
-                // The first key only switches the keyboard on.
-                wm_get_key();
-                set_items_focusable(true);
-            }
-        } else if (is_page_key(key) && grid->find_focus_cell(&focus_column, &focus_row, false)) {
-            remove_scroll_buttons();
-            wm_get_key();
-            INT_S32 target = focus_row;
-            if (key == VK_NEXT) {
-                target = focus_row + (last_visible_row - first_visible_row) - 1;
-                if (target >= row_count) target = row_count - 1;
-            } else if (key == VK_PRIOR) {
-                target = std::max(focus_row + first_visible_row - last_visible_row, 0);
-            } else if (key == VK_HOME) {
-                target = 0;
-            } else {
-                target = row_count - 1;
-            }
-            grid->focus_cell(0, static_cast<INT_S16>(target));
-            floating_menu_layout(this);
-        } else if (!is_page_key(key)) {
-            // The focus never rests on a scroll button: the menu scrolls
-            // under it instead.
-            if (up_button && focus_object == up_button && item_under_up && up_button_row == first_visible_row) {
-                const INT_S16 old_row = first_visible_row;
-                scroll_one_row(true);
-                grid->focus_cell(0, old_row);
-                floating_menu_layout(this);
-            } else if (down_button && focus_object == down_button && item_under_down &&
-                       down_button_row == last_visible_row) {
-                const INT_S16 old_row = last_visible_row;
-                scroll_one_row(false);
-                grid->focus_cell(0, old_row);
-                floating_menu_layout(this);
-            }
-        }
-        KEYBOARD keyboard;
-        if (const INT_U8 character = keyboard.get_char()) type_ahead(character);
-    }
+    if (item_grid) key_input();
 
-    // 4.
     const bool escape =
         wm_is_key_down(VK_ESCAPE) || (close_key >= 0 && !close_key_latched && wm_is_key_down(close_key));
     const bool confirm = wm_is_key_down(confirm_key);
@@ -627,65 +579,16 @@ int WM_FLOATING_MENU::input_pass() {
     const INT_S16 px = wm_mouse_x();
     const INT_S16 py = wm_mouse_y();
 
-    // 5. The press that opened the menu is not seen by the items.
-    const INT_S32 value_before = grid ? grid->scroll.get_value() : 0;
-    const bool hide_press = just_opened && (buttons & 1);
-    const MOUSE_FRAME_VIEW view = mouse_frame_view;
-    if (hide_press) mouse_frame_force(1u, 0u);
-    draggable = (menu_draggable && !just_opened) ? 1 : 0;
-    const int result = WM_DIALOG::process_input();
-    if (hide_press) mouse_frame_view = view;
+    const int result = items_input(buttons);
     if (delete_when_idle) return WM_RESULT_NONE;
-
-    // 6.
-    if (grid && grid->scroll.get_value() != value_before) {
-        remove_scroll_buttons();
-        floating_menu_layout(this);
-        grid->scroll.set_value(grid->scroll.get_maximum() - hidden_height);
-        grid->sync_scroll();
-        floating_menu_layout(this);
-    }
-    // 7.
-    if (escape_was_down && !escape) {
-        close_as_escape();
-        close_parents(true);
-    }
-    // 8.
-    if (confirm_was_down && !confirm) {
-        INT_S16 focus_column = 0, focus_row = 0;
-        if (grid && grid->find_focus_cell(&focus_column, &focus_row, false)) {
-            hide_chosen();
-        } else {
-            close_as_escape();
-            close_parents(true);
-        }
-    }
-    // 9.
+    close_on_released_keys(escape, confirm);
     const bool any_down = (buttons & 3) != 0;
     if (just_opened) {
         if (!any_down) just_opened = 0;
     } else if (!any_down && buttons_were_down) {
-        bool handled = false;
-        if (title && title->contains_point(px, py)) handled = true;
-        if (!handled && owner && owner->contains_point(px, py) && !owner->point_in_rect(px, py)) handled = true;
-        if (!handled) {
-            if (grid) {
-                for (INT_S16 row = 0; row < grid->row_count; ++row) {
-                    WM_SCREEN_OBJECT* object = grid->get_cell(0, row);
-                    if (!object || (object->kind_mask & WM_KIND_MENU)) continue;
-                    if (object->contains_point(px, py)) {
-                        hide_chosen();
-                        break;
-                    }
-                }
-            }
-            if (!(visible && (contains_point(px, py) || point_in_submenus(px, py)))) {
-                close_as_escape();
-                close_parents(true);
-            }
-        }
+        click_released(px, py);
     }
-    // 10.
+
     if (close_key_latched && !(close_key >= 0 && wm_is_key_down(close_key))) close_key_latched = 0;
     buttons_were_down = any_down ? 1 : 0;
     escape_was_down = escape ? 1 : 0;
@@ -697,6 +600,110 @@ int WM_FLOATING_MENU::input_pass() {
         if (!persistent) delete_when_idle = 1;
     }
     return result;
+}
+
+void WM_FLOATING_MENU::key_input() {
+    WM_GRID* grid = item_grid;
+    const INT_S32 key = wm_peek_key();
+    INT_S16 focus_column = 0, focus_row = 0;
+    if (!grid->arrow_keys) {
+        if (is_nav_key(key)) {
+            // The first key only switches the keyboard on.
+            wm_get_key();
+            set_items_focusable(true);
+        }
+    } else if (is_page_key(key) && grid->find_focus_cell(&focus_column, &focus_row, false)) {
+        remove_scroll_buttons();
+        wm_get_key();
+        INT_S32 target = focus_row;
+        if (key == VK_NEXT) {
+            target = focus_row + (last_visible_row - first_visible_row) - 1;
+            if (target >= row_count) target = row_count - 1;
+        } else if (key == VK_PRIOR) {
+            target = std::max(focus_row + first_visible_row - last_visible_row, 0);
+        } else if (key == VK_HOME) {
+            target = 0;
+        } else {
+            target = row_count - 1;
+        }
+        grid->focus_cell(0, static_cast<INT_S16>(target));
+        floating_menu_layout(this);
+    } else if (!is_page_key(key)) {
+        // The focus never rests on a scroll button: the menu scrolls
+        // under it instead.
+        if (up_button && focus_object == up_button && item_under_up && up_button_row == first_visible_row) {
+            const INT_S16 old_row = first_visible_row;
+            scroll_one_row(true);
+            grid->focus_cell(0, old_row);
+            floating_menu_layout(this);
+        } else if (down_button && focus_object == down_button && item_under_down &&
+                   down_button_row == last_visible_row) {
+            const INT_S16 old_row = last_visible_row;
+            scroll_one_row(false);
+            grid->focus_cell(0, old_row);
+            floating_menu_layout(this);
+        }
+    }
+    KEYBOARD keyboard;
+    if (const INT_U8 character = keyboard.get_char()) type_ahead(character);
+}
+
+int WM_FLOATING_MENU::items_input(INT_U32 buttons) {
+    WM_GRID* grid = item_grid;
+    // The press that opened the menu is not seen by the items.
+    const INT_S32 value_before = grid ? grid->scroll.get_value() : 0;
+    const bool hide_press = just_opened && (buttons & 1);
+    const MOUSE_FRAME_VIEW view = mouse_frame_view;
+    if (hide_press) mouse_frame_force(1u, 0u);
+    draggable = (menu_draggable && !just_opened) ? 1 : 0;
+    const int result = WM_DIALOG::process_input();
+    if (hide_press) mouse_frame_view = view;
+    if (delete_when_idle) return result;
+
+    // Scrolled by the items: laid out again around the new place.
+    if (grid && grid->scroll.get_value() != value_before) {
+        remove_scroll_buttons();
+        floating_menu_layout(this);
+        grid->scroll.set_value(grid->scroll.get_maximum() - hidden_height);
+        grid->sync_scroll();
+        floating_menu_layout(this);
+    }
+    return result;
+}
+
+void WM_FLOATING_MENU::close_on_released_keys(bool escape, bool confirm) {
+    if (escape_was_down && !escape) {
+        close_as_escape();
+        close_parents(true);
+    }
+    if (confirm_was_down && !confirm) {
+        INT_S16 focus_column = 0, focus_row = 0;
+        if (item_grid && item_grid->find_focus_cell(&focus_column, &focus_row, false)) {
+            hide_chosen();
+        } else {
+            close_as_escape();
+            close_parents(true);
+        }
+    }
+}
+
+void WM_FLOATING_MENU::click_released(INT_S16 px, INT_S16 py) {
+    if (title && title->contains_point(px, py)) return;
+    if (owner && owner->contains_point(px, py) && !owner->point_in_rect(px, py)) return;
+    if (item_grid) {
+        for (INT_S16 row = 0; row < item_grid->row_count; ++row) {
+            WM_SCREEN_OBJECT* object = item_grid->get_cell(0, row);
+            if (!object || (object->kind_mask & WM_KIND_MENU)) continue;
+            if (object->contains_point(px, py)) {
+                hide_chosen();
+                break;
+            }
+        }
+    }
+    if (!(visible && (contains_point(px, py) || point_in_submenus(px, py)))) {
+        close_as_escape();
+        close_parents(true);
+    }
 }
 
 bool WM_FLOATING_MENU::point_in_submenus(INT_S16 px, INT_S16 py) {

@@ -123,7 +123,17 @@ private:
     void clear_owner_press();
     void scroll_one_row(bool up);
     void type_ahead(INT_U8 character);
+    // One input pass, in its steps.
     int input_pass();
+    // Navigation keys and type-ahead.
+    void key_input();
+    // The dialog's own pass (items, title, dragging); a scroll by the items
+    // lays the menu out again.
+    int items_input(INT_U32 buttons);
+    void close_on_released_keys(bool escape, bool confirm);
+    // A click ended: on an item it chooses it, outside the menus it closes
+    // them.
+    void click_released(INT_S16 px, INT_S16 py);
 };
 
 WM_MENU* floating_menu_add_submenu(WM_FLOATING_MENU* menu, const char* caption, bool separator_first, bool arrow,

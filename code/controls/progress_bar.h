@@ -13,6 +13,8 @@
 #include "wm/style_set.h"
 
 class FOLDER;
+struct PROGRESS_PAINT;
+struct RECT;
 
 // WM_PROGRESS_BAR_FLAGS, and the style-set bit each comes from.
 const INT_U8 PROGRESS_BAR_NO_BORDER = 0x1;        // ssf_draw_border clear
@@ -98,6 +100,16 @@ public:
 
     // The texts the bar shows for its value: "NN%" done and "NN%" left.
     void percent_texts(char* done, char* left, INT_S32 size) const;
+
+private:
+    // The steps of draw_content, in the order they paint.
+    // Background, border, label and trough.
+    void draw_surround(PROGRESS_PAINT& paint);
+    void measure_fill(PROGRESS_PAINT& paint) const;
+    void draw_horizontal_fill(PROGRESS_PAINT& paint);
+    void draw_vertical_fill(PROGRESS_PAINT& paint);
+    void draw_bar_text(PROGRESS_PAINT& paint);
+    void draw_bevelled(IMAGE* screen, const RECT& part, const COLOUR* colour);
 };
 
 // Wall-clock second of the last event service by tick or set_text.
