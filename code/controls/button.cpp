@@ -130,7 +130,13 @@ WM_BUTTON::WM_BUTTON(bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST i
 WM_BUTTON::WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET* style, const char* text,
                      const char* hint_text, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user,
                      INT_U8 notify_bits)
-    : WM_SCREEN_OBJECT(style ? style->visible != 0 : true, callback, id, user), flash_text("") {
+    : WM_BUTTON(WM_BUTTON_SETTINGS{x1, y1, x2, y2, style, text, hint_text, callback, id, user, notify_bits}) {}
+
+WM_BUTTON::WM_BUTTON(const WM_BUTTON_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.style ? settings.style->visible != 0 : true, settings.callback, settings.event_id,
+                       settings.user_data),
+      flash_text("") {
+    WM_STYLE_SET* style = settings.style;
     static WM_STYLE_SET default_style;
     if (!style) style = &default_style;
 
@@ -149,10 +155,11 @@ WM_BUTTON::WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SE
     INT_U32 style_flags = button_flags_of_style(*style);
 
     COLOUR active = colour_is_invisible(style->active_colour) ? style->bg_colour : style->active_colour;
-    init(x1, y1, x2, y2, text, &style->bg_colour, &active, &style->highlight_colour, mode,
-         static_cast<INT_S8>(style->font_id), style->font_x_sz, style->font_y_sz, style->border_left_gap,
-         style->border_right_gap, style->border_top_gap, style->border_bottom_gap, style->x_spacing,
-         style->y_spacing, notify_bits);
+    init(WM_BUTTON_INIT_SETTINGS{settings.x1, settings.y1, settings.x2, settings.y2, settings.caption,
+                                 &style->bg_colour, &active, &style->highlight_colour, mode,
+                                 static_cast<INT_S8>(style->font_id), style->font_x_sz, style->font_y_sz,
+                                 style->border_left_gap, style->border_right_gap, style->border_top_gap,
+                                 style->border_bottom_gap, style->x_spacing, style->y_spacing, settings.notify});
 
     // init resets the frame word.
     frame_word = word;
@@ -173,7 +180,7 @@ WM_BUTTON::WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SE
     take(&disabled_text_colour, style->disabled_text_colour, false);
     take(&active_text_colour, style->active_text_colour, false);
 
-    if (hint_text) set_hint(hint_text);
+    if (settings.hint_text) set_hint(settings.hint_text);
     if ((style->drawing_flags & ssf_disabled) && enabled) {
         down = 0;
         enabled = 0;
@@ -187,6 +194,14 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
                      const COLOUR* active, const COLOUR* highlight, INT_S32 mode, INT_S8 font,
                      INT_S16 glyph_w, INT_S16 glyph_h, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom,
                      INT_S16 spacing_x, INT_S16 spacing_y, INT_U8 notify_bits) {
+    init(WM_BUTTON_INIT_SETTINGS{x1, y1, x2, y2, text, background, active, highlight, mode, font, glyph_w, glyph_h,
+                                 left, right, top, bottom, spacing_x, spacing_y, notify_bits});
+}
+
+void WM_BUTTON::init(const WM_BUTTON_INIT_SETTINGS& settings) {
+    INT_S8 font = settings.font_id;
+    INT_S16 glyph_w = settings.glyph_width, glyph_h = settings.glyph_height;
+    const char* text = settings.caption;
     if (!button_hint_style_ready) {
         button_hint_style.shading_type = 3;
         button_hint_style.fg_colour = 0xFF000000;
@@ -205,20 +220,20 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
     font_id = font;
     glyph_width = glyph_w;
     glyph_height = glyph_h;
-    auto_mode = mode;
+    auto_mode = settings.auto_mode;
 
     INT_S16 fw = frame_width(1);
-    left_gap = left == -1 ? fw : left;
-    right_gap = right == -1 ? fw : right;
-    top_gap = top == -1 ? fw : top;
-    bottom_gap = bottom == -1 ? fw : bottom;
-    x_spacing = spacing_x == -1 ? left_gap : spacing_x;
-    y_spacing = spacing_y == -1 ? top_gap : spacing_y;
+    left_gap = settings.left_gap == -1 ? fw : settings.left_gap;
+    right_gap = settings.right_gap == -1 ? fw : settings.right_gap;
+    top_gap = settings.top_gap == -1 ? fw : settings.top_gap;
+    bottom_gap = settings.bottom_gap == -1 ? fw : settings.bottom_gap;
+    x_spacing = settings.x_spacing == -1 ? left_gap : settings.x_spacing;
+    y_spacing = settings.y_spacing == -1 ? top_gap : settings.y_spacing;
 
-    INT_S16 w = static_cast<INT_S16>(x2 - x1 + 1);
+    INT_S16 w = static_cast<INT_S16>(settings.x2 - settings.x1 + 1);
     if (w <= 0)
         w = static_cast<INT_S16>(measure(font_id, glyph_width, glyph_height, text) + right_gap + left_gap);
-    INT_S16 h = static_cast<INT_S16>(y2 - y1 + 1);
+    INT_S16 h = static_cast<INT_S16>(settings.y2 - settings.y1 + 1);
     if (h <= 0) {
         INT_S16 gh = glyph_height;
         if (gh < 0) gh = screen ? screen->font_height : 0;
@@ -226,8 +241,8 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
     }
     width = w;
     height = h;
-    x = x1;
-    y = y1;
+    x = settings.x1;
+    y = settings.y1;
 
     enabled = 1;
     active_mark[0] = 0;
@@ -255,11 +270,11 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
     frame_word = 0x000F;
     flash_on = 0;
     flash_mask = 0x20;
-    notify = notify_bits;
+    notify = settings.notify;
 
-    background_colour = colour_or_invisible(background);
-    active_colour = colour_or_invisible(active);
-    highlight_colour = colour_or_invisible(highlight);
+    background_colour = colour_or_invisible(settings.background);
+    active_colour = colour_or_invisible(settings.active);
+    highlight_colour = colour_or_invisible(settings.highlight);
     text_colour = 0xFF000000;
     fading_colour = 0xFF000000;
     active_text_colour = highlight_text_colour = mouse_over_colour = mouse_over_text_colour = COLOUR_INVISIBLE;

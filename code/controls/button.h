@@ -111,6 +111,49 @@ typedef void (*WM_BUTTON_HOVER_CALLBACK)(WM_BUTTON* button, INT_U8 inside, void*
 typedef int (*WM_DRAG_CALLBACK)(WM_BUTTON* button, WM_SCREEN_OBJECT* target, int x, int y, int event,
                                 void* drag_user, void* drag_extra);
 
+// The values of the style-set constructor, by name.
+struct WM_BUTTON_SETTINGS {
+    // x2 < x1 or y2 < y1 sizes the button from its caption.
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    // Null = the style set's defaults.
+    WM_STYLE_SET* style = nullptr;
+    const char* caption = nullptr;
+    // Null or "" = no hint.
+    const char* hint_text = nullptr;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST event_id = 0;
+    void* user_data = nullptr;
+    INT_U8 notify = 0;
+};
+
+// The values of WM_BUTTON::init, by name; -1 takes the default as init
+// describes.
+struct WM_BUTTON_INIT_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    const char* caption = nullptr;
+    // Null = COLOUR_INVISIBLE.
+    const COLOUR* background = nullptr;
+    const COLOUR* active = nullptr;
+    const COLOUR* highlight = nullptr;
+    INT_S32 auto_mode = WM_BUTTON_AUTO_NORMAL;
+    INT_S8 font_id = -1;
+    INT_S16 glyph_width = -1;
+    INT_S16 glyph_height = -1;
+    INT_S16 left_gap = -1;
+    INT_S16 right_gap = -1;
+    INT_S16 top_gap = -1;
+    INT_S16 bottom_gap = -1;
+    INT_S16 x_spacing = -1;
+    INT_S16 y_spacing = -1;
+    INT_U8 notify = 0;
+};
+
 class WM_BUTTON : public WM_SCREEN_OBJECT {
 public:
     // The active state is drawn indented like the pressed state.
@@ -226,6 +269,7 @@ public:
     WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET* style, const char* caption,
               const char* hint_text, WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user_data,
               INT_U8 notify);
+    explicit WM_BUTTON(const WM_BUTTON_SETTINGS& settings);
     ~WM_BUTTON() override;
 
     void hide(bool popups, bool children) override;
@@ -246,6 +290,7 @@ public:
               const COLOUR* active, const COLOUR* highlight, INT_S32 auto_mode, INT_S8 font_id,
               INT_S16 glyph_width, INT_S16 glyph_height, INT_S16 left_gap, INT_S16 right_gap, INT_S16 top_gap,
               INT_S16 bottom_gap, INT_S16 x_spacing, INT_S16 y_spacing, INT_U8 notify);
+    void init(const WM_BUTTON_INIT_SETTINGS& settings);
     // False for a null text. With fit the button grows to the text, never
     // shrinks.
     bool set_caption(const char* text, bool fit);

@@ -31,8 +31,13 @@ WM_CHECK_BOX::WM_CHECK_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_ST
 WM_CHECK_BOX::WM_CHECK_BOX(INT_S16 x_, INT_S16 y_, const COLOUR* background, const COLOUR* text,
                            const char* label_text, INT_S8 font, INT_S16 glyph_w, INT_S16 glyph_h,
                            WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user, bool is_visible)
-    : WM_SCREEN_OBJECT(is_visible, callback, id, user) {
-    build(x_, y_, -1, -1, background, text, label_text, font, glyph_w, glyph_h);
+    : WM_CHECK_BOX(WM_CHECK_BOX_SETTINGS{x_, y_, background, text, label_text, font, glyph_w, glyph_h, callback, id,
+                                         user, is_visible}) {}
+
+WM_CHECK_BOX::WM_CHECK_BOX(const WM_CHECK_BOX_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.visible, settings.callback, settings.event_id, settings.user_data) {
+    build(settings.x, settings.y, -1, -1, settings.background, settings.text, settings.label_text, settings.font_id,
+          settings.glyph_width, settings.glyph_height);
 }
 
 void WM_CHECK_BOX::from_style(WM_STYLE_SET* style) {

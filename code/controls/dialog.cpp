@@ -122,21 +122,26 @@ WM_DIALOG::WM_DIALOG(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, const cha
                      const COLOUR* title_text_colour, const COLOUR* button_background, const COLOUR* button_text,
                      const COLOUR* button_highlight, const COLOUR* button_highlight_text, INT_U8 is_visible,
                      const DIALOG_EFFECT* effect_settings)
-    : WM_SCREEN_OBJECT(is_visible != 0, nullptr, 0, nullptr) {
+    : WM_DIALOG(WM_DIALOG_SETTINGS{at_x, at_y, w, h, title_text, body_background, body_text, title_background,
+                                   title_text_colour, button_background, button_text, button_highlight,
+                                   button_highlight_text, is_visible, effect_settings}) {}
+
+WM_DIALOG::WM_DIALOG(const WM_DIALOG_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.visible != 0, nullptr, 0, nullptr) {
     image.init(-1, -1);
     init_dialog_style_sets();
     background_style.copy(dialog_background_style);
     title_style.copy(dialog_title_style);
     button_style.copy(dialog_button_style);
-    take_colour(&background_style.bg_colour, body_background);
-    take_colour(&background_style.fg_colour, body_text);
-    take_colour(&title_style.bg_colour, title_background);
-    take_colour(&title_style.fg_colour, title_text_colour);
-    take_colour(&button_style.bg_colour, button_background);
-    take_colour(&button_style.fg_colour, button_text);
-    take_colour(&button_style.highlight_colour, button_highlight);
-    take_colour(&button_style.highlight_text_colour, button_highlight_text);
-    layout(at_x, at_y, w, h, title_text, effect_settings);
+    take_colour(&background_style.bg_colour, settings.body_background);
+    take_colour(&background_style.fg_colour, settings.body_text);
+    take_colour(&title_style.bg_colour, settings.title_background);
+    take_colour(&title_style.fg_colour, settings.title_text_colour);
+    take_colour(&button_style.bg_colour, settings.button_background);
+    take_colour(&button_style.fg_colour, settings.button_text);
+    take_colour(&button_style.highlight_colour, settings.button_highlight);
+    take_colour(&button_style.highlight_text_colour, settings.button_highlight_text);
+    layout(settings.x, settings.y, settings.width, settings.height, settings.title_text, settings.effect_settings);
 }
 
 WM_DIALOG::~WM_DIALOG() {

@@ -80,17 +80,22 @@ WM_FLOATING_MENU::WM_FLOATING_MENU(INT_S16 at_x, INT_S16 at_y, const char* title
                                    WM_STYLE_SET* alternative_style, bool draggable_menu, bool is_persistent,
                                    WM_STYLE_SET* separator, WM_STYLE_SET* scroll_up, WM_STYLE_SET* scroll_down,
                                    const DIALOG_EFFECT* effect_settings, WM_STYLE_SET* submenu_background)
-    : WM_DIALOG(at_x, at_y, 50, 50, title_text, background, title_set, item_style,
-                effect_settings ? effect_settings : &floating_menu_effect) {
+    : WM_FLOATING_MENU(WM_FLOATING_MENU_SETTINGS{at_x, at_y, title_text, background, title_set, item_style,
+                                                 alternative_style, draggable_menu, is_persistent, separator,
+                                                 scroll_up, scroll_down, effect_settings, submenu_background}) {}
+
+WM_FLOATING_MENU::WM_FLOATING_MENU(const WM_FLOATING_MENU_SETTINGS& settings)
+    : WM_DIALOG(settings.x, settings.y, 50, 50, settings.title_text, settings.background, settings.title_set,
+                settings.item_style, settings.effect_settings ? settings.effect_settings : &floating_menu_effect) {
     // 2.
     menu_style.bg_colour = COLOUR_INVISIBLE;
     menu_style.drawing_flags = 0;
     menu_style.extended_flags = ssef_grid_scroll_by_line | ssef_grid_no_scrollbar;
     menu_style.y_spacing = 0;
     item_grid = nullptr;
-    alternative_item_style = alternative_style ? alternative_style : &button_style;
-    persistent = is_persistent ? 1 : 0;
-    menu_draggable = draggable_menu ? 1 : 0;
+    alternative_item_style = settings.alternative_style ? settings.alternative_style : &button_style;
+    persistent = settings.persistent ? 1 : 0;
+    menu_draggable = settings.draggable ? 1 : 0;
     // 3.
     auto copy_of = [](WM_STYLE_SET* style) -> WM_STYLE_SET* {
         if (!style) return nullptr;
@@ -98,10 +103,10 @@ WM_FLOATING_MENU::WM_FLOATING_MENU(INT_S16 at_x, INT_S16 at_y, const char* title
         copy->copy(*style);
         return copy;
     };
-    separator_style = copy_of(separator);
-    scroll_up_style = copy_of(scroll_up);
-    scroll_down_style = copy_of(scroll_down);
-    submenu_background_style = copy_of(submenu_background);
+    separator_style = copy_of(settings.separator);
+    scroll_up_style = copy_of(settings.scroll_up);
+    scroll_down_style = copy_of(settings.scroll_down);
+    submenu_background_style = copy_of(settings.submenu_background);
     // 4.
     IMAGE* screen = wm_screen();
     INT_S32 h = background_style.font_y_sz >= 0 ? background_style.font_y_sz : (screen ? screen->font_height : 0);

@@ -29,13 +29,9 @@ WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16
                          WM_STYLE_SET* background_style, WM_STYLE_SET* item_style,
                          WM_LIST_BOX_CHANGE_CALLBACK callback, void* user, void* extra,
                          WM_STYLE_SET* alternative_item_style, const DIALOG_EFFECT* effect_settings)
-    : WM_MENU(x1, y1, x2, y2, "", WM_MENU_BELOW, button_style, background_style, item_style, alternative_item_style,
-              nullptr, nullptr, nullptr, effect_or_default(effect_settings), nullptr) {
-    change_callback = callback;
-    change_user = user;
-    change_extra = extra;
-    set_entries(entry_count, texts, chosen);
-}
+    : WM_LIST_BOX(WM_LIST_BOX_SETTINGS{x1, y1, x2, y2, entry_count, texts, chosen, button_style, background_style,
+                                       item_style, alternative_item_style, nullptr, nullptr, callback, user, extra,
+                                       effect_settings}) {}
 
 WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S32, INT_S16 entry_count,
                          const char* const* texts, INT_S16 chosen, WM_STYLE_SET* button_style,
@@ -43,26 +39,38 @@ WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S32
                          WM_STYLE_SET* alternative_item_style, WM_STYLE_SET* scroll_up_style,
                          WM_STYLE_SET* scroll_down_style, WM_LIST_BOX_CHANGE_CALLBACK callback, void* user,
                          void* extra, const DIALOG_EFFECT* effect_settings)
-    : WM_MENU(x1, y1, x2, y2, "", WM_MENU_BELOW, button_style, background_style, item_style, alternative_item_style,
-              nullptr, scroll_up_style, scroll_down_style, effect_or_default(effect_settings), nullptr) {
-    change_callback = callback;
-    change_user = user;
-    change_extra = extra;
-    set_entries(entry_count, texts, chosen);
+    : WM_LIST_BOX(WM_LIST_BOX_SETTINGS{x1, y1, x2, y2, entry_count, texts, chosen, button_style, background_style,
+                                       item_style, alternative_item_style, scroll_up_style, scroll_down_style,
+                                       callback, user, extra, effect_settings}) {}
+
+WM_LIST_BOX::WM_LIST_BOX(const WM_LIST_BOX_SETTINGS& settings)
+    : WM_MENU(WM_MENU_SETTINGS{settings.x1, settings.y1, settings.x2, settings.y2, "", WM_MENU_BELOW,
+                               settings.button_style, settings.background_style, settings.item_style,
+                               settings.alternative_item_style, nullptr, settings.scroll_up_style,
+                               settings.scroll_down_style, effect_or_default(settings.effect_settings), nullptr}) {
+    change_callback = settings.callback;
+    change_user = settings.user;
+    change_extra = settings.extra;
+    set_entries(settings.entry_count, settings.texts, settings.chosen);
 }
 
 WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S32, INT_S16 entry_count,
                          const char* const* texts, INT_S16 chosen, const COLOUR* background, const COLOUR* text,
                          const COLOUR* highlight, bool is_visible, WM_LIST_BOX_CHANGE_CALLBACK callback, void* user,
                          void* extra, const DIALOG_EFFECT* effect_settings)
-    : WM_MENU(x1, y1, x2, y2, background, text, highlight, text, "", is_visible, WM_MENU_BELOW,
-              effect_or_default(effect_settings)) {
+    : WM_LIST_BOX(WM_LIST_BOX_COLOUR_SETTINGS{x1, y1, x2, y2, entry_count, texts, chosen, background, text,
+                                              highlight, is_visible, callback, user, extra, effect_settings}) {}
+
+WM_LIST_BOX::WM_LIST_BOX(const WM_LIST_BOX_COLOUR_SETTINGS& settings)
+    : WM_MENU(WM_MENU_COLOUR_SETTINGS{settings.x1, settings.y1, settings.x2, settings.y2, settings.background,
+                                      settings.text, settings.highlight, settings.text, "", settings.visible,
+                                      WM_MENU_BELOW, effect_or_default(settings.effect_settings)}) {
     // Left-justified caption and a down arrow.
     flags = WM_BUTTON_LEFT_JUSTIFY | WM_BUTTON_DOWN_ARROW;
-    change_callback = callback;
-    change_user = user;
-    change_extra = extra;
-    set_entries(entry_count, texts, chosen);
+    change_callback = settings.callback;
+    change_user = settings.user;
+    change_extra = settings.extra;
+    set_entries(settings.entry_count, settings.texts, settings.chosen);
 }
 
 void WM_LIST_BOX::set_entries(INT_S16 entry_count, const char* const* texts, INT_S16 chosen) {

@@ -27,40 +27,55 @@ WM_MENU::WM_MENU(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char* cap
                  WM_STYLE_SET* alternative_item_style, WM_STYLE_SET* separator_style, WM_STYLE_SET* scroll_up_style,
                  WM_STYLE_SET* scroll_down_style, const DIALOG_EFFECT* effect_settings,
                  WM_STYLE_SET* submenu_background_style)
-    : WM_BUTTON(x1, y1, x2, y2, button_style_set, caption_text, nullptr, menu_button_event, 0, nullptr,
-                WM_BUTTON_NOTIFY_PRESS) {
-    // 1.
+    : WM_MENU(WM_MENU_SETTINGS{x1, y1, x2, y2, caption_text, menu_side, button_style_set, background_style,
+                               item_style, alternative_item_style, separator_style, scroll_up_style,
+                               scroll_down_style, effect_settings, submenu_background_style}) {}
+
+WM_MENU::WM_MENU(const WM_MENU_SETTINGS& settings)
+    : WM_BUTTON(WM_BUTTON_SETTINGS{settings.x1, settings.y1, settings.x2, settings.y2, settings.button_style,
+                                   settings.caption, nullptr, menu_button_event, 0, nullptr,
+                                   WM_BUTTON_NOTIFY_PRESS}) {
     event_id = reinterpret_cast<PTR_INT_CAST>(this);
-    // 2.
-    set_up(menu_side, background_style, item_style, alternative_item_style, separator_style, scroll_up_style,
-           scroll_down_style, effect_settings, submenu_background_style);
-    // 3.
-    if (button_style_set) {
-        x_gap = button_style_set->x_spacing;
-        y_gap = button_style_set->y_spacing;
+    set_up(settings.side, settings.background_style, settings.item_style, settings.alternative_item_style,
+           settings.separator_style, settings.scroll_up_style, settings.scroll_down_style, settings.effect_settings,
+           settings.submenu_background_style);
+    if (settings.button_style) {
+        x_gap = settings.button_style->x_spacing;
+        y_gap = settings.button_style->y_spacing;
     }
 }
 
 WM_MENU::WM_MENU(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const COLOUR* background, const COLOUR* text,
                  const COLOUR* highlight, const COLOUR* highlight_text, const char* caption_text, bool is_visible,
                  INT_S32 menu_side, const DIALOG_EFFECT* effect_settings)
-    : WM_BUTTON(is_visible, menu_button_event, 0, nullptr) {
-    init(x1, y1, x2, y2, caption_text, background, background, background, WM_BUTTON_AUTO_NORMAL, -1, -1, -1, -1, -1,
-         -1, -1, -1, -1, WM_BUTTON_NOTIFY_PRESS);
+    : WM_MENU(WM_MENU_COLOUR_SETTINGS{x1, y1, x2, y2, background, text, highlight, highlight_text, caption_text,
+                                      is_visible, menu_side, effect_settings}) {}
+
+WM_MENU::WM_MENU(const WM_MENU_COLOUR_SETTINGS& settings)
+    : WM_BUTTON(settings.visible, menu_button_event, 0, nullptr) {
+    WM_BUTTON_INIT_SETTINGS button;
+    button.x1 = settings.x1;
+    button.y1 = settings.y1;
+    button.x2 = settings.x2;
+    button.y2 = settings.y2;
+    button.caption = settings.caption;
+    button.background = button.active = button.highlight = settings.background;
+    button.notify = WM_BUTTON_NOTIFY_PRESS;
+    init(button);
     frame_word = 0x000F;
     flags = 0;
-    text_colour = *text;
+    text_colour = *settings.text;
     event_id = reinterpret_cast<PTR_INT_CAST>(this);
     WM_STYLE_SET scratch;
     scratch.set_defaults();
     scratch.shading_flags = 15;
     scratch.drawing_flags = 5;
-    scratch.fg_colour = *text;
-    scratch.bg_colour = *background;
-    scratch.highlight_colour = *highlight;
-    scratch.highlight_text_colour = *highlight_text;
-    scratch.visible = is_visible ? 1 : 0;
-    set_up(menu_side, &scratch, nullptr, nullptr, nullptr, nullptr, nullptr, effect_settings, nullptr);
+    scratch.fg_colour = *settings.text;
+    scratch.bg_colour = *settings.background;
+    scratch.highlight_colour = *settings.highlight;
+    scratch.highlight_text_colour = *settings.highlight_text;
+    scratch.visible = settings.visible ? 1 : 0;
+    set_up(settings.side, &scratch, nullptr, nullptr, nullptr, nullptr, nullptr, settings.effect_settings, nullptr);
 }
 
 void WM_MENU::set_up(INT_S32 menu_side, WM_STYLE_SET* background_style, WM_STYLE_SET* item_style,

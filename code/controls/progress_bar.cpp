@@ -85,6 +85,15 @@ void WM_PROGRESS_BAR::init(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, con
                            INT_S32 full_range, const COLOUR* background, const COLOUR* label_col, const COLOUR* bar,
                            INT_U8 bar_flags, INT_U8 font, INT_S16 font_x, INT_S16 font_y, INT_S16 left,
                            INT_S16 right, INT_S16 top, INT_S16 bottom) {
+    init(WM_PROGRESS_BAR_SETTINGS{at_x, at_y, w, h, label_text, full_range, background, label_col, bar, bar_flags,
+                                  font, font_x, font_y, left, right, top, bottom});
+}
+
+void WM_PROGRESS_BAR::init(const WM_PROGRESS_BAR_SETTINGS& settings) {
+    INT_U8 font = settings.font;
+    INT_S16 font_x = settings.font_x, font_y = settings.font_y;
+    INT_S16 left = settings.left, right = settings.right, top = settings.top, bottom = settings.bottom;
+    const INT_S16 h = settings.height;
     IMAGE* screen = wm_screen();
     if (font == 255) font = screen ? screen->font_index : 255;
     if (font_x == -1 && screen) font_x = screen->font_width;
@@ -95,15 +104,15 @@ void WM_PROGRESS_BAR::init(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, con
     if (top == -1) top = static_cast<INT_S16>(spare < -1 ? 0 : spare / 2);
     if (bottom == -1) bottom = static_cast<INT_S16>(spare < -1 ? 0 : spare / 2);
 
-    x = at_x;
-    y = at_y;
-    width = w;
-    height = h;
-    range = full_range;
+    x = settings.x;
+    y = settings.y;
+    width = settings.width;
+    height = settings.height;
+    range = settings.range;
     value = 0;
-    background_colour = background ? *background : COLOUR_INVISIBLE;
-    label_colour = label_col ? *label_col : COLOUR_INVISIBLE;
-    bar_colour = bar ? *bar : COLOUR_INVISIBLE;
+    background_colour = settings.background ? *settings.background : COLOUR_INVISIBLE;
+    label_colour = settings.label_colour ? *settings.label_colour : COLOUR_INVISIBLE;
+    bar_colour = settings.bar ? *settings.bar : COLOUR_INVISIBLE;
     text_colour = remaining_text_colour = label_colour;
     remaining_colour = COLOUR_INVISIBLE;
     font_id = font;
@@ -113,7 +122,7 @@ void WM_PROGRESS_BAR::init(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, con
     right_gap = right;
     top_gap = top;
     bottom_gap = bottom;
-    flags = bar_flags;
+    flags = settings.flags;
     animation_x_time = animation_y_time = wm_get_tick_count();
     animation_x_rate = animation_y_rate = 0;
     animation_update_rate = 300;
@@ -122,8 +131,8 @@ void WM_PROGRESS_BAR::init(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, con
     // than ending the program.
     text_free(label);
     label = nullptr;
-    if (label_text && !(flags & PROGRESS_BAR_VERTICAL)) {
-        label = text_copy(label_text);
+    if (settings.label_text && !(flags & PROGRESS_BAR_VERTICAL)) {
+        label = text_copy(settings.label_text);
         // A failed copy ends the program.
         if (!label) fatal_error(FATAL_PROGRESS_BAR_TITLE_MEMORY, nullptr);
     }

@@ -25,6 +25,29 @@ const INT_U8 PROGRESS_BAR_NO_SHADING = 0x10;      // ssef_pb_no_shading
 const INT_U8 PROGRESS_BAR_TEXT_ON_BAR = 0x20;     // ssef_pb_position_text_on_bar
 const INT_U8 PROGRESS_BAR_ALT_PERCENTAGE = 0x40;  // ssef_pb_draw_alt_percentage
 
+// The values of WM_PROGRESS_BAR::init, by name: 255 font, -1 sizes and gaps
+// take the defaults.
+struct WM_PROGRESS_BAR_SETTINGS {
+    INT_S16 x = 0;
+    INT_S16 y = 0;
+    INT_S16 width = 0;
+    INT_S16 height = 0;
+    const char* label_text = nullptr;
+    INT_S32 range = 0;
+    // Null = COLOUR_INVISIBLE.
+    const COLOUR* background = nullptr;
+    const COLOUR* label_colour = nullptr;
+    const COLOUR* bar = nullptr;
+    INT_U8 flags = 0;
+    INT_U8 font = 255;
+    INT_S16 font_x = -1;
+    INT_S16 font_y = -1;
+    INT_S16 left = -1;
+    INT_S16 right = -1;
+    INT_S16 top = -1;
+    INT_S16 bottom = -1;
+};
+
 class WM_PROGRESS_BAR : public WM_SCREEN_OBJECT {
 public:
     // Owned (text_copy); null = none. The label is never kept for a vertical bar.
@@ -78,6 +101,7 @@ public:
     void init(INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 height, const char* label_text, INT_S32 range,
               const COLOUR* background, const COLOUR* label_col, const COLOUR* bar, INT_U8 flags, INT_U8 font,
               INT_S16 font_x, INT_S16 font_y, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom);
+    void init(const WM_PROGRESS_BAR_SETTINGS& settings);
     // From a style set's images, else the named pictures in the folder; true
     // when the empty and full frames both have a picture.
     bool load_frames(const char* folder_text, const char* name, WM_STYLE_SET* style);
