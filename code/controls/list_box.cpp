@@ -74,16 +74,13 @@ WM_LIST_BOX::WM_LIST_BOX(const WM_LIST_BOX_COLOUR_SETTINGS& settings)
 }
 
 void WM_LIST_BOX::set_entries(INT_S16 entry_count, const char* const* texts, INT_S16 chosen) {
-    // 1.
     set_kind(WM_KIND_LIST_BOX);
-    // 2.
     copy_icon = 1;
     row_count = 0;
     caption_dirty = 0;
     pointer_inside = 0;
     chosen_index = -1;
     reported_index = -1;
-    // 3.
     if (entry_count <= 0 || !texts || !floating_menu) return;
     // Laid out and placed once, after the last entry: the same result as
     // after each one, without a fill that grows with the square.
@@ -96,7 +93,6 @@ void WM_LIST_BOX::set_entries(INT_S16 entry_count, const char* const* texts, INT
     --floating_menu->layout_held;
     floating_menu_layout(floating_menu);
     place_menu();
-    // 4.
     if (row_count <= 0) return;
     INT_S16 index = chosen < 0 ? 0 : chosen;
     if (index >= row_count) index = static_cast<INT_S16>(row_count - 1);
@@ -110,20 +106,16 @@ void WM_LIST_BOX::set_entries(INT_S16 entry_count, const char* const* texts, INT
 
 WM_BUTTON* WM_LIST_BOX::add_entry(const char* text, INT_S32 value, bool submenu, bool keep_value,
                                   bool separator_first) {
-    // 1.
     if (!text || !floating_menu) return nullptr;
     WM_BUTTON* item = nullptr;
     if (submenu) {
-        // 2.
         item = floating_menu_add_submenu(floating_menu, text, separator_first, true, nullptr, nullptr);
     } else {
-        // 3.
         if (separator_first) ++row_count;
         if (!keep_value) value = row_count;
         item = floating_menu->add_item(text, list_box_item_event, reinterpret_cast<PTR_INT_CAST>(this),
                                        value_word(value), separator_first);
     }
-    // 4.
     place_menu();
     if (row_count == chosen_index || (separator_first && row_count - 1 == chosen_index)) update_caption();
     ++row_count;
@@ -177,10 +169,8 @@ void WM_LIST_BOX::select_value(INT_S32 value, bool silent) {
 }
 
 void WM_LIST_BOX::update_caption() {
-    // 1.
     WM_BUTTON* item = floating_menu ? floating_menu->get_item(chosen_index) : nullptr;
     const char* text = "";
-    // 2.
     if (item) {
         chosen_value = static_cast<INT_S32>(reinterpret_cast<intptr_t>(item->user_data));
         if (item->caption) text = item->caption;
@@ -194,7 +184,6 @@ void WM_LIST_BOX::update_caption() {
             if (visible) refresh();
         }
     }
-    // 3.
     list_box_fit_caption(this, text);
 }
 
@@ -230,10 +219,9 @@ void list_box_fit_caption(WM_BUTTON* button, const char* text) {
 }
 
 int WM_LIST_BOX::process_input() {
-    // 1.
     int result = WM_MENU::process_input();
     if (result != WM_RESULT_NONE) return result;
-    // 2. The first wheel count after the pointer enters is not ours.
+    // The first wheel count after the pointer enters is not ours.
     const bool inside = contains_point(wm_mouse_x(), wm_mouse_y());
     if (!inside) {
         pointer_inside = 0;
@@ -252,14 +240,10 @@ int WM_LIST_BOX::process_input() {
         mouse_wheel_count = 0;
         pointer_inside = 1;
     }
-    // 3.
     if (chosen_index == reported_index && !caption_dirty) return WM_RESULT_NONE;
-    // 4.
     caption_dirty = 0;
     update_caption();
-    // 5.
     if (chosen_index == reported_index) return WM_RESULT_NONE;
-    // 6.
     reported_index = chosen_index;
     if (changed_by_user) {
         changed_by_user = 0;
@@ -270,7 +254,6 @@ int WM_LIST_BOX::process_input() {
             held = saved;
         }
     }
-    // 7.
     return result;
 }
 

@@ -116,14 +116,14 @@ void WM_SCROLLBAR::draw_looks(INT_S32 p) {
     const bool across = is_horizontal();
     const RECT whole{x, y, x + w - 1, y + h - 1};
 
-    // 1. Track.
+    // Track.
     const COLOUR track = part_colour(track_colour, hover_bar != 0);
     if (shade)
         shaded(s, whole, track, black, 0);
     else
         fill(s, whole, track);
 
-    // 2. Slider.
+    // Slider.
     const COLOUR slider = part_colour(slider_colour, hover_slider != 0);
     if (shade) {
         const RECT box = across ? RECT{p - S + 2, y + 2, p - 2, y + h - 3} : RECT{x + 2, p + 1, x + w - 3, p + S - 2};
@@ -149,7 +149,7 @@ void WM_SCROLLBAR::draw_looks(INT_S32 p) {
         }
     }
 
-    // 3. Buttons.
+    // Buttons.
     if (has_buttons()) {
         for (INT_S32 which = 0; which < 2; ++which) {
             const bool is_less = which == 0;
@@ -198,7 +198,7 @@ void WM_SCROLLBAR::draw_looks(INT_S32 p) {
         }
     }
 
-    // 4. Outline.
+    // Outline.
     if (has_alpha(outline_colour)) {
         if (shade)
             s->draw_rounded_rect(narrow16(x + 1), narrow16(y + 1), narrow16(x + w - 2), narrow16(y + h - 2),
@@ -208,7 +208,7 @@ void WM_SCROLLBAR::draw_looks(INT_S32 p) {
                          15);
     }
 
-    // 5. Outer frame.
+    // Outer frame.
     draw_frame(x, y, narrow16(x + w - 1), narrow16(y + h - 1), static_cast<INT_U16>(shade ? 0x80FF : 0x800F),
                &track_colour, shade ? 1 : 4, -1);
 }
