@@ -85,11 +85,15 @@ bool SPRITE::overlaps(const SPRITE& other) const {
 WM_ANIMATION::WM_ANIMATION(INT_S16 ax, INT_S16 ay, IMAGE* source, INT_S16 count, INT_S16 frame_delay,
                            INT_U8 is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user,
                            INT_S32 mode)
-    : WM_SCREEN_OBJECT(is_visible != 0, callback, id, user), sprite(wm_screen(), source, count),
-      delay(frame_delay), click_mode(mode) {
-    sprite.set_frame(ax, ay, 1);
-    x = ax;
-    y = ay;
+    : WM_ANIMATION(WM_ANIMATION_SETTINGS{ax, ay, source, count, frame_delay, is_visible, callback, id, user, mode}) {}
+
+WM_ANIMATION::WM_ANIMATION(const WM_ANIMATION_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.visible != 0, settings.callback, settings.event_id, settings.user_data),
+      sprite(wm_screen(), settings.source, settings.frame_count), delay(settings.delay),
+      click_mode(settings.click_mode) {
+    sprite.set_frame(settings.x, settings.y, 1);
+    x = settings.x;
+    y = settings.y;
     width = sprite.frame_width;
     height = sprite.frame_height;
     set_kind(WM_KIND_ANIMATION);

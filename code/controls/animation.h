@@ -47,6 +47,23 @@ private:
     void save_under(INT_S16 width, INT_S16 height);
 };
 
+// The values of the constructor, by name.
+struct WM_ANIMATION_SETTINGS {
+    INT_S16 x = 0;
+    INT_S16 y = 0;
+    // The frames side by side; not owned.
+    IMAGE* source = nullptr;
+    INT_S16 frame_count = 1;
+    // ms between two frames.
+    INT_S16 delay = 0;
+    INT_U8 visible = 1;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST event_id = 0;
+    void* user_data = nullptr;
+    // 0 fire on a press, 1 on a release, 2 on both.
+    INT_S32 click_mode = 0;
+};
+
 class WM_ANIMATION : public WM_SCREEN_OBJECT {
 public:
     SPRITE sprite;
@@ -75,6 +92,7 @@ public:
 
     WM_ANIMATION(INT_S16 x, INT_S16 y, IMAGE* source, INT_S16 frame_count, INT_S16 delay, INT_U8 visible,
                  WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user_data, INT_S32 click_mode);
+    explicit WM_ANIMATION(const WM_ANIMATION_SETTINGS& settings);
 
     int process_input() override;
     int update(bool popups) override;

@@ -2,6 +2,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "graphics/image_cache.h"
 #include "platform/input.h"
 #include "platform/sound_buffer.h"
@@ -32,14 +33,6 @@ const char* const FRAME_NAME_FORMATS[BUTTON_FRAME_COUNT] = {
     "%s_active_disabled", "%s_active_over", "%s_highlighted", "%s_flashing", "%s_dragging"};
 
 COLOUR colour_or_invisible(const COLOUR* colour) { return colour ? *colour : COLOUR_INVISIBLE; }
-
-char* copy_text(const char* text) {
-    if (!text) text = "";
-    size_t n = strlen(text) + 1;
-    char* copy = static_cast<char*>(malloc(n));
-    if (copy) memcpy(copy, text, n);
-    return copy;
-}
 
 // Text width in a font, measured on the screen image (its defaults fill in
 // -1); a stand-in image with the built-in defaults when there is none.
@@ -137,7 +130,13 @@ WM_BUTTON::WM_BUTTON(bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST i
 WM_BUTTON::WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET* style, const char* text,
                      const char* hint_text, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user,
                      INT_U8 notify_bits)
-    : WM_SCREEN_OBJECT(style ? style->visible != 0 : true, callback, id, user), flash_text("") {
+    : WM_BUTTON(WM_BUTTON_SETTINGS{x1, y1, x2, y2, style, text, hint_text, callback, id, user, notify_bits}) {}
+
+WM_BUTTON::WM_BUTTON(const WM_BUTTON_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.style ? settings.style->visible != 0 : true, settings.callback, settings.event_id,
+                       settings.user_data),
+      flash_text("") {
+    WM_STYLE_SET* style = settings.style;
     static WM_STYLE_SET default_style;
     if (!style) style = &default_style;
 
@@ -156,10 +155,11 @@ WM_BUTTON::WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SE
     INT_U32 style_flags = button_flags_of_style(*style);
 
     COLOUR active = colour_is_invisible(style->active_colour) ? style->bg_colour : style->active_colour;
-    init(x1, y1, x2, y2, text, &style->bg_colour, &active, &style->highlight_colour, mode,
-         static_cast<INT_S8>(style->font_id), style->font_x_sz, style->font_y_sz, style->border_left_gap,
-         style->border_right_gap, style->border_top_gap, style->border_bottom_gap, style->x_spacing,
-         style->y_spacing, notify_bits);
+    init(WM_BUTTON_INIT_SETTINGS{settings.x1, settings.y1, settings.x2, settings.y2, settings.caption,
+                                 &style->bg_colour, &active, &style->highlight_colour, mode,
+                                 static_cast<INT_S8>(style->font_id), style->font_x_sz, style->font_y_sz,
+                                 style->border_left_gap, style->border_right_gap, style->border_top_gap,
+                                 style->border_bottom_gap, style->x_spacing, style->y_spacing, settings.notify});
 
     // init resets the frame word.
     frame_word = word;
@@ -180,7 +180,7 @@ WM_BUTTON::WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SE
     take(&disabled_text_colour, style->disabled_text_colour, false);
     take(&active_text_colour, style->active_text_colour, false);
 
-    if (hint_text) set_hint(hint_text);
+    if (settings.hint_text) set_hint(settings.hint_text);
     if ((style->drawing_flags & ssf_disabled) && enabled) {
         down = 0;
         enabled = 0;
@@ -194,6 +194,14 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
                      const COLOUR* active, const COLOUR* highlight, INT_S32 mode, INT_S8 font,
                      INT_S16 glyph_w, INT_S16 glyph_h, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom,
                      INT_S16 spacing_x, INT_S16 spacing_y, INT_U8 notify_bits) {
+    init(WM_BUTTON_INIT_SETTINGS{x1, y1, x2, y2, text, background, active, highlight, mode, font, glyph_w, glyph_h,
+                                 left, right, top, bottom, spacing_x, spacing_y, notify_bits});
+}
+
+void WM_BUTTON::init(const WM_BUTTON_INIT_SETTINGS& settings) {
+    INT_S8 font = settings.font_id;
+    INT_S16 glyph_w = settings.glyph_width, glyph_h = settings.glyph_height;
+    const char* text = settings.caption;
     if (!button_hint_style_ready) {
         button_hint_style.shading_type = 3;
         button_hint_style.fg_colour = 0xFF000000;
@@ -212,20 +220,20 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
     font_id = font;
     glyph_width = glyph_w;
     glyph_height = glyph_h;
-    auto_mode = mode;
+    auto_mode = settings.auto_mode;
 
     INT_S16 fw = frame_width(1);
-    left_gap = left == -1 ? fw : left;
-    right_gap = right == -1 ? fw : right;
-    top_gap = top == -1 ? fw : top;
-    bottom_gap = bottom == -1 ? fw : bottom;
-    x_spacing = spacing_x == -1 ? left_gap : spacing_x;
-    y_spacing = spacing_y == -1 ? top_gap : spacing_y;
+    left_gap = settings.left_gap == -1 ? fw : settings.left_gap;
+    right_gap = settings.right_gap == -1 ? fw : settings.right_gap;
+    top_gap = settings.top_gap == -1 ? fw : settings.top_gap;
+    bottom_gap = settings.bottom_gap == -1 ? fw : settings.bottom_gap;
+    x_spacing = settings.x_spacing == -1 ? left_gap : settings.x_spacing;
+    y_spacing = settings.y_spacing == -1 ? top_gap : settings.y_spacing;
 
-    INT_S16 w = static_cast<INT_S16>(x2 - x1 + 1);
+    INT_S16 w = static_cast<INT_S16>(settings.x2 - settings.x1 + 1);
     if (w <= 0)
         w = static_cast<INT_S16>(measure(font_id, glyph_width, glyph_height, text) + right_gap + left_gap);
-    INT_S16 h = static_cast<INT_S16>(y2 - y1 + 1);
+    INT_S16 h = static_cast<INT_S16>(settings.y2 - settings.y1 + 1);
     if (h <= 0) {
         INT_S16 gh = glyph_height;
         if (gh < 0) gh = screen ? screen->font_height : 0;
@@ -233,8 +241,8 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
     }
     width = w;
     height = h;
-    x = x1;
-    y = y1;
+    x = settings.x1;
+    y = settings.y1;
 
     enabled = 1;
     active_mark[0] = 0;
@@ -262,19 +270,19 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
     frame_word = 0x000F;
     flash_on = 0;
     flash_mask = 0x20;
-    notify = notify_bits;
+    notify = settings.notify;
 
-    background_colour = colour_or_invisible(background);
-    active_colour = colour_or_invisible(active);
-    highlight_colour = colour_or_invisible(highlight);
+    background_colour = colour_or_invisible(settings.background);
+    active_colour = colour_or_invisible(settings.active);
+    highlight_colour = colour_or_invisible(settings.highlight);
     text_colour = 0xFF000000;
     fading_colour = 0xFF000000;
     active_text_colour = highlight_text_colour = mouse_over_colour = mouse_over_text_colour = COLOUR_INVISIBLE;
     flashing_text_colour = disabled_colour = disabled_text_colour = underline_colour = COLOUR_INVISIBLE;
 
     if (visible) refresh();
-    free(caption);
-    caption = copy_text(text);
+    text_free(caption);
+    caption = text_copy(text ? text : "");
     if (!caption) fatal_error(FATAL_BUTTON_TITLE, nullptr);
 
     set_kind(WM_KIND_BUTTON);
@@ -283,7 +291,7 @@ void WM_BUTTON::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
 WM_BUTTON::~WM_BUTTON() {
     if (report_hover_end && hover && hover_callback) hover_callback(this, 0, hover_user, hover_extra);
     set_hint(nullptr);
-    free(caption);
+    text_free(caption);
     caption = nullptr;
     // A button dragged at this moment is its own popup.
     popup_list_remove(this);
@@ -355,8 +363,8 @@ int WM_BUTTON::update(bool popups) {
 bool WM_BUTTON::set_caption(const char* text, bool fit) {
     if (!text) return false;
     if (visible) refresh();
-    free(caption);
-    caption = copy_text(text);
+    text_free(caption);
+    caption = text_copy(text);
     if (!caption) return false;
     if (fit) {
         INT_S16 need = static_cast<INT_S16>(left_gap + right_gap + measure(-1, -1, -1, text) + 1);
@@ -555,11 +563,52 @@ int WM_BUTTON::process_input() {
     return result;
 }
 
+// The pointer and the buttons as one input pass sees them, once the keys
+// have stood in for them.
+struct BUTTON_INPUT {
+    INT_S16 px = 0, py = 0;
+    bool inside = false;
+    bool left = false;
+    bool right = false;
+    // The confirm key stands in for the pointer.
+    bool keyed = false;
+};
+
 int WM_BUTTON::button_input() {
-    INT_U32 now = frame_tick;
-    INT_S16 px = wm_mouse_x();
-    INT_S16 py = wm_mouse_y();
-    INT_U32 buttons = wm_mouse_buttons();
+    const INT_U32 now = frame_tick;
+    BUTTON_INPUT in = read_pointer();
+    if (!let_keys_stand_in(in)) return WM_RESULT_NONE;
+
+    // Children and the click callback.
+    int result = WM_SCREEN_OBJECT::process_input();
+    if (result != WM_RESULT_NONE) return result;
+    if (!visible) return WM_RESULT_NONE;
+
+    result = drag_input(in.inside, in.left, in.right, in.px, in.py);
+    if (result != WM_RESULT_NONE) return result;
+    hint_input(in.inside, in.left, in.px, in.py);
+    follow_active_query();
+    if (!enabled) return WM_RESULT_NONE;
+
+    follow_hover(in);
+    result = report_event(in, now);
+    if (!in.left && down && auto_mode == WM_BUTTON_AUTO_NORMAL) {
+        down = 0;
+        armed = 0;
+        refresh();
+    }
+    set_cursor(in.inside, in.left, in.right);
+    held = in.left ? 1 : 0;
+    right_held = in.right ? 1 : 0;
+    if (!in.left) armed = 0;
+    return result;
+}
+
+BUTTON_INPUT WM_BUTTON::read_pointer() {
+    BUTTON_INPUT in;
+    in.px = wm_mouse_x();
+    in.py = wm_mouse_y();
+    const INT_U32 buttons = wm_mouse_buttons();
 
     // A walk that stopped at an earlier widget may have kept this button
     // from seeing a release: a button still remembered as held that was
@@ -570,104 +619,93 @@ int WM_BUTTON::button_input() {
         releases_seen[i] = mouse_release_count[i];
     }
 
-    // 1. The pointer.
-    bool inside = contains_point(px, py);
-    bool left = (buttons & 0x1) != 0;
-    bool right = (buttons & 0x2) != 0;
-    if (menu_item) armed = inside && left ? 1 : 0;
+    in.inside = contains_point(in.px, in.py);
+    in.left = (buttons & 0x1) != 0;
+    in.right = (buttons & 0x2) != 0;
+    if (menu_item) armed = in.inside && in.left ? 1 : 0;
+    return in;
+}
 
-    // 2. Keys stand in for the pointer: the confirm key on the focused
-    // button, the shortcut key on any.
+bool WM_BUTTON::let_keys_stand_in(BUTTON_INPUT& in) {
+    // The confirm key on the focused button, the shortcut key on any.
     bool confirm_down = false;
-    bool shortcut_down = shortcut_key >= 0 && wm_is_key_down(shortcut_key);
-    bool keyed = false;
+    const bool shortcut_down = shortcut_key >= 0 && wm_is_key_down(shortcut_key);
     if (focus_object == this || treat_as_focused) {
         confirm_down = wm_is_key_down(confirm_key);
         if (confirm_down || confirm_held) {
-            left = confirm_down;
-            inside = true;
-            right = false;
-            keyed = true;
+            in.left = confirm_down;
+            in.inside = true;
+            in.right = false;
+            in.keyed = true;
         }
     }
-    if (!keyed) {
+    if (!in.keyed) {
         if (shortcut_down || shortcut_held) {
-            left = shortcut_down;
-            inside = true;
-            right = false;
+            in.left = shortcut_down;
+            in.inside = true;
+            in.right = false;
         } else if (auto_mode == WM_BUTTON_AUTO_ACTIVATE) {
-            // 3. Entering presses, leaving releases; a real press is ignored.
-            if (inside && left) {
+            // Entering presses, leaving releases; a real press is ignored.
+            if (in.inside && in.left) {
                 confirm_held = confirm_down ? 1 : 0;
                 shortcut_held = 0;
-                return WM_RESULT_NONE;
+                return false;
             }
-            left = inside;
-            down = inside ? 1 : 0;
+            in.left = in.inside;
+            down = in.inside ? 1 : 0;
         }
     }
     confirm_held = confirm_down ? 1 : 0;
     shortcut_held = shortcut_down ? 1 : 0;
+    return true;
+}
 
-    // 4. Children and the click callback.
-    int result = WM_SCREEN_OBJECT::process_input();
-    if (result != WM_RESULT_NONE) return result;
-    if (!visible) return WM_RESULT_NONE;
-
-    // 5. Drag and drop.
-    result = drag_input(inside, left, right, px, py);
-    if (result != WM_RESULT_NONE) return result;
-
-    // 6. The hint.
-    hint_input(inside, left, px, py);
-
-    // 7. The owner's active state.
-    if (active_query) {
-        INT_U8 now_active = active_query(this, active_query_user) ? 1 : 0;
-        if (now_active != active) {
-            active = now_active;
-            refresh();
-        }
+void WM_BUTTON::follow_active_query() {
+    if (!active_query) return;
+    const INT_U8 now_active = active_query(this, active_query_user) ? 1 : 0;
+    if (now_active != active) {
+        active = now_active;
+        refresh();
     }
+}
 
-    // 8.
-    if (!enabled) return WM_RESULT_NONE;
-
-    // 9. Hover.
-    if ((inside ? 1 : 0) != hover) {
-        hover = inside ? 1 : 0;
+void WM_BUTTON::follow_hover(const BUTTON_INPUT& in) {
+    if ((in.inside ? 1 : 0) != hover) {
+        hover = in.inside ? 1 : 0;
         if (hover_callback) hover_callback(this, hover, hover_user, hover_extra);
         if (state_frames[BUTTON_FRAME_OVER].has_image() || !colour_is_invisible(mouse_over_colour) ||
             !colour_is_invisible(mouse_over_text_colour) || hover_icon.width != 0)
             refresh();
     }
-    if ((auto_mode == WM_BUTTON_AUTO_DEPRESS || menu_item) && down != (inside ? 1 : 0)) {
-        down = inside ? 1 : 0;
+    if ((auto_mode == WM_BUTTON_AUTO_DEPRESS || menu_item) && down != (in.inside ? 1 : 0)) {
+        down = in.inside ? 1 : 0;
         refresh();
     }
 
     // Slide press: while the left button is held the button is down
     // whenever the pointer is over it, so a release over it fires it
     // wherever the press began.
-    if (slide_press && left && held && !keyed && auto_mode == WM_BUTTON_AUTO_NORMAL) {
-        const INT_U8 over = inside ? 1 : 0;
+    if (slide_press && in.left && held && !in.keyed && auto_mode == WM_BUTTON_AUTO_NORMAL) {
+        const INT_U8 over = in.inside ? 1 : 0;
         if (armed != over || down != over) {
             armed = down = over;
             refresh();
         }
     }
+}
 
-    // 10. Events: press, release, release outside; auto-repeat wins.
+int WM_BUTTON::report_event(const BUTTON_INPUT& in, INT_U32 now) {
+    // Press, release, release outside; auto-repeat wins.
     INT_U8 event = 0;
     INT_U8 release_type = 0;
-    if (inside || auto_mode == WM_BUTTON_AUTO_ACTIVATE) {
-        if (left && !held) {
+    if (in.inside || auto_mode == WM_BUTTON_AUTO_ACTIVATE) {
+        if (in.left && !held) {
             armed = 1;
             repeat_time = now;
             repeating = 0;
             take_focus();
             event = WM_BUTTON_NOTIFY_PRESS;
-        } else if (held && !left && (armed || menu_item)) {
+        } else if (held && !in.left && (armed || menu_item)) {
             armed = 0;
             if (!repeating || menu_item) {
                 event = WM_BUTTON_NOTIFY_RELEASE;
@@ -677,35 +715,19 @@ int WM_BUTTON::button_input() {
             repeat_time = 0;
         }
     }
-    if (!inside && (notify & WM_BUTTON_NOTIFY_RELEASE_OUTSIDE) && held && !left && armed) {
+    if (!in.inside && (notify & WM_BUTTON_NOTIFY_RELEASE_OUTSIDE) && held && !in.left && armed) {
         armed = 0;
         event = WM_BUTTON_NOTIFY_RELEASE_OUTSIDE;
         release_type = 1;
     }
-    if ((notify & WM_BUTTON_NOTIFY_REPEAT) && (left || auto_mode == WM_BUTTON_AUTO_ACTIVATE) && inside &&
+    if ((notify & WM_BUTTON_NOTIFY_REPEAT) && (in.left || auto_mode == WM_BUTTON_AUTO_ACTIVATE) && in.inside &&
         (armed || menu_item) && now > repeat_time + (repeating ? REPEAT_NEXT_MS : REPEAT_FIRST_MS)) {
         repeat_time = now;
         repeating = 1;
         event = WM_BUTTON_NOTIFY_REPEAT;
         release_type = 0;
     }
-    if (event) result = fire(event, release_type, left);
-
-    // 11.
-    if (!left && down && auto_mode == WM_BUTTON_AUTO_NORMAL) {
-        down = 0;
-        armed = 0;
-        refresh();
-    }
-
-    // 12. Pointer shape.
-    set_cursor(inside, left, right);
-
-    // 13.
-    held = left ? 1 : 0;
-    right_held = right ? 1 : 0;
-    if (!left) armed = 0;
-    return result;
+    return event ? fire(event, release_type, in.left) : WM_RESULT_NONE;
 }
 
 // ---- hint text ----

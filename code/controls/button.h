@@ -22,6 +22,8 @@
 
 class FOLDER;
 class WM_BUTTON;
+struct BUTTON_INPUT;
+struct BUTTON_PAINT;
 
 // Styles every button hint; button_hint_style_ready keeps the built-in look
 // from overwriting a loaded one.
@@ -108,6 +110,49 @@ typedef void (*WM_BUTTON_HOVER_CALLBACK)(WM_BUTTON* button, INT_U8 inside, void*
 // A non-zero answer is returned as the input result.
 typedef int (*WM_DRAG_CALLBACK)(WM_BUTTON* button, WM_SCREEN_OBJECT* target, int x, int y, int event,
                                 void* drag_user, void* drag_extra);
+
+// The values of the style-set constructor, by name.
+struct WM_BUTTON_SETTINGS {
+    // x2 < x1 or y2 < y1 sizes the button from its caption.
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    // Null = the style set's defaults.
+    WM_STYLE_SET* style = nullptr;
+    const char* caption = nullptr;
+    // Null or "" = no hint.
+    const char* hint_text = nullptr;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST event_id = 0;
+    void* user_data = nullptr;
+    INT_U8 notify = 0;
+};
+
+// The values of WM_BUTTON::init, by name; -1 takes the default as init
+// describes.
+struct WM_BUTTON_INIT_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    const char* caption = nullptr;
+    // Null = COLOUR_INVISIBLE.
+    const COLOUR* background = nullptr;
+    const COLOUR* active = nullptr;
+    const COLOUR* highlight = nullptr;
+    INT_S32 auto_mode = WM_BUTTON_AUTO_NORMAL;
+    INT_S8 font_id = -1;
+    INT_S16 glyph_width = -1;
+    INT_S16 glyph_height = -1;
+    INT_S16 left_gap = -1;
+    INT_S16 right_gap = -1;
+    INT_S16 top_gap = -1;
+    INT_S16 bottom_gap = -1;
+    INT_S16 x_spacing = -1;
+    INT_S16 y_spacing = -1;
+    INT_U8 notify = 0;
+};
 
 class WM_BUTTON : public WM_SCREEN_OBJECT {
 public:
@@ -224,6 +269,7 @@ public:
     WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET* style, const char* caption,
               const char* hint_text, WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user_data,
               INT_U8 notify);
+    explicit WM_BUTTON(const WM_BUTTON_SETTINGS& settings);
     ~WM_BUTTON() override;
 
     void hide(bool popups, bool children) override;
@@ -244,6 +290,7 @@ public:
               const COLOUR* active, const COLOUR* highlight, INT_S32 auto_mode, INT_S8 font_id,
               INT_S16 glyph_width, INT_S16 glyph_height, INT_S16 left_gap, INT_S16 right_gap, INT_S16 top_gap,
               INT_S16 bottom_gap, INT_S16 x_spacing, INT_S16 y_spacing, INT_U8 notify);
+    void init(const WM_BUTTON_INIT_SETTINGS& settings);
     // False for a null text. With fit the button grows to the text, never
     // shrinks.
     bool set_caption(const char* text, bool fit);
@@ -259,7 +306,14 @@ protected:
     WM_BUTTON(bool visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user_data);
 
 private:
+    // One input pass, in its steps.
     int button_input();
+    BUTTON_INPUT read_pointer();
+    // False when the pass ends at once (auto-activate ignores a real press).
+    bool let_keys_stand_in(BUTTON_INPUT& in);
+    void follow_active_query();
+    void follow_hover(const BUTTON_INPUT& in);
+    int report_event(const BUTTON_INPUT& in, INT_U32 now);
     void hint_input(bool inside, bool left, INT_S16 px, INT_S16 py);
     void open_hint_at(INT_S16 hx, INT_S16 hy);
     void close_hint();
@@ -270,6 +324,21 @@ private:
     // The rectangle of the dragged copy.
     void invalidate_drag_copy();
     int fire(INT_U8 event_bit, INT_U8 release_type, bool left);
+
+    // The steps of draw_content, in the order they paint.
+    BUTTON_PAINT start_paint(IMAGE* screen) const;
+    void choose_colours(BUTTON_PAINT& paint) const;
+    // Writes the indented bit of the frame word.
+    void follow_press_in_bevel(BUTTON_PAINT& paint);
+    void draw_face_from_frames(BUTTON_PAINT& paint);
+    void draw_shaded_face(BUTTON_PAINT& paint);
+    void choose_text_effects(BUTTON_PAINT& paint) const;
+    void place_caption(BUTTON_PAINT& paint);
+    void draw_icon(BUTTON_PAINT& paint);
+    void draw_caption(BUTTON_PAINT& paint);
+    void draw_active_mark(BUTTON_PAINT& paint);
+    void draw_arrows(BUTTON_PAINT& paint);
+    void draw_drag_copy(BUTTON_PAINT& paint);
     friend class WM_CHECK_BOX;
 };
 

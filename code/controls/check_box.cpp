@@ -31,8 +31,13 @@ WM_CHECK_BOX::WM_CHECK_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_ST
 WM_CHECK_BOX::WM_CHECK_BOX(INT_S16 x_, INT_S16 y_, const COLOUR* background, const COLOUR* text,
                            const char* label_text, INT_S8 font, INT_S16 glyph_w, INT_S16 glyph_h,
                            WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user, bool is_visible)
-    : WM_SCREEN_OBJECT(is_visible, callback, id, user) {
-    build(x_, y_, -1, -1, background, text, label_text, font, glyph_w, glyph_h);
+    : WM_CHECK_BOX(WM_CHECK_BOX_SETTINGS{x_, y_, background, text, label_text, font, glyph_w, glyph_h, callback, id,
+                                         user, is_visible}) {}
+
+WM_CHECK_BOX::WM_CHECK_BOX(const WM_CHECK_BOX_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.visible, settings.callback, settings.event_id, settings.user_data) {
+    build(settings.x, settings.y, -1, -1, settings.background, settings.text, settings.label_text, settings.font_id,
+          settings.glyph_width, settings.glyph_height);
 }
 
 void WM_CHECK_BOX::from_style(WM_STYLE_SET* style) {
@@ -60,14 +65,12 @@ void WM_CHECK_BOX::from_style(WM_STYLE_SET* style) {
 void WM_CHECK_BOX::build(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const COLOUR* background,
                          const COLOUR* text, const char* label_text, INT_S8 font, INT_S16 glyph_w,
                          INT_S16 glyph_h) {
-    // 1.
     IMAGE* screen = wm_screen();
     INT_S16 screen_gw = screen ? screen->font_width : 0;
     INT_S16 screen_gh = screen ? screen->font_height : 0;
     checked = 0;
     gap = static_cast<INT_S16>((glyph_w == -1 ? screen_gw : glyph_w) / 2);
 
-    // 2.
     INT_S16 tw, th, right;
     if (x2 == -1 || y2 == -1) {
         INT_S16 fw = frame_width(1);
@@ -80,7 +83,7 @@ void WM_CHECK_BOX::build(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const C
         right = static_cast<INT_S16>(x1 + gap + (tw - 3) + label_width - 1);
     }
 
-    // 3. The tick box: indented, with a fixed bevel, active while checked.
+    // The tick box: indented, with a fixed bevel, active while checked.
     tick = new WM_BUTTON(true, check_box_button_event, reinterpret_cast<PTR_INT_CAST>(this), nullptr);
     tick->init(static_cast<INT_S16>(x1 + 1), static_cast<INT_S16>(y1 + 1), static_cast<INT_S16>(x1 + tw - 3),
                static_cast<INT_S16>(y1 + th - 3), "", background, background, background, WM_BUTTON_AUTO_NORMAL, font,
@@ -94,7 +97,7 @@ void WM_CHECK_BOX::build(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const C
     tick->focusable = 1;
     add_child(tick, false);
 
-    // 4. The label: no bevel, left-justified, never focused.
+    // The label: no bevel, left-justified, never focused.
     COLOUR none = COLOUR_INVISIBLE;
     label = new WM_BUTTON(true, check_box_button_event, reinterpret_cast<PTR_INT_CAST>(this), nullptr);
     label->init(static_cast<INT_S16>(x1 + gap + tick->width), y1, right, static_cast<INT_S16>(y1 + th - 1),
@@ -105,13 +108,11 @@ void WM_CHECK_BOX::build(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const C
     if (text) label->text_colour = *text;
     add_child(label, false);
 
-    // 5.
     x = x1;
     y = y1;
     width = static_cast<INT_S16>(tick->width + label->width + gap);
     height = label->height;
 
-    // 6.
     set_kind(WM_KIND_CHECK_BOX);
 }
 

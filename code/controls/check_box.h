@@ -7,6 +7,23 @@
 
 #include "controls/button.h"
 
+// The values of the explicit-colour constructor, by name; -1 for the font
+// and the glyph sizes takes the screen's.
+struct WM_CHECK_BOX_SETTINGS {
+    INT_S16 x = 0;
+    INT_S16 y = 0;
+    const COLOUR* background = nullptr;
+    const COLOUR* text = nullptr;
+    const char* label_text = nullptr;
+    INT_S8 font_id = -1;
+    INT_S16 glyph_width = -1;
+    INT_S16 glyph_height = -1;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST event_id = 0;
+    void* user_data = nullptr;
+    bool visible = true;
+};
+
 class WM_CHECK_BOX : public WM_SCREEN_OBJECT {
 public:
     // Space between tick box and label: half the glyph width.
@@ -27,6 +44,7 @@ public:
     WM_CHECK_BOX(INT_S16 x, INT_S16 y, const COLOUR* background, const COLOUR* text, const char* label_text,
                  INT_S8 font_id, INT_S16 glyph_width, INT_S16 glyph_height, WM_EVENT_CALLBACK callback,
                  PTR_INT_CAST event_id, void* user_data, bool visible);
+    explicit WM_CHECK_BOX(const WM_CHECK_BOX_SETTINGS& settings);
 
     void hide(bool popups, bool children) override;
     // The check box itself, never one of its buttons.

@@ -4,6 +4,7 @@
 #include "controls/script.h"
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
+#include "graphics/clip_scope.h"
 #include "wm/dirty_rects.h"
 #include "wm/frames.h"
 #include "wm/object_list.h"
@@ -121,21 +122,26 @@ WM_DIALOG::WM_DIALOG(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, const cha
                      const COLOUR* title_text_colour, const COLOUR* button_background, const COLOUR* button_text,
                      const COLOUR* button_highlight, const COLOUR* button_highlight_text, INT_U8 is_visible,
                      const DIALOG_EFFECT* effect_settings)
-    : WM_SCREEN_OBJECT(is_visible != 0, nullptr, 0, nullptr) {
+    : WM_DIALOG(WM_DIALOG_SETTINGS{at_x, at_y, w, h, title_text, body_background, body_text, title_background,
+                                   title_text_colour, button_background, button_text, button_highlight,
+                                   button_highlight_text, is_visible, effect_settings}) {}
+
+WM_DIALOG::WM_DIALOG(const WM_DIALOG_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.visible != 0, nullptr, 0, nullptr) {
     image.init(-1, -1);
     init_dialog_style_sets();
     background_style.copy(dialog_background_style);
     title_style.copy(dialog_title_style);
     button_style.copy(dialog_button_style);
-    take_colour(&background_style.bg_colour, body_background);
-    take_colour(&background_style.fg_colour, body_text);
-    take_colour(&title_style.bg_colour, title_background);
-    take_colour(&title_style.fg_colour, title_text_colour);
-    take_colour(&button_style.bg_colour, button_background);
-    take_colour(&button_style.fg_colour, button_text);
-    take_colour(&button_style.highlight_colour, button_highlight);
-    take_colour(&button_style.highlight_text_colour, button_highlight_text);
-    layout(at_x, at_y, w, h, title_text, effect_settings);
+    take_colour(&background_style.bg_colour, settings.body_background);
+    take_colour(&background_style.fg_colour, settings.body_text);
+    take_colour(&title_style.bg_colour, settings.title_background);
+    take_colour(&title_style.fg_colour, settings.title_text_colour);
+    take_colour(&button_style.bg_colour, settings.button_background);
+    take_colour(&button_style.fg_colour, settings.button_text);
+    take_colour(&button_style.highlight_colour, settings.button_highlight);
+    take_colour(&button_style.highlight_text_colour, settings.button_highlight_text);
+    layout(settings.x, settings.y, settings.width, settings.height, settings.title_text, settings.effect_settings);
 }
 
 WM_DIALOG::~WM_DIALOG() {
@@ -149,7 +155,7 @@ WM_DIALOG::~WM_DIALOG() {
 
 void WM_DIALOG::layout(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, const char* title_text,
                        const DIALOG_EFFECT* effect_settings) {
-    // 1. The rectangle and the input state.
+    // The rectangle and the input state.
     x = at_x;
     y = at_y;
     width = w;
@@ -157,7 +163,7 @@ void WM_DIALOG::layout(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, const c
     dragging = discard_key_on_hide = close_on_click_outside = button_was_down = 0;
     no_drag_left = no_drag_top = no_drag_right = no_drag_bottom = -1;
 
-    // 2. Centring.
+    // Centring.
     const bool area = dialog_centre_left != -1 && dialog_centre_top != -1 && dialog_centre_right != -1 &&
                       dialog_centre_bottom != -1;
     if (at_x == -1)
@@ -167,7 +173,7 @@ void WM_DIALOG::layout(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, const c
         y = area ? static_cast<INT_S16>(dialog_centre_top + (dialog_centre_bottom - dialog_centre_top - h) / 2)
                  : static_cast<INT_S16>((wm_get_screen_height(0) - h) / 2);
 
-    // 3, 4. Dragging and the missing gaps.
+    // Dragging and the missing gaps.
     draggable = dialog_draggable_default;
     const INT_S16 border = frame_width(background_style.shading_type);
     WM_STYLE_SET& s = background_style;
@@ -177,7 +183,7 @@ void WM_DIALOG::layout(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, const c
     for (INT_S16* gap : {&s.cell_left_gap, &s.cell_right_gap, &s.cell_bottom_gap})
         if (*gap == -1) *gap = 0;
 
-    // 5. The title.
+    // The title.
     if (title_text) {
         // The label takes its height from the text and the title font.
         title = new (std::nothrow) WM_SCRIPT(s.border_left_gap, s.border_top_gap, static_cast<INT_S16>(w - s.border_right_gap), -1,
@@ -186,13 +192,13 @@ void WM_DIALOG::layout(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, const c
         WM_SCREEN_OBJECT::add_child(title, true);
     }
 
-    // 6. The content container.
+    // The content container.
     content = new WM_MANAGER(true);
     content->resize(content_width(), content_height(), true);
     content->move_to(static_cast<INT_S16>(s.border_left_gap + s.cell_left_gap), content_top());
     WM_SCREEN_OBJECT::add_child(content, true);
 
-    // 7. Effects.
+    // Effects.
     effect = effect_settings ? *effect_settings : dialog_effect_defaults;
     remove_when_closed = alpha = skip_effect = 0;
     shown = 1;
@@ -201,7 +207,6 @@ void WM_DIALOG::layout(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, const c
     settle();
     if (!skip_effect && (effect.flags & DIALOG_EFFECT_SLIDE_OPEN)) start_slide(true);
 
-    // 8, 9.
     dialog_close_hook = close_with_removal;
     set_kind(WM_KIND_DIALOG);
     if (has_alpha(background_style.shading_base_colour)) colour = background_style.shading_base_colour;
@@ -323,18 +328,17 @@ bool WM_DIALOG::is_drag_point(INT_S16 px, INT_S16 py) {
 // ---- moving, resizing, hiding
 
 void WM_DIALOG::move_to(INT_S16 new_x, INT_S16 new_y) {
-    // 1. -1 centres on window 0 (the centring area is for constructors).
+    // -1 centres on window 0 (the centring area is for constructors).
     if (new_x == -1) new_x = static_cast<INT_S16>((wm_get_screen_width(0) - width) / 2);
     if (new_y == -1) new_y = static_cast<INT_S16>((wm_get_screen_height(0) - height) / 2);
-    // 2.
     if (new_x == x && new_y == y) return;
-    // 3. At rest: straight there.
+    // At rest: straight there.
     if (at_slide_to()) {
         WM_SCREEN_OBJECT::move_to(new_x, new_y);
         settle();
         return;
     }
-    // 4. A running slide keeps running towards the new place.
+    // A running slide keeps running towards the new place.
     INT_S16* rest_x = shown ? &slide_to_x : &slide_from_x;
     INT_S16* rest_y = shown ? &slide_to_y : &slide_from_y;
     INT_S16* other_x = shown ? &slide_from_x : &slide_to_x;
@@ -384,19 +388,17 @@ void WM_DIALOG::resize(INT_S16 new_width, INT_S16 new_height, bool /*children*/)
 }
 
 void WM_DIALOG::hide(bool popups, bool children) {
-    // 1.
     if (discard_key_on_hide) wm_get_key();
-    // 2. A running effect is finished at once.
+    // A running effect is finished at once.
     if (!at_slide_to()) {
         WM_SCREEN_OBJECT::move_to(resting_x(), resting_y());
         skip_effect = 0;
         settle();
         alpha = alpha_target;
     }
-    // 3. The treated background is drawn again.
+    // The treated background is drawn again.
     if (visible && (dialog_grey_background || dialog_darken_background) && !(kind_mask & WM_KIND_FLOATING_MENU))
         invalidate_screen();
-    // 4.
     WM_SCREEN_OBJECT::hide(popups, children);
 }
 
@@ -498,18 +500,16 @@ void WM_DIALOG::open_effect() {
 }
 
 void WM_DIALOG::close(bool remove) {
-    // 1. Already closed, hidden, or sliding out: a removal asked now still
+    // Already closed, hidden, or sliding out: a removal asked now still
     // happens when the running close ends.
     if (!visible || (alpha == 0 && alpha_target == 0) || close_running()) {
         if (remove && close_running()) remove_when_closed = 1;
         return;
     }
-    // 2.
     remove_when_closed = remove ? 1 : 0;
     set_alpha(0);
     if (!at_slide_to()) WM_SCREEN_OBJECT::move_to(slide_to_x, slide_to_y);
     settle();
-    // 3.
     if (!skip_effect) start_slide(false);
     skip_effect = 0;
 }
@@ -519,7 +519,7 @@ int WM_DIALOG::update(bool popups) {
     int result = WM_SCREEN_OBJECT::update(popups);
     if (result != WM_RESULT_NONE) return result;
 
-    // 1. One step on every second update; each step computes from the
+    // One step on every second update; each step computes from the
     // start tick, so the effect lasts its whole duration.
     const INT_U32 now = frame_tick;
     if (effect_step && effect_running()) {
@@ -544,10 +544,9 @@ int WM_DIALOG::update(bool popups) {
         effect_step = 1;
     }
 
-    // 2.
     if (!drawn && in_clip_rect()) return result;
 
-    // 3. The end of a close, or of any fade to 0.
+    // The end of a close, or of any fade to 0.
     const bool away_from_start = x != slide_from_x || y != slide_from_y;
     if (alpha == alpha_target && at_slide_to() && (alpha == 0 || (!shown && away_from_start))) {
         WM_SCREEN_OBJECT::move_to(slide_from_x, slide_from_y);
@@ -564,13 +563,12 @@ int WM_DIALOG::update(bool popups) {
 // ---- input
 
 int WM_DIALOG::process_input() {
-    // 1.
     if (!visible && !dragging) return WM_RESULT_NONE;
     const INT_S16 px = wm_mouse_x();
     const INT_S16 py = wm_mouse_y();
     const bool down = left_button_down();
 
-    // 2. A press outside closes (once: a running close is left alone). The
+    // A press outside closes (once: a running close is left alone). The
     // pointer of a drag, which may leave the dialog with its outline, is
     // no press outside.
     if (close_on_click_outside && down && !dragging && !point_in_rect(px, py)) {
@@ -579,13 +577,13 @@ int WM_DIALOG::process_input() {
         return WM_RESULT_NONE;
     }
 
-    // 3. The focus stays on a floating menu's item.
+    // The focus stays on a floating menu's item.
     if ((kind_mask & WM_KIND_FLOATING_MENU) && item_grid) {
         INT_S16 column = 0, row = 0;
         if (item_grid->find_focus_cell(&column, &row, false)) focus_reached = 1;
     }
 
-    // 4. Dragging.
+    // Dragging.
     if (down && dragging) {
         const INT_S16 to_x = static_cast<INT_S16>(px + drag_offset_x);
         const INT_S16 to_y = static_cast<INT_S16>(py + drag_offset_y);
@@ -622,7 +620,7 @@ int WM_DIALOG::process_input() {
         }
     }
 
-    // 5. The children.
+    // The children.
     if (effect_running()) focus_reached = 1;
     button_was_down = down ? 1 : 0;
     if (alpha_target == 0 || !visible) return WM_RESULT_NONE;
@@ -652,7 +650,6 @@ int WM_DIALOG::process_input() {
 // ---- drawing
 
 void WM_DIALOG::draw_content() {
-    // 1.
     if (alpha == 0) return;
     IMAGE* screen = wm_screen();
     if (!screen) return;
@@ -661,10 +658,10 @@ void WM_DIALOG::draw_content() {
     const WM_STYLE_SET& s = background_style;
 
     if (background_frame.has_image()) {
-        // 2. A skin replaces colours and border.
+        // A skin replaces colours and border.
         background_frame.draw(x, y, x1, y1, true, screen, BLIT_BLEND, false);
     } else {
-        // 3. From the background style.
+        // From the background style.
         const INT_U8 corners = static_cast<INT_U8>((s.shading_flags >> 4) & 0xF);
         const COLOUR black = 0xFF000000;
         if (s.drawing_flags & ssf_darkened_background) {
@@ -692,7 +689,7 @@ void WM_DIALOG::draw_content() {
         draw_border();
     }
 
-    // 4. The children are placed again for their next drawing.
+    // The children are placed again for their next drawing.
     place_children(true);
 }
 
@@ -715,16 +712,9 @@ void WM_DIALOG::draw() {
     if (!screen || !clip_rect_active() || !visible) return;
     const INT_S16 w = width, h = height;
 
-    // 1. The clip is restored at the end.
-    const INT_S16 cx0 = screen->clip_x0, cy0 = screen->clip_y0, cx1 = screen->clip_x1, cy1 = screen->clip_y1;
-    auto restore_clip = [&]() {
-        screen->clip_x0 = cx0;
-        screen->clip_y0 = cy0;
-        screen->clip_x1 = cx1;
-        screen->clip_y1 = cy1;
-    };
+    CLIP_SCOPE clip(screen);
 
-    // 2. The screen behind the dialog: the whole of it at the first
+    // The screen behind the dialog: the whole of it at the first
     // drawing, afterwards only what is redrawn.
     if (visible && is_open_popup(this) && !(kind_mask & WM_KIND_FLOATING_MENU) &&
         (dialog_grey_background || dialog_darken_background)) {
@@ -733,16 +723,16 @@ void WM_DIALOG::draw() {
         if (dialog_grey_background) {
             if (!drawn) screen->set_clip(0, 0, static_cast<INT_S16>(screen->width - 1), static_cast<INT_S16>(screen->height - 1));
             screen->greyscale();
-            restore_clip();
+            clip.restore();
         }
         if (dialog_darken_background) {
             if (!drawn) screen->set_clip(0, 0, static_cast<INT_S16>(screen->width - 1), static_cast<INT_S16>(screen->height - 1));
             screen->darken(0, 0, static_cast<INT_S16>(sw - 1), static_cast<INT_S16>(sh - 1), 50);
-            restore_clip();
+            clip.restore();
         }
     }
 
-    // 3. Where the dialog may show.
+    // Where the dialog may show.
     if (effect.flags & DIALOG_EFFECT_AREA_EDGES) {
         if (wm_system && wm_system->current_screen) {
             WM_MANAGER* area = wm_system->current_screen;
@@ -759,10 +749,9 @@ void WM_DIALOG::draw() {
         screen->intersect_clip(rx, ry, static_cast<INT_S16>(rx + w - 1), static_cast<INT_S16>(ry + h - 1));
     }
 
-    // 4. The first drawing (re)starts the open effect.
+    // The first drawing (re)starts the open effect.
     if (!drawn && in_clip_rect()) open_effect();
 
-    // 5.
     const bool translucent = alpha > 0 && alpha < 255;
     INT_S16 saved_dirty[4] = {screen->dirty_x0, screen->dirty_y0, screen->dirty_x1, screen->dirty_y1};
     if (translucent) screen->dirty_x0 = screen->dirty_y0 = screen->dirty_x1 = screen->dirty_y1 = -1;
@@ -771,7 +760,6 @@ void WM_DIALOG::draw() {
             drawn = 1;
             needs_draw = 0;
         }
-        restore_clip();
         return;
     }
     IMAGE under;
@@ -780,10 +768,9 @@ void WM_DIALOG::draw() {
         under.grab(x, y, screen, BLIT_COPY);
     }
 
-    // 6.
     WM_SCREEN_OBJECT::draw();
 
-    // 7. The drawn dialog blended over what lay under it.
+    // The drawn dialog blended over what lay under it.
     if (translucent && w > 0 && h > 0 && screen->dirty_x0 != -1) {
         image.set_size(w, h);
         image.grab(x, y, screen, BLIT_COPY);
@@ -792,7 +779,4 @@ void WM_DIALOG::draw() {
         image.draw(x, y, screen, BLIT_BLEND);
     }
     if (translucent && saved_dirty[0] != -1) screen->add_dirty(saved_dirty[0], saved_dirty[1], saved_dirty[2], saved_dirty[3]);
-
-    // 8.
-    restore_clip();
 }

@@ -20,6 +20,27 @@ class FOLDER;
 class WM_GRID;
 class WM_SCRIPT;
 
+// The values of the explicit-colour constructor, by name; a null colour, or
+// one without alpha, keeps the default set's.
+struct WM_DIALOG_SETTINGS {
+    // -1 centres.
+    INT_S16 x = -1;
+    INT_S16 y = -1;
+    INT_S16 width = 0;
+    INT_S16 height = 0;
+    const char* title_text = nullptr;
+    const COLOUR* body_background = nullptr;
+    const COLOUR* body_text = nullptr;
+    const COLOUR* title_background = nullptr;
+    const COLOUR* title_text_colour = nullptr;
+    const COLOUR* button_background = nullptr;
+    const COLOUR* button_text = nullptr;
+    const COLOUR* button_highlight = nullptr;
+    const COLOUR* button_highlight_text = nullptr;
+    INT_U8 visible = 1;
+    const DIALOG_EFFECT* effect_settings = nullptr;
+};
+
 class WM_DIALOG : public WM_SCREEN_OBJECT {
 public:
     INT_U8 dragging = 0;
@@ -86,6 +107,7 @@ public:
               const COLOUR* title_text_colour, const COLOUR* button_background, const COLOUR* button_text,
               const COLOUR* button_highlight, const COLOUR* button_highlight_text, INT_U8 is_visible,
               const DIALOG_EFFECT* effect_settings);
+    explicit WM_DIALOG(const WM_DIALOG_SETTINGS& settings);
     ~WM_DIALOG() override;
 
     void hide(bool popups, bool children) override;

@@ -80,29 +80,31 @@ WM_FLOATING_MENU::WM_FLOATING_MENU(INT_S16 at_x, INT_S16 at_y, const char* title
                                    WM_STYLE_SET* alternative_style, bool draggable_menu, bool is_persistent,
                                    WM_STYLE_SET* separator, WM_STYLE_SET* scroll_up, WM_STYLE_SET* scroll_down,
                                    const DIALOG_EFFECT* effect_settings, WM_STYLE_SET* submenu_background)
-    : WM_DIALOG(at_x, at_y, 50, 50, title_text, background, title_set, item_style,
-                effect_settings ? effect_settings : &floating_menu_effect) {
-    // 2.
+    : WM_FLOATING_MENU(WM_FLOATING_MENU_SETTINGS{at_x, at_y, title_text, background, title_set, item_style,
+                                                 alternative_style, draggable_menu, is_persistent, separator,
+                                                 scroll_up, scroll_down, effect_settings, submenu_background}) {}
+
+WM_FLOATING_MENU::WM_FLOATING_MENU(const WM_FLOATING_MENU_SETTINGS& settings)
+    : WM_DIALOG(settings.x, settings.y, 50, 50, settings.title_text, settings.background, settings.title_set,
+                settings.item_style, settings.effect_settings ? settings.effect_settings : &floating_menu_effect) {
     menu_style.bg_colour = COLOUR_INVISIBLE;
     menu_style.drawing_flags = 0;
     menu_style.extended_flags = ssef_grid_scroll_by_line | ssef_grid_no_scrollbar;
     menu_style.y_spacing = 0;
     item_grid = nullptr;
-    alternative_item_style = alternative_style ? alternative_style : &button_style;
-    persistent = is_persistent ? 1 : 0;
-    menu_draggable = draggable_menu ? 1 : 0;
-    // 3.
+    alternative_item_style = settings.alternative_style ? settings.alternative_style : &button_style;
+    persistent = settings.persistent ? 1 : 0;
+    menu_draggable = settings.draggable ? 1 : 0;
     auto copy_of = [](WM_STYLE_SET* style) -> WM_STYLE_SET* {
         if (!style) return nullptr;
         WM_STYLE_SET* copy = new WM_STYLE_SET();
         copy->copy(*style);
         return copy;
     };
-    separator_style = copy_of(separator);
-    scroll_up_style = copy_of(scroll_up);
-    scroll_down_style = copy_of(scroll_down);
-    submenu_background_style = copy_of(submenu_background);
-    // 4.
+    separator_style = copy_of(settings.separator);
+    scroll_up_style = copy_of(settings.scroll_up);
+    scroll_down_style = copy_of(settings.scroll_down);
+    submenu_background_style = copy_of(settings.submenu_background);
     IMAGE* screen = wm_screen();
     INT_S32 h = background_style.font_y_sz >= 0 ? background_style.font_y_sz : (screen ? screen->font_height : 0);
     h += gap0(background_style.cell_top_gap) + gap0(background_style.cell_bottom_gap);
@@ -114,7 +116,6 @@ WM_FLOATING_MENU::WM_FLOATING_MENU(INT_S16 at_x, INT_S16 at_y, const char* title
     grid->row_height = static_cast<INT_S16>(std::max<INT_S32>(1, h - grid->cell_style.y_spacing));
     grid->arrow_keys = 0;
     item_grid = grid;
-    // 5.
     add_child(grid, true);
     live_menus().push_back(this);
     floating_menu_layout(this);
@@ -187,23 +188,20 @@ WM_MENU* WM_FLOATING_MENU::get_submenu_item(INT_S16 row) {
 
 WM_BUTTON* WM_FLOATING_MENU::add_item(const char* caption_text, WM_EVENT_CALLBACK callback, PTR_INT_CAST id,
                                       void* user, bool separator_first) {
-    // 1.
     if (!caption_text || !item_grid) return nullptr;
     if (separator_first) add_separator();
-    // 2.
     WM_STYLE_SET* style = (item_count & 1) ? alternative_item_style : &button_style;
     WM_BUTTON* button = new WM_BUTTON(0, 0, 9, static_cast<INT_S16>(item_grid->row_height - 1), style, caption_text,
                                       nullptr, callback, id, user, WM_BUTTON_NOTIFY_RELEASE);
     button->menu_item = 1;
     button->focusable = 0;
-    // 3. A row the grid refuses keeps nothing.
+    // A row the grid refuses keeps nothing.
     if (!item_grid->set_cell(0, row_count, button)) {
         delete button;
         return nullptr;
     }
     ++row_count;
     ++item_count;
-    // 4.
     floating_menu_layout(this);
     return button;
 }
@@ -236,10 +234,8 @@ void WM_FLOATING_MENU::add_separator() {
 
 WM_MENU* floating_menu_add_submenu(WM_FLOATING_MENU* menu, const char* caption_text, bool separator_first,
                                    bool arrow, WM_STYLE_SET* first_style, WM_STYLE_SET* second_style) {
-    // 1.
     if (!menu || !caption_text || !menu->item_grid) return nullptr;
     if (separator_first) menu->add_separator();
-    // 2.
     WM_STYLE_SET* item_style = &menu->button_style;
     WM_STYLE_SET* alternative = menu->alternative_item_style;
     const bool odd = (menu->item_count & 1) != 0;
@@ -252,7 +248,6 @@ WM_MENU* floating_menu_add_submenu(WM_FLOATING_MENU* menu, const char* caption_t
                                odd ? alternative : item_style, background, odd ? second : first,
                                odd ? first : second, menu->separator_style, menu->scroll_up_style,
                                menu->scroll_down_style, nullptr, nullptr);
-    // 3.
     sub->focusable = 0;
     if (arrow) {
         if (sub->visible) sub->refresh();
@@ -260,14 +255,12 @@ WM_MENU* floating_menu_add_submenu(WM_FLOATING_MENU* menu, const char* caption_t
     }
     sub->parent_menu = (menu->owner && (menu->owner->kind_mask & WM_KIND_MENU)) ? menu->owner : menu;
     sub->auto_mode = WM_BUTTON_AUTO_ACTIVATE;
-    // 4.
     const INT_S16 row = menu->row_count++;
     if (!grid->set_cell(0, row, sub)) {
         delete sub;
         return nullptr;
     }
     ++menu->item_count;
-    // 5.
     if (sub->floating_menu) sub->floating_menu->minimum_item_width = grid->width;
     sub->place_menu();
     floating_menu_layout(menu);
@@ -319,7 +312,6 @@ void floating_menu_layout(WM_FLOATING_MENU* menu) {
     const INT_S16 frame_gaps = side_gaps(background);
     IMAGE* screen = wm_screen();
 
-    // 1.
     INT_S32 minimum_width = 0;
     if (menu->title) {
         INT_U16 gaps[2] = {0, 0};
@@ -329,13 +321,10 @@ void floating_menu_layout(WM_FLOATING_MENU* menu) {
                                     : 0;
         minimum_width = gaps[0] + gaps[1] + text + gap0(background.border_left_gap) + gap0(background.border_right_gap);
     }
-    // 2.
     INT_S32 u = menu->content_top() + style_set_border_height(&menu->menu_style) + gap0(background.border_bottom_gap);
-    // 3.
     INT_S32 s = grid->is_scrolling() ? grid->scroll_pos() : 0;
     menu->hidden_height = 0;
     menu->first_visible_row = 0;
-    // 4.
     const INT_S32 area_height = ay2 - ay1;
     const INT_S32 fixed_need = item_border_gap(items, items.border_left_gap) +
                                item_border_gap(items, items.border_right_gap) +
@@ -372,13 +361,11 @@ void floating_menu_layout(WM_FLOATING_MENU* menu) {
             }
         }
     }
-    // 5.
     if (!last_found) last = grid->row_count;
     const bool more = menu->first_visible_row > 0 || last < grid->row_count;
     menu->last_visible_row = std::max<INT_S16>(0, std::min<INT_S16>(last, static_cast<INT_S16>(grid->row_count - 1)));
-    // 6.
     minimum_width = std::max<INT_S32>(minimum_width, menu->minimum_item_width + frame_gaps);
-    // 7. A separator never starts the view.
+    // A separator never starts the view.
     if (more) {
         if (menu->first_visible_row < grid->row_count && is_separator(grid->get_cell(0, menu->first_visible_row))) {
             const INT_S16 h = menu->row_height_of(menu->first_visible_row);
@@ -390,25 +377,22 @@ void floating_menu_layout(WM_FLOATING_MENU* menu) {
         }
         s = grid->scroll_pos();
     }
-    // 8.
     menu->WM_DIALOG::resize(static_cast<INT_S16>(minimum_width), static_cast<INT_S16>(u), true);
     const INT_S16 grid_width = static_cast<INT_S16>(menu->width - frame_gaps);
     const INT_S16 grid_height = static_cast<INT_S16>(menu->height - menu->content_top() -
                                                      gap0(background.border_bottom_gap) -
                                                      gap0(background.cell_bottom_gap));
     grid->resize(grid_width, grid_height, true);
-    // 9.
     if (more) {
         grid->scroll.set_value(grid->scroll.get_maximum() - s);
         if (grid->visible) grid->sync_scroll();
     }
-    // 10. Inside the popup area; one wider than the area ends flush right.
+    // Inside the popup area; one wider than the area ends flush right.
     INT_S16 nx = std::max<INT_S16>(ax1, menu->get_x());
     INT_S16 ny = std::max<INT_S16>(ay1, menu->get_y());
     if (nx + menu->width - 1 > ax2) nx = static_cast<INT_S16>(ax2 + 1 - menu->width);
     if (ny + menu->height - 1 > ay2) ny = static_cast<INT_S16>(ay2 + 1 - menu->height);
     if (nx != menu->get_x() || ny != menu->get_y()) menu->move_to(nx, ny);
-    // 11.
     menu->place_scroll_buttons();
 }
 
@@ -429,7 +413,6 @@ void WM_FLOATING_MENU::place_scroll_buttons() {
         button->focusable = grid->arrow_keys ? 1 : 0;
         return button;
     };
-    // 1.
     if (!item_under_up && first_visible_row > 0) {
         WM_SCREEN_OBJECT* item = grid->get_cell(0, first_visible_row);
         if (item) {
@@ -441,7 +424,6 @@ void WM_FLOATING_MENU::place_scroll_buttons() {
             up_button->refresh();
         }
     }
-    // 2.
     if (!item_under_down && grid->scroll.get_value() != 0 &&
         !(item_under_up && up_button_row == last_visible_row)) {
         WM_SCREEN_OBJECT* item = grid->get_cell(0, last_visible_row);
@@ -476,20 +458,16 @@ int floating_menu_scroll_event(WM_SCREEN_OBJECT*, PTR_INT_CAST id, void* user) {
     WM_GRID* grid = menu ? menu->item_grid : nullptr;
     if (!grid) return WM_RESULT_NONE;
     const bool up = user != nullptr;
-    // 1.
     menu->remove_scroll_buttons();
-    // 2.
     const INT_S32 maximum = grid->scroll.get_maximum();
     INT_S32 value;
     if (up)
         value = maximum - (menu->hidden_height - menu->row_height_of(static_cast<INT_S16>(menu->first_visible_row - 1))) - 1;
     else
         value = maximum - (menu->hidden_height + menu->row_height_of(menu->first_visible_row));
-    // 3.
     grid->scroll.set_value(value);
     if (grid->visible) grid->sync_scroll();
     floating_menu_layout(menu);
-    // 4.
     if (grid->scroll.get_value() == grid->scroll.get_maximum() && menu->up_button) clear_button_press(menu->up_button);
     if (grid->scroll.get_value() == 0 && menu->down_button) clear_button_press(menu->down_button);
     return WM_RESULT_NONE;
@@ -558,68 +536,20 @@ int WM_FLOATING_MENU::process_input() {
 }
 
 int WM_FLOATING_MENU::input_pass() {
-    // 1.
     if (close_pending) {
         close_pending = 0;
         return WM_RESULT_CLOSE;
     }
     if (delete_when_idle) return WM_RESULT_NONE;
-    // 2.
     if (visible && !was_visible) {
         close_key_latched = 1;
         just_opened = 1;
     }
     was_visible = visible;
     if (!visible) return WM_RESULT_NONE;
-    WM_GRID* grid = item_grid;
 
-    // 3. Keys.
-    if (grid) {
-        const INT_S32 key = wm_peek_key();
-        INT_S16 focus_column = 0, focus_row = 0;
-        if (!grid->arrow_keys) {
-            if (is_nav_key(key)) {
-                // The first key only switches the keyboard on.
-                wm_get_key();
-                set_items_focusable(true);
-            }
-        } else if (is_page_key(key) && grid->find_focus_cell(&focus_column, &focus_row, false)) {
-            remove_scroll_buttons();
-            wm_get_key();
-            INT_S32 target = focus_row;
-            if (key == VK_NEXT) {
-                target = focus_row + (last_visible_row - first_visible_row) - 1;
-                if (target >= row_count) target = row_count - 1;
-            } else if (key == VK_PRIOR) {
-                target = std::max(focus_row + first_visible_row - last_visible_row, 0);
-            } else if (key == VK_HOME) {
-                target = 0;
-            } else {
-                target = row_count - 1;
-            }
-            grid->focus_cell(0, static_cast<INT_S16>(target));
-            floating_menu_layout(this);
-        } else if (!is_page_key(key)) {
-            // The focus never rests on a scroll button: the menu scrolls
-            // under it instead.
-            if (up_button && focus_object == up_button && item_under_up && up_button_row == first_visible_row) {
-                const INT_S16 old_row = first_visible_row;
-                scroll_one_row(true);
-                grid->focus_cell(0, old_row);
-                floating_menu_layout(this);
-            } else if (down_button && focus_object == down_button && item_under_down &&
-                       down_button_row == last_visible_row) {
-                const INT_S16 old_row = last_visible_row;
-                scroll_one_row(false);
-                grid->focus_cell(0, old_row);
-                floating_menu_layout(this);
-            }
-        }
-        KEYBOARD keyboard;
-        if (const INT_U8 character = keyboard.get_char()) type_ahead(character);
-    }
+    if (item_grid) key_input();
 
-    // 4.
     const bool escape =
         wm_is_key_down(VK_ESCAPE) || (close_key >= 0 && !close_key_latched && wm_is_key_down(close_key));
     const bool confirm = wm_is_key_down(confirm_key);
@@ -627,65 +557,16 @@ int WM_FLOATING_MENU::input_pass() {
     const INT_S16 px = wm_mouse_x();
     const INT_S16 py = wm_mouse_y();
 
-    // 5. The press that opened the menu is not seen by the items.
-    const INT_S32 value_before = grid ? grid->scroll.get_value() : 0;
-    const bool hide_press = just_opened && (buttons & 1);
-    const MOUSE_FRAME_VIEW view = mouse_frame_view;
-    if (hide_press) mouse_frame_force(1u, 0u);
-    draggable = (menu_draggable && !just_opened) ? 1 : 0;
-    const int result = WM_DIALOG::process_input();
-    if (hide_press) mouse_frame_view = view;
+    const int result = items_input(buttons);
     if (delete_when_idle) return WM_RESULT_NONE;
-
-    // 6.
-    if (grid && grid->scroll.get_value() != value_before) {
-        remove_scroll_buttons();
-        floating_menu_layout(this);
-        grid->scroll.set_value(grid->scroll.get_maximum() - hidden_height);
-        grid->sync_scroll();
-        floating_menu_layout(this);
-    }
-    // 7.
-    if (escape_was_down && !escape) {
-        close_as_escape();
-        close_parents(true);
-    }
-    // 8.
-    if (confirm_was_down && !confirm) {
-        INT_S16 focus_column = 0, focus_row = 0;
-        if (grid && grid->find_focus_cell(&focus_column, &focus_row, false)) {
-            hide_chosen();
-        } else {
-            close_as_escape();
-            close_parents(true);
-        }
-    }
-    // 9.
+    close_on_released_keys(escape, confirm);
     const bool any_down = (buttons & 3) != 0;
     if (just_opened) {
         if (!any_down) just_opened = 0;
     } else if (!any_down && buttons_were_down) {
-        bool handled = false;
-        if (title && title->contains_point(px, py)) handled = true;
-        if (!handled && owner && owner->contains_point(px, py) && !owner->point_in_rect(px, py)) handled = true;
-        if (!handled) {
-            if (grid) {
-                for (INT_S16 row = 0; row < grid->row_count; ++row) {
-                    WM_SCREEN_OBJECT* object = grid->get_cell(0, row);
-                    if (!object || (object->kind_mask & WM_KIND_MENU)) continue;
-                    if (object->contains_point(px, py)) {
-                        hide_chosen();
-                        break;
-                    }
-                }
-            }
-            if (!(visible && (contains_point(px, py) || point_in_submenus(px, py)))) {
-                close_as_escape();
-                close_parents(true);
-            }
-        }
+        click_released(px, py);
     }
-    // 10.
+
     if (close_key_latched && !(close_key >= 0 && wm_is_key_down(close_key))) close_key_latched = 0;
     buttons_were_down = any_down ? 1 : 0;
     escape_was_down = escape ? 1 : 0;
@@ -697,6 +578,110 @@ int WM_FLOATING_MENU::input_pass() {
         if (!persistent) delete_when_idle = 1;
     }
     return result;
+}
+
+void WM_FLOATING_MENU::key_input() {
+    WM_GRID* grid = item_grid;
+    const INT_S32 key = wm_peek_key();
+    INT_S16 focus_column = 0, focus_row = 0;
+    if (!grid->arrow_keys) {
+        if (is_nav_key(key)) {
+            // The first key only switches the keyboard on.
+            wm_get_key();
+            set_items_focusable(true);
+        }
+    } else if (is_page_key(key) && grid->find_focus_cell(&focus_column, &focus_row, false)) {
+        remove_scroll_buttons();
+        wm_get_key();
+        INT_S32 target = focus_row;
+        if (key == VK_NEXT) {
+            target = focus_row + (last_visible_row - first_visible_row) - 1;
+            if (target >= row_count) target = row_count - 1;
+        } else if (key == VK_PRIOR) {
+            target = std::max(focus_row + first_visible_row - last_visible_row, 0);
+        } else if (key == VK_HOME) {
+            target = 0;
+        } else {
+            target = row_count - 1;
+        }
+        grid->focus_cell(0, static_cast<INT_S16>(target));
+        floating_menu_layout(this);
+    } else if (!is_page_key(key)) {
+        // The focus never rests on a scroll button: the menu scrolls
+        // under it instead.
+        if (up_button && focus_object == up_button && item_under_up && up_button_row == first_visible_row) {
+            const INT_S16 old_row = first_visible_row;
+            scroll_one_row(true);
+            grid->focus_cell(0, old_row);
+            floating_menu_layout(this);
+        } else if (down_button && focus_object == down_button && item_under_down &&
+                   down_button_row == last_visible_row) {
+            const INT_S16 old_row = last_visible_row;
+            scroll_one_row(false);
+            grid->focus_cell(0, old_row);
+            floating_menu_layout(this);
+        }
+    }
+    KEYBOARD keyboard;
+    if (const INT_U8 character = keyboard.get_char()) type_ahead(character);
+}
+
+int WM_FLOATING_MENU::items_input(INT_U32 buttons) {
+    WM_GRID* grid = item_grid;
+    // The press that opened the menu is not seen by the items.
+    const INT_S32 value_before = grid ? grid->scroll.get_value() : 0;
+    const bool hide_press = just_opened && (buttons & 1);
+    const MOUSE_FRAME_VIEW view = mouse_frame_view;
+    if (hide_press) mouse_frame_force(1u, 0u);
+    draggable = (menu_draggable && !just_opened) ? 1 : 0;
+    const int result = WM_DIALOG::process_input();
+    if (hide_press) mouse_frame_view = view;
+    if (delete_when_idle) return result;
+
+    // Scrolled by the items: laid out again around the new place.
+    if (grid && grid->scroll.get_value() != value_before) {
+        remove_scroll_buttons();
+        floating_menu_layout(this);
+        grid->scroll.set_value(grid->scroll.get_maximum() - hidden_height);
+        grid->sync_scroll();
+        floating_menu_layout(this);
+    }
+    return result;
+}
+
+void WM_FLOATING_MENU::close_on_released_keys(bool escape, bool confirm) {
+    if (escape_was_down && !escape) {
+        close_as_escape();
+        close_parents(true);
+    }
+    if (confirm_was_down && !confirm) {
+        INT_S16 focus_column = 0, focus_row = 0;
+        if (item_grid && item_grid->find_focus_cell(&focus_column, &focus_row, false)) {
+            hide_chosen();
+        } else {
+            close_as_escape();
+            close_parents(true);
+        }
+    }
+}
+
+void WM_FLOATING_MENU::click_released(INT_S16 px, INT_S16 py) {
+    if (title && title->contains_point(px, py)) return;
+    if (owner && owner->contains_point(px, py) && !owner->point_in_rect(px, py)) return;
+    if (item_grid) {
+        for (INT_S16 row = 0; row < item_grid->row_count; ++row) {
+            WM_SCREEN_OBJECT* object = item_grid->get_cell(0, row);
+            if (!object || (object->kind_mask & WM_KIND_MENU)) continue;
+            if (object->contains_point(px, py)) {
+                hide_chosen();
+                break;
+            }
+        }
+    }
+    if (!(visible && (contains_point(px, py) || point_in_submenus(px, py)))) {
+        close_as_escape();
+        close_parents(true);
+    }
 }
 
 bool WM_FLOATING_MENU::point_in_submenus(INT_S16 px, INT_S16 py) {

@@ -20,6 +20,27 @@ class WM_MENU;
 // Fade in and out in 200 ms, never slide; for menus built without an effect.
 extern DIALOG_EFFECT floating_menu_effect;
 
+// The values of the constructor, by name; every style after the first three
+// may be null.
+struct WM_FLOATING_MENU_SETTINGS {
+    INT_S16 x = 0;
+    INT_S16 y = 0;
+    const char* title_text = nullptr;
+    WM_STYLE_SET* background = nullptr;
+    WM_STYLE_SET* title_set = nullptr;
+    WM_STYLE_SET* item_style = nullptr;
+    // Null = the dialog's button style.
+    WM_STYLE_SET* alternative_style = nullptr;
+    bool draggable = false;
+    bool persistent = false;
+    WM_STYLE_SET* separator = nullptr;
+    WM_STYLE_SET* scroll_up = nullptr;
+    WM_STYLE_SET* scroll_down = nullptr;
+    // Null = floating_menu_effect.
+    const DIALOG_EFFECT* effect_settings = nullptr;
+    WM_STYLE_SET* submenu_background = nullptr;
+};
+
 class WM_FLOATING_MENU : public WM_DIALOG {
 public:
     // Rows of the item grid: items, submenu items and separators.
@@ -75,6 +96,7 @@ public:
                      bool draggable, bool persistent, WM_STYLE_SET* separator, WM_STYLE_SET* scroll_up,
                      WM_STYLE_SET* scroll_down, const DIALOG_EFFECT* effect_settings,
                      WM_STYLE_SET* submenu_background);
+    explicit WM_FLOATING_MENU(const WM_FLOATING_MENU_SETTINGS& settings);
     ~WM_FLOATING_MENU() override;
 
     void hide(bool popups, bool children) override;
@@ -123,7 +145,17 @@ private:
     void clear_owner_press();
     void scroll_one_row(bool up);
     void type_ahead(INT_U8 character);
+    // One input pass, in its steps.
     int input_pass();
+    // Navigation keys and type-ahead.
+    void key_input();
+    // The dialog's own pass (items, title, dragging); a scroll by the items
+    // lays the menu out again.
+    int items_input(INT_U32 buttons);
+    void close_on_released_keys(bool escape, bool confirm);
+    // A click ended: on an item it chooses it, outside the menus it closes
+    // them.
+    void click_released(INT_S16 px, INT_S16 py);
 };
 
 WM_MENU* floating_menu_add_submenu(WM_FLOATING_MENU* menu, const char* caption, bool separator_first, bool arrow,

@@ -1,5 +1,6 @@
 #include "controls/image_widget.h"
 
+#include "graphics/clip_scope.h"
 #include "platform/sound_buffer.h"
 #include "wm/frame_update.h"
 #include "wm/frames.h"
@@ -56,13 +57,8 @@ void WM_IMAGE::draw() {
     }
     IMAGE* screen = wm_screen();
     if (!screen) return;
-    const INT_S16 x0 = screen->clip_x0, y0 = screen->clip_y0, x1 = screen->clip_x1, y1 = screen->clip_y1;
-    screen->intersect_clip(x, y, static_cast<INT_S16>(x + width - 1), static_cast<INT_S16>(y + height - 1));
+    CLIP_SCOPE clip(screen, RECT::from_size(x, y, width, height));
     WM_SCREEN_OBJECT::draw();
-    screen->clip_x0 = x0;
-    screen->clip_y0 = y0;
-    screen->clip_x1 = x1;
-    screen->clip_y1 = y1;
 }
 
 void WM_IMAGE::draw_content() {

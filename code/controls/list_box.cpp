@@ -29,13 +29,9 @@ WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16
                          WM_STYLE_SET* background_style, WM_STYLE_SET* item_style,
                          WM_LIST_BOX_CHANGE_CALLBACK callback, void* user, void* extra,
                          WM_STYLE_SET* alternative_item_style, const DIALOG_EFFECT* effect_settings)
-    : WM_MENU(x1, y1, x2, y2, "", WM_MENU_BELOW, button_style, background_style, item_style, alternative_item_style,
-              nullptr, nullptr, nullptr, effect_or_default(effect_settings), nullptr) {
-    change_callback = callback;
-    change_user = user;
-    change_extra = extra;
-    set_entries(entry_count, texts, chosen);
-}
+    : WM_LIST_BOX(WM_LIST_BOX_SETTINGS{x1, y1, x2, y2, entry_count, texts, chosen, button_style, background_style,
+                                       item_style, alternative_item_style, nullptr, nullptr, callback, user, extra,
+                                       effect_settings}) {}
 
 WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S32, INT_S16 entry_count,
                          const char* const* texts, INT_S16 chosen, WM_STYLE_SET* button_style,
@@ -43,39 +39,48 @@ WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S32
                          WM_STYLE_SET* alternative_item_style, WM_STYLE_SET* scroll_up_style,
                          WM_STYLE_SET* scroll_down_style, WM_LIST_BOX_CHANGE_CALLBACK callback, void* user,
                          void* extra, const DIALOG_EFFECT* effect_settings)
-    : WM_MENU(x1, y1, x2, y2, "", WM_MENU_BELOW, button_style, background_style, item_style, alternative_item_style,
-              nullptr, scroll_up_style, scroll_down_style, effect_or_default(effect_settings), nullptr) {
-    change_callback = callback;
-    change_user = user;
-    change_extra = extra;
-    set_entries(entry_count, texts, chosen);
+    : WM_LIST_BOX(WM_LIST_BOX_SETTINGS{x1, y1, x2, y2, entry_count, texts, chosen, button_style, background_style,
+                                       item_style, alternative_item_style, scroll_up_style, scroll_down_style,
+                                       callback, user, extra, effect_settings}) {}
+
+WM_LIST_BOX::WM_LIST_BOX(const WM_LIST_BOX_SETTINGS& settings)
+    : WM_MENU(WM_MENU_SETTINGS{settings.x1, settings.y1, settings.x2, settings.y2, "", WM_MENU_BELOW,
+                               settings.button_style, settings.background_style, settings.item_style,
+                               settings.alternative_item_style, nullptr, settings.scroll_up_style,
+                               settings.scroll_down_style, effect_or_default(settings.effect_settings), nullptr}) {
+    change_callback = settings.callback;
+    change_user = settings.user;
+    change_extra = settings.extra;
+    set_entries(settings.entry_count, settings.texts, settings.chosen);
 }
 
 WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S32, INT_S16 entry_count,
                          const char* const* texts, INT_S16 chosen, const COLOUR* background, const COLOUR* text,
                          const COLOUR* highlight, bool is_visible, WM_LIST_BOX_CHANGE_CALLBACK callback, void* user,
                          void* extra, const DIALOG_EFFECT* effect_settings)
-    : WM_MENU(x1, y1, x2, y2, background, text, highlight, text, "", is_visible, WM_MENU_BELOW,
-              effect_or_default(effect_settings)) {
+    : WM_LIST_BOX(WM_LIST_BOX_COLOUR_SETTINGS{x1, y1, x2, y2, entry_count, texts, chosen, background, text,
+                                              highlight, is_visible, callback, user, extra, effect_settings}) {}
+
+WM_LIST_BOX::WM_LIST_BOX(const WM_LIST_BOX_COLOUR_SETTINGS& settings)
+    : WM_MENU(WM_MENU_COLOUR_SETTINGS{settings.x1, settings.y1, settings.x2, settings.y2, settings.background,
+                                      settings.text, settings.highlight, settings.text, "", settings.visible,
+                                      WM_MENU_BELOW, effect_or_default(settings.effect_settings)}) {
     // Left-justified caption and a down arrow.
     flags = WM_BUTTON_LEFT_JUSTIFY | WM_BUTTON_DOWN_ARROW;
-    change_callback = callback;
-    change_user = user;
-    change_extra = extra;
-    set_entries(entry_count, texts, chosen);
+    change_callback = settings.callback;
+    change_user = settings.user;
+    change_extra = settings.extra;
+    set_entries(settings.entry_count, settings.texts, settings.chosen);
 }
 
 void WM_LIST_BOX::set_entries(INT_S16 entry_count, const char* const* texts, INT_S16 chosen) {
-    // 1.
     set_kind(WM_KIND_LIST_BOX);
-    // 2.
     copy_icon = 1;
     row_count = 0;
     caption_dirty = 0;
     pointer_inside = 0;
     chosen_index = -1;
     reported_index = -1;
-    // 3.
     if (entry_count <= 0 || !texts || !floating_menu) return;
     // Laid out and placed once, after the last entry: the same result as
     // after each one, without a fill that grows with the square.
@@ -88,7 +93,6 @@ void WM_LIST_BOX::set_entries(INT_S16 entry_count, const char* const* texts, INT
     --floating_menu->layout_held;
     floating_menu_layout(floating_menu);
     place_menu();
-    // 4.
     if (row_count <= 0) return;
     INT_S16 index = chosen < 0 ? 0 : chosen;
     if (index >= row_count) index = static_cast<INT_S16>(row_count - 1);
@@ -102,20 +106,16 @@ void WM_LIST_BOX::set_entries(INT_S16 entry_count, const char* const* texts, INT
 
 WM_BUTTON* WM_LIST_BOX::add_entry(const char* text, INT_S32 value, bool submenu, bool keep_value,
                                   bool separator_first) {
-    // 1.
     if (!text || !floating_menu) return nullptr;
     WM_BUTTON* item = nullptr;
     if (submenu) {
-        // 2.
         item = floating_menu_add_submenu(floating_menu, text, separator_first, true, nullptr, nullptr);
     } else {
-        // 3.
         if (separator_first) ++row_count;
         if (!keep_value) value = row_count;
         item = floating_menu->add_item(text, list_box_item_event, reinterpret_cast<PTR_INT_CAST>(this),
                                        value_word(value), separator_first);
     }
-    // 4.
     place_menu();
     if (row_count == chosen_index || (separator_first && row_count - 1 == chosen_index)) update_caption();
     ++row_count;
@@ -169,10 +169,8 @@ void WM_LIST_BOX::select_value(INT_S32 value, bool silent) {
 }
 
 void WM_LIST_BOX::update_caption() {
-    // 1.
     WM_BUTTON* item = floating_menu ? floating_menu->get_item(chosen_index) : nullptr;
     const char* text = "";
-    // 2.
     if (item) {
         chosen_value = static_cast<INT_S32>(reinterpret_cast<intptr_t>(item->user_data));
         if (item->caption) text = item->caption;
@@ -186,7 +184,6 @@ void WM_LIST_BOX::update_caption() {
             if (visible) refresh();
         }
     }
-    // 3.
     list_box_fit_caption(this, text);
 }
 
@@ -222,10 +219,9 @@ void list_box_fit_caption(WM_BUTTON* button, const char* text) {
 }
 
 int WM_LIST_BOX::process_input() {
-    // 1.
     int result = WM_MENU::process_input();
     if (result != WM_RESULT_NONE) return result;
-    // 2. The first wheel count after the pointer enters is not ours.
+    // The first wheel count after the pointer enters is not ours.
     const bool inside = contains_point(wm_mouse_x(), wm_mouse_y());
     if (!inside) {
         pointer_inside = 0;
@@ -244,14 +240,10 @@ int WM_LIST_BOX::process_input() {
         mouse_wheel_count = 0;
         pointer_inside = 1;
     }
-    // 3.
     if (chosen_index == reported_index && !caption_dirty) return WM_RESULT_NONE;
-    // 4.
     caption_dirty = 0;
     update_caption();
-    // 5.
     if (chosen_index == reported_index) return WM_RESULT_NONE;
-    // 6.
     reported_index = chosen_index;
     if (changed_by_user) {
         changed_by_user = 0;
@@ -262,7 +254,6 @@ int WM_LIST_BOX::process_input() {
             held = saved;
         }
     }
-    // 7.
     return result;
 }
 

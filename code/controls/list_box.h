@@ -18,6 +18,49 @@ typedef int (*WM_LIST_BOX_CHANGE_CALLBACK)(WM_LIST_BOX* box, void* change_user, 
 // default's values in a record of its own).
 extern DIALOG_EFFECT list_box_default_effect;
 
+// The values of the style-set constructors, by name (the scroll-button
+// styles are those of the longer form); a null style takes the defaults.
+struct WM_LIST_BOX_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    INT_S16 entry_count = 0;
+    const char* const* texts = nullptr;
+    INT_S16 chosen = 0;
+    WM_STYLE_SET* button_style = nullptr;
+    WM_STYLE_SET* background_style = nullptr;
+    WM_STYLE_SET* item_style = nullptr;
+    WM_STYLE_SET* alternative_item_style = nullptr;
+    WM_STYLE_SET* scroll_up_style = nullptr;
+    WM_STYLE_SET* scroll_down_style = nullptr;
+    WM_LIST_BOX_CHANGE_CALLBACK callback = nullptr;
+    void* user = nullptr;
+    void* extra = nullptr;
+    // Null = list_box_default_effect.
+    const DIALOG_EFFECT* effect_settings = nullptr;
+};
+
+// The values of the explicit-colour constructor, by name; the colours are
+// required.
+struct WM_LIST_BOX_COLOUR_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    INT_S16 entry_count = 0;
+    const char* const* texts = nullptr;
+    INT_S16 chosen = 0;
+    const COLOUR* background = nullptr;
+    const COLOUR* text = nullptr;
+    const COLOUR* highlight = nullptr;
+    bool visible = true;
+    WM_LIST_BOX_CHANGE_CALLBACK callback = nullptr;
+    void* user = nullptr;
+    void* extra = nullptr;
+    const DIALOG_EFFECT* effect_settings = nullptr;
+};
+
 class WM_LIST_BOX : public WM_MENU {
 public:
     // -1 before any entry.
@@ -56,6 +99,8 @@ public:
                 const char* const* texts, INT_S16 chosen, const COLOUR* background, const COLOUR* text,
                 const COLOUR* highlight, bool is_visible, WM_LIST_BOX_CHANGE_CALLBACK callback, void* user,
                 void* extra, const DIALOG_EFFECT* effect_settings);
+    explicit WM_LIST_BOX(const WM_LIST_BOX_SETTINGS& settings);
+    explicit WM_LIST_BOX(const WM_LIST_BOX_COLOUR_SETTINGS& settings);
 
     int process_input() override;
     void resize(INT_S16 new_width, INT_S16 new_height, bool children) override;

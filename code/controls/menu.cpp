@@ -27,47 +27,61 @@ WM_MENU::WM_MENU(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char* cap
                  WM_STYLE_SET* alternative_item_style, WM_STYLE_SET* separator_style, WM_STYLE_SET* scroll_up_style,
                  WM_STYLE_SET* scroll_down_style, const DIALOG_EFFECT* effect_settings,
                  WM_STYLE_SET* submenu_background_style)
-    : WM_BUTTON(x1, y1, x2, y2, button_style_set, caption_text, nullptr, menu_button_event, 0, nullptr,
-                WM_BUTTON_NOTIFY_PRESS) {
-    // 1.
+    : WM_MENU(WM_MENU_SETTINGS{x1, y1, x2, y2, caption_text, menu_side, button_style_set, background_style,
+                               item_style, alternative_item_style, separator_style, scroll_up_style,
+                               scroll_down_style, effect_settings, submenu_background_style}) {}
+
+WM_MENU::WM_MENU(const WM_MENU_SETTINGS& settings)
+    : WM_BUTTON(WM_BUTTON_SETTINGS{settings.x1, settings.y1, settings.x2, settings.y2, settings.button_style,
+                                   settings.caption, nullptr, menu_button_event, 0, nullptr,
+                                   WM_BUTTON_NOTIFY_PRESS}) {
     event_id = reinterpret_cast<PTR_INT_CAST>(this);
-    // 2.
-    set_up(menu_side, background_style, item_style, alternative_item_style, separator_style, scroll_up_style,
-           scroll_down_style, effect_settings, submenu_background_style);
-    // 3.
-    if (button_style_set) {
-        x_gap = button_style_set->x_spacing;
-        y_gap = button_style_set->y_spacing;
+    set_up(settings.side, settings.background_style, settings.item_style, settings.alternative_item_style,
+           settings.separator_style, settings.scroll_up_style, settings.scroll_down_style, settings.effect_settings,
+           settings.submenu_background_style);
+    if (settings.button_style) {
+        x_gap = settings.button_style->x_spacing;
+        y_gap = settings.button_style->y_spacing;
     }
 }
 
 WM_MENU::WM_MENU(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const COLOUR* background, const COLOUR* text,
                  const COLOUR* highlight, const COLOUR* highlight_text, const char* caption_text, bool is_visible,
                  INT_S32 menu_side, const DIALOG_EFFECT* effect_settings)
-    : WM_BUTTON(is_visible, menu_button_event, 0, nullptr) {
-    init(x1, y1, x2, y2, caption_text, background, background, background, WM_BUTTON_AUTO_NORMAL, -1, -1, -1, -1, -1,
-         -1, -1, -1, -1, WM_BUTTON_NOTIFY_PRESS);
+    : WM_MENU(WM_MENU_COLOUR_SETTINGS{x1, y1, x2, y2, background, text, highlight, highlight_text, caption_text,
+                                      is_visible, menu_side, effect_settings}) {}
+
+WM_MENU::WM_MENU(const WM_MENU_COLOUR_SETTINGS& settings)
+    : WM_BUTTON(settings.visible, menu_button_event, 0, nullptr) {
+    WM_BUTTON_INIT_SETTINGS button;
+    button.x1 = settings.x1;
+    button.y1 = settings.y1;
+    button.x2 = settings.x2;
+    button.y2 = settings.y2;
+    button.caption = settings.caption;
+    button.background = button.active = button.highlight = settings.background;
+    button.notify = WM_BUTTON_NOTIFY_PRESS;
+    init(button);
     frame_word = 0x000F;
     flags = 0;
-    text_colour = *text;
+    text_colour = *settings.text;
     event_id = reinterpret_cast<PTR_INT_CAST>(this);
     WM_STYLE_SET scratch;
     scratch.set_defaults();
     scratch.shading_flags = 15;
     scratch.drawing_flags = 5;
-    scratch.fg_colour = *text;
-    scratch.bg_colour = *background;
-    scratch.highlight_colour = *highlight;
-    scratch.highlight_text_colour = *highlight_text;
-    scratch.visible = is_visible ? 1 : 0;
-    set_up(menu_side, &scratch, nullptr, nullptr, nullptr, nullptr, nullptr, effect_settings, nullptr);
+    scratch.fg_colour = *settings.text;
+    scratch.bg_colour = *settings.background;
+    scratch.highlight_colour = *settings.highlight;
+    scratch.highlight_text_colour = *settings.highlight_text;
+    scratch.visible = settings.visible ? 1 : 0;
+    set_up(settings.side, &scratch, nullptr, nullptr, nullptr, nullptr, nullptr, settings.effect_settings, nullptr);
 }
 
 void WM_MENU::set_up(INT_S32 menu_side, WM_STYLE_SET* background_style, WM_STYLE_SET* item_style,
                      WM_STYLE_SET* alternative_item_style, WM_STYLE_SET* separator_style,
                      WM_STYLE_SET* scroll_up_style, WM_STYLE_SET* scroll_down_style,
                      const DIALOG_EFFECT* effect_settings, WM_STYLE_SET* submenu_background_style) {
-    // 1.
     side = menu_side;
     open = 0;
     parent_menu = nullptr;
@@ -75,7 +89,6 @@ void WM_MENU::set_up(INT_S32 menu_side, WM_STYLE_SET* background_style, WM_STYLE
     open_user = open_extra = nullptr;
     x_gap = y_gap = 0;
     ring_next = ring_previous = nullptr;
-    // 2.
     WM_STYLE_SET items;
     if (item_style) {
         items.copy(*item_style);
@@ -93,25 +106,22 @@ void WM_MENU::set_up(INT_S32 menu_side, WM_STYLE_SET* background_style, WM_STYLE
             items.font_y_sz = background_style->font_y_sz;
         }
     }
-    // 3.
     floating_menu = new WM_FLOATING_MENU(x, y, nullptr, background_style, background_style, &items,
                                          alternative_item_style, false, true, separator_style, scroll_up_style,
                                          scroll_down_style, effect_settings ? effect_settings : &menu_default_effect,
                                          submenu_background_style);
-    // 4. Never narrower than the button.
+    // Never narrower than the button.
     floating_menu->owner = this;
     floating_menu->minimum_item_width = item_width_for(this);
     floating_menu->persistent = 1;
     // Created hidden; the button shows it.
     floating_menu->WM_DIALOG::hide(false, false);
-    // 5.
     if (menu_auto_mode_override == 1) {
         auto_mode = WM_BUTTON_AUTO_NORMAL;
     } else if (menu_auto_mode_override == 2) {
         if (visible) refresh();
         auto_mode = WM_BUTTON_AUTO_ACTIVATE;
     }
-    // 6.
     set_kind(WM_KIND_MENU);
     place_menu();
 }
@@ -140,15 +150,13 @@ void WM_MENU::clear_press_state() {
 
 int menu_button_event(WM_SCREEN_OBJECT*, PTR_INT_CAST id, void*) {
     WM_MENU* menu = reinterpret_cast<WM_MENU*>(id);
-    // 1.
     if (!menu || !menu->floating_menu) return WM_RESULT_NONE;
     WM_FLOATING_MENU* floating = menu->floating_menu;
-    // 2. A second press closes it.
+    // A second press closes it.
     if (is_open_popup(floating) && floating->drawn) {
         floating->close(!floating->persistent);
         return WM_RESULT_NONE;
     }
-    // 3.
     if (menu->open_callback) menu->open_callback(menu, menu->open_user, menu->open_extra);
     if (!is_open_popup(floating)) menu->add_popup(floating, false);
     floating->reset_items();
@@ -159,13 +167,11 @@ int menu_button_event(WM_SCREEN_OBJECT*, PTR_INT_CAST id, void*) {
 }
 
 void WM_MENU::place_menu() {
-    // 1.
     if (!floating_menu) return;
     WM_FLOATING_MENU* menu = floating_menu;
     const INT_S32 bx = x, by = y, bw = width, bh = height;
     const INT_S32 gx = x_gap, gy = y_gap;
     const INT_S32 mw = menu->get_width(), mh = menu->get_height();
-    // 2.
     INT_S32 nx = bx, ny = by + bh + gy;
     switch (side) {
     case WM_MENU_ABOVE: ny = by - mh - gy; break;
@@ -175,10 +181,9 @@ void WM_MENU::place_menu() {
     }
     menu->move_to(static_cast<INT_S16>(nx), static_cast<INT_S16>(ny));
     floating_menu_layout(menu);
-    // 3.
     INT_S16 ax1, ay1, ax2, ay2;
     popup_area_rect(&ax1, &ay1, &ax2, &ay2);
-    // 4. The two tests of a pair exclude each other: no flip back.
+    // The two tests of a pair exclude each other: no flip back.
     const INT_S32 top = by - gy - mh, bottom = by + bh + gy + mh;
     const INT_S32 left = bx - mw - gx, right = bx + bw + gx + mw;
     INT_S32 flipped = -1;
@@ -224,19 +229,18 @@ void WM_MENU::close_for_switch(bool at_once) {
 }
 
 int WM_MENU::update(bool popups) {
-    // 1. A menu never flashes.
+    // A menu never flashes.
     if (!visible) return WM_RESULT_NONE;
     const int result = WM_SCREEN_OBJECT::update(popups);
     if (result != WM_RESULT_NONE) return result;
-    // 2. Only once the open effect has finished.
+    // Only once the open effect has finished.
     WM_FLOATING_MENU* menu = floating_menu;
     if (!open || !menu || !menu->visible || menu->alpha != menu->alpha_target || menu->x != menu->slide_to_x ||
         menu->y != menu->slide_to_y)
         return result;
-    // 3.
     const INT_S16 px = wm_mouse_x(), py = wm_mouse_y();
     if (WM_BUTTON::contains_point(px, py) || menu->point_in_tree(px, py)) return result;
-    // 4. Another member of the ring under the pointer takes over at once.
+    // Another member of the ring under the pointer takes over at once.
     for (WM_MENU* other = ring_next; other && other != this; other = other->ring_next) {
         if (!other->contains_point(px, py)) continue;
         if (!other->enabled || !other->floating_menu) break;
@@ -254,7 +258,6 @@ int WM_MENU::update(bool popups) {
         other->refresh();
         return result;
     }
-    // 5.
     if (auto_mode == WM_BUTTON_AUTO_ACTIVATE) close_for_switch(false);
     return result;
 }

@@ -22,6 +22,44 @@ extern INT_S32 menu_auto_mode_override;
 // slides up through its own top edge in 100 ms when it closes.
 extern DIALOG_EFFECT menu_default_effect;
 
+// The values of the style-set constructor, by name; a null style takes the
+// defaults.
+struct WM_MENU_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    const char* caption = nullptr;
+    INT_S32 side = WM_MENU_BELOW;
+    WM_STYLE_SET* button_style = nullptr;
+    WM_STYLE_SET* background_style = nullptr;
+    WM_STYLE_SET* item_style = nullptr;
+    WM_STYLE_SET* alternative_item_style = nullptr;
+    WM_STYLE_SET* separator_style = nullptr;
+    WM_STYLE_SET* scroll_up_style = nullptr;
+    WM_STYLE_SET* scroll_down_style = nullptr;
+    // Null = menu_default_effect.
+    const DIALOG_EFFECT* effect_settings = nullptr;
+    WM_STYLE_SET* submenu_background_style = nullptr;
+};
+
+// The values of the explicit-colour constructor, by name; the colours are
+// required.
+struct WM_MENU_COLOUR_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    const COLOUR* background = nullptr;
+    const COLOUR* text = nullptr;
+    const COLOUR* highlight = nullptr;
+    const COLOUR* highlight_text = nullptr;
+    const char* caption = nullptr;
+    bool visible = true;
+    INT_S32 side = WM_MENU_BELOW;
+    const DIALOG_EFFECT* effect_settings = nullptr;
+};
+
 class WM_MENU : public WM_BUTTON {
 public:
     // Owned; persistent, so closing it never deletes it.
@@ -49,6 +87,8 @@ public:
     WM_MENU(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const COLOUR* background, const COLOUR* text,
             const COLOUR* highlight, const COLOUR* highlight_text, const char* caption, bool is_visible,
             INT_S32 side, const DIALOG_EFFECT* effect_settings);
+    explicit WM_MENU(const WM_MENU_SETTINGS& settings);
+    explicit WM_MENU(const WM_MENU_COLOUR_SETTINGS& settings);
     ~WM_MENU() override;
 
     void hide(bool popups, bool children) override;

@@ -2,6 +2,8 @@
 
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
+#include "graphics/geometry.h"
 #include "graphics/image_cache.h"
 #include "platform/startup.h"
 #include "wm/frames.h"
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 
 INT_S64 progress_bar_pump_second = 0;
 INT_S32 (*progress_bar_message_pump)() = message_pump;
@@ -21,15 +22,6 @@ namespace {
 const INT_S32 FATAL_PROGRESS_BAR_TITLE_MEMORY = 0x111;
 
 bool has_alpha(COLOUR c) { return !colour_is_invisible(c); }
-
-// A copy of the text; a failed copy ends the program.
-char* copy_text(const char* source) {
-    const size_t n = strlen(source) + 1;
-    char* copy = new (std::nothrow) char[n];
-    if (!copy) fatal_error(FATAL_PROGRESS_BAR_TITLE_MEMORY, nullptr);
-    memcpy(copy, source, n);
-    return copy;
-}
 
 INT_S32 max32(INT_S32 a, INT_S32 b) { return a > b ? a : b; }
 INT_S32 min32(INT_S32 a, INT_S32 b) { return a < b ? a : b; }
@@ -81,8 +73,8 @@ WM_PROGRESS_BAR::WM_PROGRESS_BAR(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 
 }
 
 WM_PROGRESS_BAR::~WM_PROGRESS_BAR() {
-    delete[] label;
-    delete[] text;
+    text_free(label);
+    text_free(text);
     background_frame.release();
     empty_frame.release();
     full_frame.release();
@@ -93,6 +85,15 @@ void WM_PROGRESS_BAR::init(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, con
                            INT_S32 full_range, const COLOUR* background, const COLOUR* label_col, const COLOUR* bar,
                            INT_U8 bar_flags, INT_U8 font, INT_S16 font_x, INT_S16 font_y, INT_S16 left,
                            INT_S16 right, INT_S16 top, INT_S16 bottom) {
+    init(WM_PROGRESS_BAR_SETTINGS{at_x, at_y, w, h, label_text, full_range, background, label_col, bar, bar_flags,
+                                  font, font_x, font_y, left, right, top, bottom});
+}
+
+void WM_PROGRESS_BAR::init(const WM_PROGRESS_BAR_SETTINGS& settings) {
+    INT_U8 font = settings.font;
+    INT_S16 font_x = settings.font_x, font_y = settings.font_y;
+    INT_S16 left = settings.left, right = settings.right, top = settings.top, bottom = settings.bottom;
+    const INT_S16 h = settings.height;
     IMAGE* screen = wm_screen();
     if (font == 255) font = screen ? screen->font_index : 255;
     if (font_x == -1 && screen) font_x = screen->font_width;
@@ -103,15 +104,15 @@ void WM_PROGRESS_BAR::init(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, con
     if (top == -1) top = static_cast<INT_S16>(spare < -1 ? 0 : spare / 2);
     if (bottom == -1) bottom = static_cast<INT_S16>(spare < -1 ? 0 : spare / 2);
 
-    x = at_x;
-    y = at_y;
-    width = w;
-    height = h;
-    range = full_range;
+    x = settings.x;
+    y = settings.y;
+    width = settings.width;
+    height = settings.height;
+    range = settings.range;
     value = 0;
-    background_colour = background ? *background : COLOUR_INVISIBLE;
-    label_colour = label_col ? *label_col : COLOUR_INVISIBLE;
-    bar_colour = bar ? *bar : COLOUR_INVISIBLE;
+    background_colour = settings.background ? *settings.background : COLOUR_INVISIBLE;
+    label_colour = settings.label_colour ? *settings.label_colour : COLOUR_INVISIBLE;
+    bar_colour = settings.bar ? *settings.bar : COLOUR_INVISIBLE;
     text_colour = remaining_text_colour = label_colour;
     remaining_colour = COLOUR_INVISIBLE;
     font_id = font;
@@ -121,16 +122,20 @@ void WM_PROGRESS_BAR::init(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, con
     right_gap = right;
     top_gap = top;
     bottom_gap = bottom;
-    flags = bar_flags;
+    flags = settings.flags;
     animation_x_time = animation_y_time = wm_get_tick_count();
     animation_x_rate = animation_y_rate = 0;
     animation_update_rate = 300;
     trough_style = 6;
     // A bar reaching past the screen's edge is drawn clipped there rather
     // than ending the program.
-    delete[] label;
+    text_free(label);
     label = nullptr;
-    if (label_text && !(flags & PROGRESS_BAR_VERTICAL)) label = copy_text(label_text);
+    if (settings.label_text && !(flags & PROGRESS_BAR_VERTICAL)) {
+        label = text_copy(settings.label_text);
+        // A failed copy ends the program.
+        if (!label) fatal_error(FATAL_PROGRESS_BAR_TITLE_MEMORY, nullptr);
+    }
     set_kind(WM_KIND_PROGRESS_BAR);
 }
 
@@ -176,8 +181,9 @@ void WM_PROGRESS_BAR::release_frames() {
 }
 
 void WM_PROGRESS_BAR::set_text(const char* new_text, bool now) {
-    char* copy = new_text ? copy_text(new_text) : nullptr;
-    delete[] text;
+    char* copy = new_text ? text_copy(new_text) : nullptr;
+    if (new_text && !copy) fatal_error(FATAL_PROGRESS_BAR_TITLE_MEMORY, nullptr);
+    text_free(text);
     text = copy;
     if (!now) {
         if (visible) show(false);
@@ -237,125 +243,173 @@ void WM_PROGRESS_BAR::percent_texts(char* done, char* left, INT_S32 size) const 
     snprintf(left, static_cast<size_t>(size), "%lld%%", static_cast<long long>((r - v) * 100 / r));
 }
 
+// What one drawing works out as it goes: the bar's place (bw, bh from bx,
+// by), the inset d of the trough, and the fill.
+struct PROGRESS_PAINT {
+    IMAGE* screen = nullptr;
+    bool skinned = false;
+    bool vertical = false;
+    bool stretch = true;
+    INT_S32 bw = 0, bh = 0, bx = 0, by = 0, d = 0;
+    // The value clamped into 0 .. range (0 for a range of 0).
+    INT_S64 v = 0;
+    bool full = false;
+    // Length of the fill along the axis; for a vertical bar, the top of the
+    // filled part.
+    INT_S32 fill = 0;
+    INT_S32 fill_top = 0;
+    char done_text[24] = "";
+    char left_text[24] = "";
+};
+
 void WM_PROGRESS_BAR::draw_content() {
     IMAGE* screen = wm_screen();
     if (!screen) return;
-    // 1.
     visible = 1;
-    const bool skinned = is_skinned();
-    const bool vertical = (flags & PROGRESS_BAR_VERTICAL) != 0;
-    const bool stretch = !(flags & PROGRESS_BAR_DONT_RESIZE);
-    const INT_S32 w = width, h = height, L = left_gap, R = right_gap, T = top_gap, B = bottom_gap;
-    INT_S32 bw = w - 1 - L - R, bh = h - 1 - T - B, bx = x + L, by = y + T, d = 0;
+    PROGRESS_PAINT paint;
+    paint.screen = screen;
+    paint.skinned = is_skinned();
+    paint.vertical = (flags & PROGRESS_BAR_VERTICAL) != 0;
+    paint.stretch = !(flags & PROGRESS_BAR_DONT_RESIZE);
+    // With only the bar, this is its place and d is 0.
+    paint.bw = width - 1 - left_gap - right_gap;
+    paint.bh = height - 1 - top_gap - bottom_gap;
+    paint.bx = x + left_gap;
+    paint.by = y + top_gap;
+    if (!(flags & PROGRESS_BAR_ONLY_BAR)) draw_surround(paint);
+    measure_fill(paint);
+    paint.fill_top = paint.by + (paint.bh - paint.fill);
+    if (!paint.vertical)
+        draw_horizontal_fill(paint);
+    else
+        draw_vertical_fill(paint);
+    draw_bar_text(paint);
+}
 
-    // 2. Background, border, label and trough.
-    if (!(flags & PROGRESS_BAR_ONLY_BAR)) {
-        if (!skinned) {
-            if (has_alpha(background_colour))
-                screen->fill_rect(x, y, static_cast<INT_S16>(x + w - 1), static_cast<INT_S16>(y + h - 1),
-                                  &background_colour, true);
-            if (!(flags & PROGRESS_BAR_NO_BORDER))
-                draw_frame(x, y, static_cast<INT_S16>(x + w - 1), static_cast<INT_S16>(y + h - 1), FRAME_EDGES,
-                           &background_colour, 1, -1);
-            d = frame_style_width(trough_style);
-        } else {
-            background_frame.draw(x, y, static_cast<INT_S16>(x + w - 1), static_cast<INT_S16>(y + h - 1), stretch,
-                                  screen, BLIT_BLEND, false);
-        }
-        if (label && !vertical) {
-            const INT_S32 lw = screen->text_width(font_id, font_x_sz, font_y_sz, label, -1, false);
-            bx += lw + L;
-            bw -= lw + L;
-            if (has_alpha(label_colour) && label[0])
-                screen->draw_text_box(static_cast<INT_S16>(x + L), static_cast<INT_S16>(y + T),
-                                      static_cast<INT_S16>(x + L + lw), static_cast<INT_S16>(y + h - 1 - B),
-                                      &label_colour, &COLOUR_INVISIBLE, &COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz, label, 0);
-        }
-        if (!skinned)
-            draw_frame(static_cast<INT_S16>(bx), static_cast<INT_S16>(by), static_cast<INT_S16>(bx + bw),
-                       static_cast<INT_S16>(by + bh), static_cast<INT_U16>(FRAME_INDENTED | FRAME_EDGES),
-                       &background_colour, trough_style, -1);
-        else
-            empty_frame.draw(static_cast<INT_S16>(bx), static_cast<INT_S16>(by), static_cast<INT_S16>(bx + bw),
-                             static_cast<INT_S16>(by + bh), stretch, screen, BLIT_BLEND, false);
-    }
-    // 3. With only the bar, bw, bh, bx, by stand as computed and d is 0.
-
-    // 4. The fill's length along the axis; a value outside 0 .. range is
-    // shown as the nearer end, and a full bar stops at the trough's inner
-    // edge.
-    const INT_S32 length = vertical ? bh : bw;
-    INT_S64 v = value;
-    if (range == 0) v = 0;
-    else if (range > 0) v = v < 0 ? 0 : (v > range ? range : v);
-    INT_S32 fill = range == 0 ? length + 1 : static_cast<INT_S32>(length * v / range + 1);
-    fill = min32(fill, length - d);
-    fill = max32(fill, 2 * d + 1);
-    const bool full = range == 0 || v == range;
-    char done_text[24], left_text[24];
-    percent_texts(done_text, left_text, sizeof done_text);
-
-    auto bevel = [&](INT_S32 x0, INT_S32 y0, INT_S32 x1, INT_S32 y1, const COLOUR* c) {
-        if (has_alpha(*c))
-            screen->fill_rect(static_cast<INT_S16>(x0), static_cast<INT_S16>(y0), static_cast<INT_S16>(x1),
-                              static_cast<INT_S16>(y1), c, true);
-        if (!(flags & PROGRESS_BAR_NO_SHADING))
-            draw_frame(static_cast<INT_S16>(x0), static_cast<INT_S16>(y0), static_cast<INT_S16>(x1),
-                       static_cast<INT_S16>(y1), FRAME_EDGES, c, trough_style, -1);
-    };
-    INT_S32 fill_top = by + (bh - fill); // vertical: the top of the filled part
-    if (!vertical) {
-        if (!skinned) {
-            // 5.
-            bevel(bx + d, by + d, bx + fill, by + bh - d, &bar_colour);
-            if (has_alpha(remaining_colour)) bevel(bx + fill, by + d, bx + bw - d, by + bh - d, &remaining_colour);
-        } else {
-            // 6.
-            fill = max32(fill, natural_width(full_frame));
-            if (v != 0 || range == 0)
-                full_frame.draw(static_cast<INT_S16>(bx), static_cast<INT_S16>(by), static_cast<INT_S16>(bx + fill),
-                                static_cast<INT_S16>(by + bh), stretch, screen, BLIT_BLEND, false);
-            if (alt_frame.has_image()) {
-                fill = max32(fill, natural_width(alt_frame));
-                if (!full)
-                    alt_frame.draw(static_cast<INT_S16>(bx + fill), static_cast<INT_S16>(by),
-                                   static_cast<INT_S16>(bx + bw), static_cast<INT_S16>(by + bh), stretch, screen,
-                                   BLIT_BLEND, false);
-            }
-        }
-    } else if (!skinned) {
-        // 7, from colours.
-        bevel(bx + d, fill_top, bx + bw - d, by + bh - d, &bar_colour);
-        if (has_alpha(remaining_colour)) bevel(bx + d, by + d, bx + bw - d, fill_top, &remaining_colour);
+void WM_PROGRESS_BAR::draw_surround(PROGRESS_PAINT& paint) {
+    IMAGE* screen = paint.screen;
+    const INT_S32 w = width, h = height, L = left_gap, T = top_gap, B = bottom_gap;
+    const RECT whole = RECT::from_size(x, y, w, h);
+    // Background and border.
+    if (!paint.skinned) {
+        if (has_alpha(background_colour))
+            screen->fill_rect(x, y, narrow16(whole.x1), narrow16(whole.y1), &background_colour, true);
+        if (!(flags & PROGRESS_BAR_NO_BORDER))
+            draw_frame(x, y, narrow16(whole.x1), narrow16(whole.y1), FRAME_EDGES, &background_colour, 1, -1);
+        paint.d = frame_style_width(trough_style);
     } else {
-        // 7, from the skin: the full part is at least as tall as its
-        // pieces, as the horizontal bar is at least as wide as them.
-        INT_S32 offset = bh - fill;
-        offset = min32(offset, bh - natural_height(full_frame));
-        if (v != 0 || range == 0)
-            full_frame.draw(static_cast<INT_S16>(bx), static_cast<INT_S16>(by + offset), static_cast<INT_S16>(bx + bw),
-                            static_cast<INT_S16>(by + bh), stretch, screen, BLIT_BLEND, false);
-        if (alt_frame.has_image()) {
-            offset = min32(offset, bh - natural_height(alt_frame));
-            if (!full)
-                alt_frame.draw(static_cast<INT_S16>(bx), static_cast<INT_S16>(by), static_cast<INT_S16>(bx + bw),
-                               static_cast<INT_S16>(by + offset), stretch, screen, BLIT_BLEND, false);
-        }
-        fill_top = by + offset;
+        background_frame.draw(x, y, narrow16(whole.x1), narrow16(whole.y1), paint.stretch, screen, BLIT_BLEND, false);
     }
+    // The label, left of the bar.
+    if (label && !paint.vertical) {
+        const INT_S32 lw = screen->text_width(font_id, font_x_sz, font_y_sz, label, -1, false);
+        paint.bx += lw + L;
+        paint.bw -= lw + L;
+        if (has_alpha(label_colour) && label[0])
+            screen->draw_text_box(narrow16(x + L), narrow16(y + T), narrow16(x + L + lw), narrow16(y + h - 1 - B),
+                                  &label_colour, &COLOUR_INVISIBLE, &COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz,
+                                  label, 0);
+    }
+    // The trough.
+    const RECT bar{paint.bx, paint.by, paint.bx + paint.bw, paint.by + paint.bh};
+    if (!paint.skinned)
+        draw_frame(narrow16(bar.x0), narrow16(bar.y0), narrow16(bar.x1), narrow16(bar.y1),
+                   static_cast<INT_U16>(FRAME_INDENTED | FRAME_EDGES), &background_colour, trough_style, -1);
+    else
+        empty_frame.draw(narrow16(bar.x0), narrow16(bar.y0), narrow16(bar.x1), narrow16(bar.y1), paint.stretch,
+                         screen, BLIT_BLEND, false);
+}
 
-    // 8. The text.
-    const char* shown = text ? text : done_text;
+void WM_PROGRESS_BAR::measure_fill(PROGRESS_PAINT& paint) const {
+    // A value outside 0 .. range is shown as the nearer end, and a full bar
+    // stops at the trough's inner edge.
+    const INT_S32 length = paint.vertical ? paint.bh : paint.bw;
+    INT_S64 v = value;
+    if (range == 0)
+        v = 0;
+    else if (range > 0)
+        v = v < 0 ? 0 : (v > range ? range : v);
+    INT_S32 fill = range == 0 ? length + 1 : static_cast<INT_S32>(length * v / range + 1);
+    fill = min32(fill, length - paint.d);
+    fill = max32(fill, 2 * paint.d + 1);
+    paint.v = v;
+    paint.fill = fill;
+    paint.full = range == 0 || v == range;
+    percent_texts(paint.done_text, paint.left_text, sizeof paint.done_text);
+}
+
+// The filled (or remaining) part from colours: a fill and, unless shading is
+// off, a bevel on it.
+void WM_PROGRESS_BAR::draw_bevelled(IMAGE* screen, const RECT& part, const COLOUR* colour) {
+    if (has_alpha(*colour))
+        screen->fill_rect(narrow16(part.x0), narrow16(part.y0), narrow16(part.x1), narrow16(part.y1), colour, true);
+    if (!(flags & PROGRESS_BAR_NO_SHADING))
+        draw_frame(narrow16(part.x0), narrow16(part.y0), narrow16(part.x1), narrow16(part.y1), FRAME_EDGES, colour,
+                   trough_style, -1);
+}
+
+void WM_PROGRESS_BAR::draw_horizontal_fill(PROGRESS_PAINT& paint) {
+    IMAGE* screen = paint.screen;
+    const INT_S32 bx = paint.bx, by = paint.by, bw = paint.bw, bh = paint.bh, d = paint.d;
+    INT_S32& fill = paint.fill;
+    if (!paint.skinned) {
+        draw_bevelled(screen, RECT{bx + d, by + d, bx + fill, by + bh - d}, &bar_colour);
+        if (has_alpha(remaining_colour))
+            draw_bevelled(screen, RECT{bx + fill, by + d, bx + bw - d, by + bh - d}, &remaining_colour);
+        return;
+    }
+    fill = max32(fill, natural_width(full_frame));
+    if (paint.v != 0 || range == 0)
+        full_frame.draw(narrow16(bx), narrow16(by), narrow16(bx + fill), narrow16(by + bh), paint.stretch, screen,
+                        BLIT_BLEND, false);
+    if (alt_frame.has_image()) {
+        fill = max32(fill, natural_width(alt_frame));
+        if (!paint.full)
+            alt_frame.draw(narrow16(bx + fill), narrow16(by), narrow16(bx + bw), narrow16(by + bh), paint.stretch,
+                           screen, BLIT_BLEND, false);
+    }
+}
+
+void WM_PROGRESS_BAR::draw_vertical_fill(PROGRESS_PAINT& paint) {
+    IMAGE* screen = paint.screen;
+    const INT_S32 bx = paint.bx, by = paint.by, bw = paint.bw, bh = paint.bh, d = paint.d;
+    if (!paint.skinned) {
+        draw_bevelled(screen, RECT{bx + d, paint.fill_top, bx + bw - d, by + bh - d}, &bar_colour);
+        if (has_alpha(remaining_colour))
+            draw_bevelled(screen, RECT{bx + d, by + d, bx + bw - d, paint.fill_top}, &remaining_colour);
+        return;
+    }
+    // The full part is at least as tall as its pieces, as the horizontal
+    // bar is at least as wide as them.
+    INT_S32 offset = bh - paint.fill;
+    offset = min32(offset, bh - natural_height(full_frame));
+    if (paint.v != 0 || range == 0)
+        full_frame.draw(narrow16(bx), narrow16(by + offset), narrow16(bx + bw), narrow16(by + bh), paint.stretch,
+                        screen, BLIT_BLEND, false);
+    if (alt_frame.has_image()) {
+        offset = min32(offset, bh - natural_height(alt_frame));
+        if (!paint.full)
+            alt_frame.draw(narrow16(bx), narrow16(by), narrow16(bx + bw), narrow16(by + offset), paint.stretch,
+                           screen, BLIT_BLEND, false);
+    }
+    paint.fill_top = by + offset;
+}
+
+void WM_PROGRESS_BAR::draw_bar_text(PROGRESS_PAINT& paint) {
+    IMAGE* screen = paint.screen;
+    const INT_S32 bx = paint.bx, by = paint.by, bw = paint.bw, bh = paint.bh, d = paint.d, fill = paint.fill;
+    const INT_S32 fill_top = paint.fill_top;
+    const char* shown = text ? text : paint.done_text;
+    const char* left_text = paint.left_text;
     const INT_S32 fy = font_y_sz;
     auto text_box = [&](INT_S32 x0, INT_S32 y0, INT_S32 x1, INT_S32 y1, const COLOUR* c, const char* t) {
         if (!has_alpha(*c) || !t[0]) return;
-        screen->draw_text_box(static_cast<INT_S16>(x0), static_cast<INT_S16>(y0), static_cast<INT_S16>(x1),
-                              static_cast<INT_S16>(y1), c, &COLOUR_INVISIBLE, &COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz,
-                              t, 0);
+        screen->draw_text_box(narrow16(x0), narrow16(y0), narrow16(x1), narrow16(y1), c, &COLOUR_INVISIBLE,
+                              &COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz, t, 0);
     };
     if (!(flags & PROGRESS_BAR_TEXT_ON_BAR)) {
         text_box(bx + d, by + d, bx + bw - d, by + bh - d + (bh % 2 ? 1 : 0), &text_colour, shown);
-    } else if (!vertical) {
+    } else if (!paint.vertical) {
         const INT_S32 tw = screen->text_width(font_id, font_x_sz, font_y_sz, shown, -1, false);
         if (flags & PROGRESS_BAR_ALT_PERCENTAGE) {
             const INT_S32 lw = screen->text_width(font_id, font_x_sz, font_y_sz, left_text, -1, false);

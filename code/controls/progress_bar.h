@@ -13,6 +13,8 @@
 #include "wm/style_set.h"
 
 class FOLDER;
+struct PROGRESS_PAINT;
+struct RECT;
 
 // WM_PROGRESS_BAR_FLAGS, and the style-set bit each comes from.
 const INT_U8 PROGRESS_BAR_NO_BORDER = 0x1;        // ssf_draw_border clear
@@ -23,9 +25,32 @@ const INT_U8 PROGRESS_BAR_NO_SHADING = 0x10;      // ssef_pb_no_shading
 const INT_U8 PROGRESS_BAR_TEXT_ON_BAR = 0x20;     // ssef_pb_position_text_on_bar
 const INT_U8 PROGRESS_BAR_ALT_PERCENTAGE = 0x40;  // ssef_pb_draw_alt_percentage
 
+// The values of WM_PROGRESS_BAR::init, by name: 255 font, -1 sizes and gaps
+// take the defaults.
+struct WM_PROGRESS_BAR_SETTINGS {
+    INT_S16 x = 0;
+    INT_S16 y = 0;
+    INT_S16 width = 0;
+    INT_S16 height = 0;
+    const char* label_text = nullptr;
+    INT_S32 range = 0;
+    // Null = COLOUR_INVISIBLE.
+    const COLOUR* background = nullptr;
+    const COLOUR* label_colour = nullptr;
+    const COLOUR* bar = nullptr;
+    INT_U8 flags = 0;
+    INT_U8 font = 255;
+    INT_S16 font_x = -1;
+    INT_S16 font_y = -1;
+    INT_S16 left = -1;
+    INT_S16 right = -1;
+    INT_S16 top = -1;
+    INT_S16 bottom = -1;
+};
+
 class WM_PROGRESS_BAR : public WM_SCREEN_OBJECT {
 public:
-    // Owned (new[]); null = none. The label is never kept for a vertical bar.
+    // Owned (text_copy); null = none. The label is never kept for a vertical bar.
     char* label = nullptr;
     // Shown over the bar instead of the percentage.
     char* text = nullptr;
@@ -76,6 +101,7 @@ public:
     void init(INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 height, const char* label_text, INT_S32 range,
               const COLOUR* background, const COLOUR* label_col, const COLOUR* bar, INT_U8 flags, INT_U8 font,
               INT_S16 font_x, INT_S16 font_y, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom);
+    void init(const WM_PROGRESS_BAR_SETTINGS& settings);
     // From a style set's images, else the named pictures in the folder; true
     // when the empty and full frames both have a picture.
     bool load_frames(const char* folder_text, const char* name, WM_STYLE_SET* style);
@@ -98,6 +124,16 @@ public:
 
     // The texts the bar shows for its value: "NN%" done and "NN%" left.
     void percent_texts(char* done, char* left, INT_S32 size) const;
+
+private:
+    // The steps of draw_content, in the order they paint.
+    // Background, border, label and trough.
+    void draw_surround(PROGRESS_PAINT& paint);
+    void measure_fill(PROGRESS_PAINT& paint) const;
+    void draw_horizontal_fill(PROGRESS_PAINT& paint);
+    void draw_vertical_fill(PROGRESS_PAINT& paint);
+    void draw_bar_text(PROGRESS_PAINT& paint);
+    void draw_bevelled(IMAGE* screen, const RECT& part, const COLOUR* colour);
 };
 
 // Wall-clock second of the last event service by tick or set_text.

@@ -68,8 +68,12 @@ WM_SCROLLBAR::WM_SCROLLBAR(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S
                            PARAMETER* parameter, INT_S32 bar_kind, INT_U8 look, const COLOUR* track,
                            const COLOUR* slider_c, const COLOUR* button_c, const COLOUR* arrow, bool is_visible,
                            WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user)
-    : WM_SCREEN_OBJECT(is_visible, callback, id, user) {
-    setup(x1, y1, x2, y2, slider, button, parameter, bar_kind, look, track, slider_c, button_c, arrow);
+    : WM_SCROLLBAR(WM_SCROLLBAR_SETTINGS{x1, y1, x2, y2, slider, button, parameter, bar_kind, look, track, slider_c,
+                                         button_c, arrow, is_visible, callback, id, user}) {}
+
+WM_SCROLLBAR::WM_SCROLLBAR(const WM_SCROLLBAR_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.visible, settings.callback, settings.id, settings.user) {
+    setup(settings);
 }
 
 WM_SCROLLBAR::~WM_SCROLLBAR() {
@@ -82,6 +86,26 @@ WM_SCROLLBAR::~WM_SCROLLBAR() {
 void WM_SCROLLBAR::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 slider, INT_S16 button,
                          PARAMETER* parameter, INT_S32 bar_kind, INT_U8 look, const COLOUR* track,
                          const COLOUR* slider_c, const COLOUR* button_c, const COLOUR* arrow) {
+    WM_SCROLLBAR_SETTINGS settings;
+    settings.x1 = x1;
+    settings.y1 = y1;
+    settings.x2 = x2;
+    settings.y2 = y2;
+    settings.slider = slider;
+    settings.button = button;
+    settings.parameter = parameter;
+    settings.bar_kind = bar_kind;
+    settings.look = look;
+    settings.track = track;
+    settings.slider_colour = slider_c;
+    settings.button_colour = button_c;
+    settings.arrow = arrow;
+    setup(settings);
+}
+
+void WM_SCROLLBAR::setup(const WM_SCROLLBAR_SETTINGS& settings) {
+    INT_S16 x1 = settings.x1, y1 = settings.y1, x2 = settings.x2, y2 = settings.y2, slider = settings.slider;
+    PARAMETER* parameter = settings.parameter;
     if (!parameter) fatal_error(ERROR_SLEW_POINTER, nullptr);
     if (parameter->type == POINTER_TYPE) fatal_error(ERROR_SLEW_TYPE, nullptr);
     if (parameter->get_minimum() > parameter->get_maximum()) fatal_error(ERROR_SLEW_VALUES, nullptr);
@@ -99,16 +123,16 @@ void WM_SCROLLBAR::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16
         warning(WARNING_WIDTH, nullptr);
         y2 = static_cast<INT_S16>(y1 + 3);
     }
-    kind = bar_kind;
+    kind = settings.bar_kind;
     value = parameter;
     grab_offset = 0;
     slider_length = slider;
-    button_length = button;
-    track_colour = track ? *track : COLOUR_INVISIBLE;
-    slider_colour = slider_c ? *slider_c : COLOUR_INVISIBLE;
-    button_colour = button_c ? *button_c : COLOUR_INVISIBLE;
-    arrow_colour = arrow ? *arrow : COLOUR_INVISIBLE;
-    flags = look;
+    button_length = settings.button;
+    track_colour = settings.track ? *settings.track : COLOUR_INVISIBLE;
+    slider_colour = settings.slider_colour ? *settings.slider_colour : COLOUR_INVISIBLE;
+    button_colour = settings.button_colour ? *settings.button_colour : COLOUR_INVISIBLE;
+    arrow_colour = settings.arrow ? *settings.arrow : COLOUR_INVISIBLE;
+    flags = settings.look;
     x = x1;
     y = y1;
     width = static_cast<INT_S16>(x2 - x1 + 1);

@@ -73,6 +73,32 @@ typedef INT_S32 (*WM_SCROLLBAR_STEP_CALLBACK)(WM_SCROLLBAR* bar, INT_S32 part);
 extern INT_S32 scrollbar_repeat_delay;
 extern INT_S32 scrollbar_repeat_interval;
 
+// The values of the explicit constructor, by name; setup takes the same
+// record and reads all but the last four.
+struct WM_SCROLLBAR_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = 0;
+    INT_S16 y2 = 0;
+    // Lengths of the slider and of each button.
+    INT_S16 slider = 0;
+    INT_S16 button = 0;
+    // The value the bar shows and changes; required.
+    PARAMETER* parameter = nullptr;
+    INT_S32 bar_kind = WM_SCROLLBAR_VERTICAL;
+    // Look flags (WM_SCROLLBAR_SHADED, ...).
+    INT_U8 look = 0;
+    // Null = COLOUR_INVISIBLE.
+    const COLOUR* track = nullptr;
+    const COLOUR* slider_colour = nullptr;
+    const COLOUR* button_colour = nullptr;
+    const COLOUR* arrow = nullptr;
+    bool visible = true;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST id = 0;
+    void* user = nullptr;
+};
+
 class WM_SCROLLBAR : public WM_SCREEN_OBJECT {
 public:
     INT_S32 kind = WM_SCROLLBAR_VERTICAL;
@@ -131,6 +157,7 @@ public:
                  PARAMETER* parameter, INT_S32 bar_kind, INT_U8 look, const COLOUR* track, const COLOUR* slider_c,
                  const COLOUR* button_c, const COLOUR* arrow, bool is_visible, WM_EVENT_CALLBACK callback,
                  PTR_INT_CAST id, void* user);
+    explicit WM_SCROLLBAR(const WM_SCROLLBAR_SETTINGS& settings);
     ~WM_SCROLLBAR() override;
 
     int process_input() override;
@@ -144,6 +171,7 @@ public:
     void setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 slider, INT_S16 button,
                PARAMETER* parameter, INT_S32 bar_kind, INT_U8 look, const COLOUR* track, const COLOUR* slider_c,
                const COLOUR* button_c, const COLOUR* arrow);
+    void setup(const WM_SCROLLBAR_SETTINGS& settings);
     // Travel and track start from the rectangle and the two lengths. A bar
     // too short for its slider and buttons is laid out with shorter ones
     // (warning 32).

@@ -3,6 +3,7 @@
 // nothing.
 #include "controls/scrollbar.h"
 
+#include "graphics/clip_scope.h"
 #include "graphics/image.h"
 #include "wm/frames.h"
 
@@ -12,48 +13,31 @@ const COLOUR black = 0xFF000000;
 
 bool has_alpha(const COLOUR& c) { return !colour_is_invisible(c); }
 
-INT_S16 s16(INT_S32 v) { return static_cast<INT_S16>(v); }
-
-struct CLIP_GUARD {
-    IMAGE* image;
-    INT_S16 x0, y0, x1, y1;
-    explicit CLIP_GUARD(IMAGE* i) : image(i), x0(i->clip_x0), y0(i->clip_y0), x1(i->clip_x1), y1(i->clip_y1) {}
-    ~CLIP_GUARD() {
-        image->clip_x0 = x0;
-        image->clip_y0 = y0;
-        image->clip_x1 = x1;
-        image->clip_y1 = y1;
-    }
-};
-
-// A rectangle in bar terms: a and b run along the axis, c and d across it.
-struct BOX {
-    INT_S32 x1, y1, x2, y2;
-};
-
-void fill(IMAGE* s, const BOX& b, const COLOUR& c) {
-    if (has_alpha(c)) s->fill_rect(s16(b.x1), s16(b.y1), s16(b.x2), s16(b.y2), &c, true);
+void fill(IMAGE* s, const RECT& b, const COLOUR& c) {
+    if (has_alpha(c)) s->fill_rect(narrow16(b.x0), narrow16(b.y0), narrow16(b.x1), narrow16(b.y1), &c, true);
 }
 
 // Slider and button faces of the flat look: a gradient towards the second
 // colour, or a plain fill of the first.
-void fill_face(IMAGE* s, const BOX& b, const COLOUR& first, const COLOUR& second, INT_U8 flags) {
+void fill_face(IMAGE* s, const RECT& b, const COLOUR& first, const COLOUR& second, INT_U8 flags) {
     if (!has_alpha(first) || !has_alpha(second)) {
         fill(s, b, has_alpha(first) ? first : second);
         return;
     }
     if (flags & WM_SCROLLBAR_VERTICAL_GRADIENT)
-        s->fill_vertical_gradient(s16(b.x1), s16(b.y1), s16(b.x2), s16(b.y2), &first, &second, true);
+        s->fill_vertical_gradient(narrow16(b.x0), narrow16(b.y0), narrow16(b.x1), narrow16(b.y1), &first, &second,
+                                  true);
     else if (flags & WM_SCROLLBAR_HORIZONTAL_GRADIENT)
-        s->fill_horizontal_gradient(s16(b.x1), s16(b.y1), s16(b.x2), s16(b.y2), &first, &second, true);
+        s->fill_horizontal_gradient(narrow16(b.x0), narrow16(b.y0), narrow16(b.x1), narrow16(b.y1), &first, &second,
+                                    true);
     else
         fill(s, b, first);
 }
 
-void shaded(IMAGE* s, const BOX& b, const COLOUR& first, const COLOUR& second, INT_U8 type) {
+void shaded(IMAGE* s, const RECT& b, const COLOUR& first, const COLOUR& second, INT_U8 type) {
     if (!has_alpha(first)) return;
     const COLOUR& other = has_alpha(second) ? second : first;
-    s->draw_shaded_box(s16(b.x1), s16(b.y1), s16(b.x2), s16(b.y2), -1, 15, &first, &other, 0, type);
+    s->draw_shaded_box(narrow16(b.x0), narrow16(b.y0), narrow16(b.x1), narrow16(b.y1), -1, 15, &first, &other, 0, type);
 }
 
 } // namespace
@@ -61,8 +45,7 @@ void shaded(IMAGE* s, const BOX& b, const COLOUR& first, const COLOUR& second, I
 void WM_SCROLLBAR::draw_content() {
     IMAGE* screen = wm_screen();
     if (!screen || width <= 0 || height <= 0) return;
-    CLIP_GUARD guard(screen);
-    screen->intersect_clip(x, y, s16(x + width - 1), s16(y + height - 1));
+    CLIP_SCOPE clip(screen, RECT::from_size(x, y, width, height));
     INT_S32 v = value->get_value();
     if (inverted) v = value->get_minimum() + value->get_maximum() - v;
     const INT_S32 p = slider_position(v);
@@ -84,7 +67,7 @@ void WM_SCROLLBAR::draw_skinned(INT_S32 p) {
         return frames[up];
     };
     auto draw_frame_at = [&](SKIN_FRAME& f, INT_S32 x1, INT_S32 y1, INT_S32 x2, INT_S32 y2) {
-        f.draw(s16(x1), s16(y1), s16(x2), s16(y2), stretch, nullptr, 0, false);
+        f.draw(narrow16(x1), narrow16(y1), narrow16(x2), narrow16(y2), stretch, nullptr, 0, false);
     };
     const INT_S32 r = x + width - 1;
     const INT_S32 b = y + height - 1;
@@ -131,38 +114,42 @@ void WM_SCROLLBAR::draw_looks(INT_S32 p) {
     };
     const INT_S32 w = width, h = height, S = slider_length, B = button_length;
     const bool across = is_horizontal();
-    const BOX whole{x, y, x + w - 1, y + h - 1};
+    const RECT whole{x, y, x + w - 1, y + h - 1};
 
-    // 1. Track.
+    // Track.
     const COLOUR track = part_colour(track_colour, hover_bar != 0);
     if (shade)
         shaded(s, whole, track, black, 0);
     else
         fill(s, whole, track);
 
-    // 2. Slider.
+    // Slider.
     const COLOUR slider = part_colour(slider_colour, hover_slider != 0);
     if (shade) {
-        const BOX box = across ? BOX{p - S + 2, y + 2, p - 2, y + h - 3} : BOX{x + 2, p + 1, x + w - 3, p + S - 2};
+        const RECT box = across ? RECT{p - S + 2, y + 2, p - 2, y + h - 3} : RECT{x + 2, p + 1, x + w - 3, p + S - 2};
         shaded(s, box, slider, black, gradient);
-        draw_frame(s16(box.x1), s16(box.y1), s16(box.x2), s16(box.y2), 0xFF, &slider, 1, -1);
+        draw_frame(narrow16(box.x0), narrow16(box.y0), narrow16(box.x1), narrow16(box.y1), 0xFF, &slider, 1, -1);
     } else {
-        const BOX face = across ? BOX{p - S + 2, y + 2, p, y + h - 3} : BOX{x + 2, p, x + w - 3, p + S - 1};
+        const RECT face = across ? RECT{p - S + 2, y + 2, p, y + h - 3} : RECT{x + 2, p, x + w - 3, p + S - 1};
         fill_face(s, face, slider, black, flags);
-        const BOX framed = across ? BOX{p - S + 2, y + 2, p - 1, y + h - 3} : BOX{x + 2, p + 1, x + w - 3, p + S - 2};
-        draw_frame(s16(framed.x1), s16(framed.y1), s16(framed.x2), s16(framed.y2), FRAME_EDGES, &slider, 4, -1);
+        const RECT framed =
+            across ? RECT{p - S + 2, y + 2, p - 1, y + h - 3} : RECT{x + 2, p + 1, x + w - 3, p + S - 2};
+        draw_frame(narrow16(framed.x0), narrow16(framed.y0), narrow16(framed.x1), narrow16(framed.y1), FRAME_EDGES,
+                   &slider, 4, -1);
         if (has_alpha(outline_colour)) {
             if (across) {
-                s->draw_line(s16(p), s16(y + 2), s16(p), s16(y + h - 3), &outline_colour, 1, true);
-                s->draw_line(s16(p - S + 1), s16(y + 2), s16(p - S + 1), s16(y + h - 3), &outline_colour, 1, true);
+                s->draw_line(narrow16(p), narrow16(y + 2), narrow16(p), narrow16(y + h - 3), &outline_colour, 1, true);
+                s->draw_line(narrow16(p - S + 1), narrow16(y + 2), narrow16(p - S + 1), narrow16(y + h - 3),
+                             &outline_colour, 1, true);
             } else {
-                s->draw_line(s16(x + 2), s16(p), s16(x + w - 3), s16(p), &outline_colour, 1, true);
-                s->draw_line(s16(x + 2), s16(p + S - 1), s16(x + w - 3), s16(p + S - 1), &outline_colour, 1, true);
+                s->draw_line(narrow16(x + 2), narrow16(p), narrow16(x + w - 3), narrow16(p), &outline_colour, 1, true);
+                s->draw_line(narrow16(x + 2), narrow16(p + S - 1), narrow16(x + w - 3), narrow16(p + S - 1),
+                             &outline_colour, 1, true);
             }
         }
     }
 
-    // 3. Buttons.
+    // Buttons.
     if (has_buttons()) {
         for (INT_S32 which = 0; which < 2; ++which) {
             const bool is_less = which == 0;
@@ -171,50 +158,57 @@ void WM_SCROLLBAR::draw_looks(INT_S32 p) {
             const COLOUR own = part_colour(button_colour, hovered);
             const COLOUR first = held ? black : own;
             const COLOUR second = held ? own : black;
-            BOX box;
+            RECT box;
             INT_S32 line;
             if (across) {
-                box = is_less ? BOX{x + 2, y + 2, x + B + 1, y + h - 3} : BOX{x + w - B - 3, y + 2, x + w - 3, y + h - 3};
+                box = is_less ? RECT{x + 2, y + 2, x + B + 1, y + h - 3}
+                              : RECT{x + w - B - 3, y + 2, x + w - 3, y + h - 3};
                 line = is_less ? x + B + 2 : x + w - 3 - B;
             } else {
-                box = is_less ? BOX{x + 2, y + h - B - 2, x + w - 3, y + h - 3} : BOX{x + 2, y + 2, x + w - 3, y + B + 1};
+                box = is_less ? RECT{x + 2, y + h - B - 2, x + w - 3, y + h - 3}
+                              : RECT{x + 2, y + 2, x + w - 3, y + B + 1};
                 line = is_less ? y + h - B - 3 : y + B + 2;
             }
             // The more button of a horizontal bar is framed one column narrower.
-            const INT_S32 frame_x1 = (across && !is_less) ? box.x1 + 1 : box.x1;
+            const INT_S32 frame_left = (across && !is_less) ? box.x0 + 1 : box.x0;
             if (shade) {
                 shaded(s, box, first, second, gradient);
-                draw_frame(s16(frame_x1), s16(box.y1), s16(box.x2), s16(box.y2),
+                draw_frame(narrow16(frame_left), narrow16(box.y0), narrow16(box.x1), narrow16(box.y1),
                            static_cast<INT_U16>(held ? 0x80FF : 0xFF), &own, 1, -1);
             } else {
                 fill_face(s, box, first, second, flags);
                 if (has_alpha(outline_colour)) {
                     if (across)
-                        s->draw_line(s16(line), s16(y + 2), s16(line), s16(y + h - 3), &outline_colour, 1, true);
+                        s->draw_line(narrow16(line), narrow16(y + 2), narrow16(line), narrow16(y + h - 3),
+                                     &outline_colour, 1, true);
                     else
-                        s->draw_line(s16(x + 2), s16(line), s16(x + w - 3), s16(line), &outline_colour, 1, true);
+                        s->draw_line(narrow16(x + 2), narrow16(line), narrow16(x + w - 3), narrow16(line),
+                                     &outline_colour, 1, true);
                 }
-                draw_frame(s16(frame_x1), s16(box.y1), s16(box.x2), s16(box.y2),
+                draw_frame(narrow16(frame_left), narrow16(box.y0), narrow16(box.x1), narrow16(box.y1),
                            static_cast<INT_U16>(held ? 0x800F : 0xF), &own, 4, -1);
             }
             const COLOUR arrow = ((focused || hovered) && use_hover_arrow) ? hover_arrow_colour : arrow_colour;
             if (has_alpha(arrow)) {
-                const INT_S32 direction = across ? (is_less ? ARROW_LEFT : ARROW_RIGHT) : (is_less ? ARROW_DOWN : ARROW_UP);
-                draw_arrow(s16(box.x1 + 1), s16(box.y1 + 1), s16(box.x2 - 1), s16(box.y2 - 1), &arrow, direction,
-                           s16(across ? 3 : 1), s16(across ? 1 : 3));
+                const INT_S32 direction =
+                    across ? (is_less ? ARROW_LEFT : ARROW_RIGHT) : (is_less ? ARROW_DOWN : ARROW_UP);
+                draw_arrow(narrow16(box.x0 + 1), narrow16(box.y0 + 1), narrow16(box.x1 - 1), narrow16(box.y1 - 1),
+                           &arrow, direction, narrow16(across ? 3 : 1), narrow16(across ? 1 : 3));
             }
         }
     }
 
-    // 4. Outline.
+    // Outline.
     if (has_alpha(outline_colour)) {
         if (shade)
-            s->draw_rounded_rect(s16(x + 1), s16(y + 1), s16(x + w - 2), s16(y + h - 2), &outline_colour, -1, 15);
+            s->draw_rounded_rect(narrow16(x + 1), narrow16(y + 1), narrow16(x + w - 2), narrow16(y + h - 2),
+                                 &outline_colour, -1, 15);
         else
-            s->draw_rect(s16(x + 1), s16(y + 1), s16(x + w - 2), s16(y + h - 2), &outline_colour, 1, 15);
+            s->draw_rect(narrow16(x + 1), narrow16(y + 1), narrow16(x + w - 2), narrow16(y + h - 2), &outline_colour, 1,
+                         15);
     }
 
-    // 5. Outer frame.
-    draw_frame(x, y, s16(x + w - 1), s16(y + h - 1), static_cast<INT_U16>(shade ? 0x80FF : 0x800F), &track_colour,
-               shade ? 1 : 4, -1);
+    // Outer frame.
+    draw_frame(x, y, narrow16(x + w - 1), narrow16(y + h - 1), static_cast<INT_U16>(shade ? 0x80FF : 0x800F),
+               &track_colour, shade ? 1 : 4, -1);
 }

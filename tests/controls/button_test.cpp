@@ -290,6 +290,73 @@ TEST_F(Button, SizesFromTheCaptionWhenTheCornersAreReversed) {
     EXPECT_STREQ(c.caption, "");
 }
 
+TEST_F(Button, SettingsRecordsBuildTheSameButtonAsThePositionalForms) {
+    WM_HARNESS h;
+    // The init record's defaults are the positional form's -1s: font and
+    // glyph sizes from the screen, gaps from the frame, spacings from the
+    // gaps, the size from the caption.
+    const COLOUR face = FACE, lit = RED;
+    WM_BUTTON positional(0, 0, 9, 9, &style, "x", nullptr, nullptr, 0, nullptr, 0);
+    positional.init(2, 3, 1, 1, "Caption", &face, &face, &lit, WM_BUTTON_AUTO_NORMAL, -1, -1, -1, -1, -1, -1, -1, -1,
+                    -1, 0);
+    WM_BUTTON recorded(0, 0, 9, 9, &style, "x", nullptr, nullptr, 0, nullptr, 0);
+    WM_BUTTON_INIT_SETTINGS init;
+    init.x1 = 2;
+    init.y1 = 3;
+    init.x2 = init.y2 = 1;
+    init.caption = "Caption";
+    init.background = init.active = &face;
+    init.highlight = &lit;
+    recorded.init(init);
+    struct FIELD {
+        const char* name;
+        INT_S32 positional, recorded;
+    } fields[] = {
+        {"x", positional.x, recorded.x},
+        {"y", positional.y, recorded.y},
+        {"width", positional.width, recorded.width},
+        {"height", positional.height, recorded.height},
+        {"font", positional.font_id, recorded.font_id},
+        {"glyph width", positional.glyph_width, recorded.glyph_width},
+        {"glyph height", positional.glyph_height, recorded.glyph_height},
+        {"left gap", positional.left_gap, recorded.left_gap},
+        {"bottom gap", positional.bottom_gap, recorded.bottom_gap},
+        {"x spacing", positional.x_spacing, recorded.x_spacing},
+        {"y spacing", positional.y_spacing, recorded.y_spacing},
+        {"highlight", static_cast<INT_S32>(positional.highlight_colour),
+         static_cast<INT_S32>(recorded.highlight_colour)},
+    };
+    for (const FIELD& f : fields) EXPECT_EQ(f.positional, f.recorded) << f.name;
+    EXPECT_STREQ(recorded.caption, "Caption");
+
+    // The style-set record draws what the positional constructor draws,
+    // hint and notify included.
+    WM_BUTTON* left = new WM_BUTTON(2, 4, 29, 17, &style, "Go", "Hint", record_event, 7, &events, 3);
+    WM_BUTTON_SETTINGS settings;
+    settings.x1 = 34;
+    settings.y1 = 4;
+    settings.x2 = 61;
+    settings.y2 = 17;
+    settings.style = &style;
+    settings.caption = "Go";
+    settings.hint_text = "Hint";
+    settings.callback = record_event;
+    settings.event_id = 7;
+    settings.user_data = &events;
+    settings.notify = 3;
+    WM_BUTTON* right = new WM_BUTTON(settings);
+    add(h, left);
+    add(h, right);
+    h.frame();
+    ASSERT_NE(right->hint, nullptr);
+    EXPECT_EQ(right->notify, 3);
+    EXPECT_EQ(right->event_id, 7);
+    for (INT_S16 py = 4; py <= 17; ++py)
+        for (INT_S16 px = 0; px < 28; ++px)
+            ASSERT_EQ(h.pixel(static_cast<INT_S16>(2 + px), py), h.pixel(static_cast<INT_S16>(34 + px), py))
+                << px << "," << py;
+}
+
 TEST_F(Button, SetCaptionWithFitOnlyGrows) {
     WM_HARNESS h;
     WM_BUTTON* b = make(h, 0, "x");

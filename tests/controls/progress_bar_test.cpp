@@ -109,6 +109,36 @@ TEST_F(ProgressBar, TextsForValueAndRange) {
     }
 }
 
+TEST_F(ProgressBar, SettingsRecordDefaultsAreThePositionalDefaults) {
+    // 255 font and -1 sizes and gaps: the screen's font, half the glyph
+    // width at the sides, the spare height split above and below.
+    WM_PROGRESS_BAR positional;
+    positional.init(10, 10, 100, 40, "Copy", 100, &GREY, &WHITE, &BLUE, 0, 255, -1, -1, -1, -1, -1, -1);
+    WM_PROGRESS_BAR recorded;
+    WM_PROGRESS_BAR_SETTINGS settings;
+    settings.x = settings.y = 10;
+    settings.width = 100;
+    settings.height = 40;
+    settings.label_text = "Copy";
+    settings.range = 100;
+    settings.background = &GREY;
+    settings.label_colour = &WHITE;
+    settings.bar = &BLUE;
+    recorded.init(settings);
+    EXPECT_EQ(recorded.font_id, positional.font_id);
+    EXPECT_EQ(recorded.font_x_sz, positional.font_x_sz);
+    EXPECT_EQ(recorded.font_y_sz, positional.font_y_sz);
+    EXPECT_EQ(recorded.left_gap, positional.left_gap);
+    EXPECT_EQ(recorded.right_gap, positional.right_gap);
+    EXPECT_EQ(recorded.top_gap, positional.top_gap);
+    EXPECT_EQ(recorded.bottom_gap, positional.bottom_gap);
+    EXPECT_EQ(recorded.bar_colour, BLUE);
+    EXPECT_EQ(recorded.label_colour, WHITE);
+    EXPECT_STREQ(recorded.label, "Copy");
+    ASSERT_GT(40, positional.font_y_sz);
+    EXPECT_EQ(positional.top_gap, (40 - positional.font_y_sz) / 2);
+}
+
 TEST_F(ProgressBar, FillFollowsTheValueAcross) {
     // 100 x 20 at (10, 10): the bar is 95 wide from x 12, the trough 2 thick,
     // so the fill runs from x 14 to 12 + 95 * value / range + 1.

@@ -91,6 +91,40 @@ TEST(Scrollbar, SliderPositionsAlongBothAxes) {
     EXPECT_EQ(g.h.pixel(7, 5), TRACK);
 }
 
+TEST(Scrollbar, SettingsRecordSetsEveryPartAsThePositionalForm) {
+    BAR_FIXTURE f(10, 20, 119, 35, WM_SCROLLBAR_HORIZONTAL_BUTTONS, 12, 14);
+    WM_SCROLLBAR_SETTINGS settings;
+    settings.x1 = 10;
+    settings.y1 = 40;
+    settings.x2 = 119;
+    settings.y2 = 55;
+    settings.slider = 12;
+    settings.button = 14;
+    settings.parameter = &f.value;
+    settings.bar_kind = WM_SCROLLBAR_HORIZONTAL_BUTTONS;
+    settings.track = &TRACK;
+    settings.slider_colour = &SLIDER;
+    settings.button_colour = &BUTTON;
+    settings.arrow = &ARROW;
+    settings.callback = count_event;
+    settings.user = &f.events;
+    WM_SCROLLBAR* recorded = new WM_SCROLLBAR(settings);
+    f.h.wm().screens[0]->add_child(recorded, false);
+    f.h.wm().screens[0]->invalidate();
+    f.set(40);
+    EXPECT_EQ(recorded->slider_length, f.bar->slider_length);
+    EXPECT_EQ(recorded->button_length, f.bar->button_length);
+    EXPECT_EQ(recorded->travel, f.bar->travel);
+    EXPECT_EQ(recorded->track_start, f.bar->track_start);
+    EXPECT_EQ(recorded->slider_colour, SLIDER);
+    EXPECT_EQ(recorded->button_colour, BUTTON);
+    EXPECT_EQ(recorded->arrow_colour, ARROW);
+    // Both bars show the value alike, one 20 rows below the other.
+    for (INT_S16 px = 10; px <= 119; ++px)
+        for (INT_S16 py = 20; py <= 35; ++py)
+            ASSERT_EQ(f.h.pixel(px, py), f.h.pixel(px, static_cast<INT_S16>(py + 20))) << px << "," << py;
+}
+
 TEST(Scrollbar, BadDimensionsAreWidenedWithWarnings) {
     BAR_FIXTURE f(10, 10, 12, 60, WM_SCROLLBAR_VERTICAL, 2);
     EXPECT_EQ(f.bar->slider_length, 4);
