@@ -16,6 +16,7 @@
 
 #include "controls/scrollbar.h"
 #include "foundation/parameter.h"
+#include "graphics/geometry.h"
 #include "graphics/skin_frame.h"
 #include "wm/screen_object.h"
 #include "wm/style_set.h"
@@ -229,6 +230,24 @@ private:
     void set_scroll_maximum_for_rows();
     void size_scrollbar_slider();
     void scroll_by(INT_S32 amount);
+
+    // The steps of draw_content, in their order.
+    struct DRAW_PLAN;
+    DRAW_PLAN plan_draw(IMAGE* screen) const;
+    void share_odd_space(DRAW_PLAN* plan);
+    void place_scrollbar(const DRAW_PLAN& plan);
+    void paint_whole_grid(const DRAW_PLAN& plan);
+    void walk_rows(const DRAW_PLAN& plan);
+    void park_covered_row(GRID_ROW* row, INT_S32 content_top, bool scrolled);
+    void paint_row(const DRAW_PLAN& plan, GRID_ROW* painted, const RECT& band, INT_S32 share, bool scrolled,
+                   bool hover, bool odd_position);
+    void place_row_objects(GRID_ROW* row, const RECT& band, INT_S32 share, bool scrolled);
+    RECT cell_box(const GRID_ROW* row, INT_S16 column, const RECT& band, INT_S32 share, bool scrolled) const;
+    void paint_background(const DRAW_PLAN& plan, const RECT& r, bool hover, bool selected, bool odd_position);
+    void paint_selected(const DRAW_PLAN& plan, const RECT& r, bool hover);
+    void paint_two_tone_and_underline(const DRAW_PLAN& plan, const RECT& r, bool selected, bool odd_position,
+                                      bool default_radius);
+    void draw_grid_border(const DRAW_PLAN& plan);
 };
 
 // Splits a comma-separated text of 16-bit widths; a field that reads as 0

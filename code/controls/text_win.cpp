@@ -4,7 +4,9 @@
 #include "controls/scrollbar.h"
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "foundation/text_file.h"
+#include "graphics/clip_scope.h"
 #include "platform/sound_buffer.h"
 #include "wm/frames.h"
 #include "wm/wm_platform.h"
@@ -23,14 +25,6 @@ const INT_S32 LOAD_LINE_SIZE = 1024;
 const INT_S32 MEASURE_PIECE = 128;
 
 bool has_alpha(COLOUR c) { return !colour_is_invisible(c); }
-
-char* copy_text(const char* text, size_t n) {
-    char* copy = new (std::nothrow) char[n + 1];
-    if (!copy) return nullptr;
-    memcpy(copy, text, n);
-    copy[n] = 0;
-    return copy;
-}
 
 } // namespace
 
@@ -98,7 +92,7 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
                         const COLOUR* background, const COLOUR* second, INT_U8 font, INT_S16 glyph_w,
                         INT_S16 glyph_h, INT_U16 window_style, INT_U16 mask, WM_STYLE_SET* scroll_style,
                         INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom) {
-    // 1. Defaults.
+    // Defaults.
     IMAGE* screen = wm_screen();
     if (font == 255 && screen) font = screen->font_index;
     if (glyph_w == -1 && screen) glyph_w = screen->font_width;
@@ -109,7 +103,7 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
     if (top == -1) top = margin;
     if (bottom == -1) bottom = margin;
 
-    // 2. State.
+    // State.
     clear();
     free_rings();
     capacity = ring_size < 0 ? 0 : ring_size;
@@ -133,10 +127,9 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
     frame_mask = mask;
     selection_start_row = selection_start_column = selection_end_row = selection_end_column = -1;
 
-    // 3.
     if (visible) show(false);
 
-    // 4. The rings, every entry empty and black.
+    // The rings, every entry empty and black.
     if (capacity > 0) {
         rows = new (std::nothrow) TEXT_WIN_ROW[static_cast<size_t>(capacity)];
         if (!rows) fatal_error(FATAL_TEXT_WIN_ROWS, nullptr);
@@ -148,20 +141,19 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
         }
     }
 
-    // 5. Placed and sized; the size gives the rows shown.
+    // Placed and sized; the size gives the rows shown.
     move_to(x1, y1);
     width = height = 0;
     resize(static_cast<INT_S16>(x2 - x1 + 1), static_cast<INT_S16>(y2 - y1 + 1), true);
 
-    // 6.
     set_kind(WM_KIND_TEXT_WIN);
 }
 
 void WM_TEXT_WIN::free_rings() {
     if (lines) {
         for (INT_S16 i = 0; i < capacity; ++i) {
-            delete[] lines[i].text;
-            delete[] lines[i].attachment;
+            text_free(lines[i].text);
+            text_free(lines[i].attachment);
         }
     }
     delete[] lines;
@@ -181,35 +173,34 @@ void WM_TEXT_WIN::delete_scroll_bar() {
 
 bool WM_TEXT_WIN::add_text(const char* text, const char* attachment, const COLOUR* colour, bool redraw,
                            bool allow_scroll) {
-    // 1, 2.
     if (!lines || next_line < 0 || next_line >= capacity || !text) return false;
     if (!attachment) attachment = "";
     const COLOUR line_colour = colour ? *colour : 0xFF000000;
 
-    // 3. One line per "\n", else per "\r"; a text ending in a line end adds
+    // One line per "\n", else per "\r"; a text ending in a line end adds
     // an empty line last.
     const char* end = strchr(text, '\n');
     if (!end) end = strchr(text, '\r');
     if (end) {
-        char* first = copy_text(text, static_cast<size_t>(end - text));
+        char* first = text_copy_n(text, static_cast<size_t>(end - text));
         if (!first) return false;
         add_text(first, attachment, &line_colour, redraw, allow_scroll);
-        delete[] first;
+        text_free(first);
         return add_text(end + 1, attachment, &line_colour, redraw, allow_scroll);
     }
 
-    // 4. The oldest line gives way once the ring is full.
+    // The oldest line gives way once the ring is full.
     TEXT_WIN_LINE& line = lines[next_line];
-    char* text_copy = copy_text(text, strlen(text));
-    char* attachment_copy = copy_text(attachment, strlen(attachment));
-    if (!text_copy || !attachment_copy) {
-        delete[] text_copy;
-        delete[] attachment_copy;
+    char* line_text = text_copy(text);
+    char* attachment_copy = text_copy(attachment);
+    if (!line_text || !attachment_copy) {
+        text_free(line_text);
+        text_free(attachment_copy);
         return false;
     }
-    delete[] line.text;
-    delete[] line.attachment;
-    line.text = text_copy;
+    text_free(line.text);
+    text_free(line.attachment);
+    line.text = line_text;
     line.attachment = attachment_copy;
     line.colour = line_colour;
     next_line = static_cast<INT_S16>(next_line + 1 >= capacity ? 0 : next_line + 1);
@@ -286,11 +277,10 @@ INT_S32 WM_TEXT_WIN::break_row(const char* text, INT_S32 length, INT_S32 availab
 }
 
 bool WM_TEXT_WIN::add_row(const char* text, const char* attachment, const COLOUR* colour, bool allow_scroll) {
-    // 1.
     if (!rows || next_row < 0 || next_row >= capacity || !text) return false;
     const COLOUR row_colour = colour ? *colour : 0xFF000000;
 
-    // 2-4. One row per piece of the line; an empty line is one empty row.
+    // One row per piece of the line; an empty line is one empty row.
     const INT_S32 length = static_cast<INT_S32>(strlen(text));
     INT_S32 start = 0;
     do {
@@ -307,7 +297,7 @@ bool WM_TEXT_WIN::add_row(const char* text, const char* attachment, const COLOUR
         start += next;
     } while (start < length);
 
-    // 5. The scroll bar, the first time the rows overflow.
+    // The scroll bar, the first time the rows overflow.
     if (!scroll_bar) {
         if (row_count <= last_row + 1) return false;
         slider_shrink = 0.0;
@@ -331,7 +321,6 @@ bool WM_TEXT_WIN::add_row(const char* text, const char* attachment, const COLOUR
         return true;
     }
 
-    // 6.
     update_slider();
     return false;
 }
@@ -351,7 +340,6 @@ void WM_TEXT_WIN::update_slider() {
 }
 
 void WM_TEXT_WIN::rewrap() {
-    // 1.
     selection_start_row = selection_start_column = selection_end_row = selection_end_column = -1;
     if (visible) show(false);
     if (rows) {
@@ -363,7 +351,7 @@ void WM_TEXT_WIN::rewrap() {
     }
     next_row = row_count = 0;
     if (!lines) return;
-    // 2, 3. Oldest line first; a scroll bar made on the way has rebuilt
+    // Oldest line first; a scroll bar made on the way has rebuilt
     // every row itself.
     const bool had_bar = scroll_bar != nullptr;
     const INT_S16 first = line_count == capacity ? next_line : 0;
@@ -388,8 +376,8 @@ void WM_TEXT_WIN::clear() {
     if (visible) show(false);
     if (lines) {
         for (INT_S16 i = 0; i < capacity; ++i) {
-            delete[] lines[i].text;
-            delete[] lines[i].attachment;
+            text_free(lines[i].text);
+            text_free(lines[i].attachment);
             lines[i].text = lines[i].attachment = nullptr;
             rows[i].text = rows[i].attachment = nullptr;
             rows[i].length = 0;
@@ -473,14 +461,12 @@ bool WM_TEXT_WIN::row_selected(INT_S16 row) const {
 void WM_TEXT_WIN::draw_content() {
     IMAGE* screen = wm_screen();
     if (!screen) return;
-    // 1.
-    const INT_S16 cx0 = screen->clip_x0, cy0 = screen->clip_y0, cx1 = screen->clip_x1, cy1 = screen->clip_y1;
-    const INT_S16 x1 = static_cast<INT_S16>(x + width - 1), y1 = static_cast<INT_S16>(y + height - 1);
-    screen->intersect_clip(x, y, x1, y1);
+    const INT_S16 x1 = narrow16(x + width - 1), y1 = narrow16(y + height - 1);
+    CLIP_SCOPE clip(screen, RECT{x, y, x1, y1});
     const int corner = IMAGE::default_corner_radius(x, y, x1, y1);
     const INT_S16 radius = static_cast<INT_S16>(corner <= 39 ? corner / 2 : 20);
 
-    // 2. Background and border.
+    // Background and border.
     if (background_skin.has_image()) {
         background_skin.draw(x, y, x1, y1, true, screen, BLIT_BLEND, false);
     } else {
@@ -511,7 +497,7 @@ void WM_TEXT_WIN::draw_content() {
             draw_frame(x, y, x1, y1, static_cast<INT_U16>(frame_mask & ~FRAME_INDENTED), &background_colour, 1, radius);
     }
 
-    // 3. Layout and effects of the rows.
+    // Layout and effects of the rows.
     INT_U8 layout = 0;
     if (style & TEXT_WIN_LEFT) layout |= 0x20;
     if (style & TEXT_WIN_RIGHT) layout |= 0x40;
@@ -536,7 +522,7 @@ void WM_TEXT_WIN::draw_content() {
     const INT_S32 spare = height - top_margin - bottom_margin - k * glyph_height;
     const INT_S32 offset = (style & TEXT_WIN_TOP) ? 0 : (style & TEXT_WIN_BOTTOM) ? spare : spare / 2;
 
-    // 4, 5. Each row; selected characters are cells filled in the row's
+    // Each row; selected characters are cells filled in the row's
     // colour.
     std::string piece;
     for (INT_S32 i = 0; i < k; ++i) {
@@ -570,12 +556,8 @@ void WM_TEXT_WIN::draw_content() {
         }
     }
 
-    // 6. The scroll bar is drawn over the window.
+    // The scroll bar is drawn over the window.
     if (scroll_bar && scroll_bar->visible) scroll_bar->show(false);
-    screen->clip_x0 = cx0;
-    screen->clip_y0 = cy0;
-    screen->clip_x1 = cx1;
-    screen->clip_y1 = cy1;
 }
 
 // ---- pointer input and selection
@@ -601,24 +583,20 @@ INT_S16 WM_TEXT_WIN::column_at(INT_S16 row, INT_S16 px) {
 }
 
 int WM_TEXT_WIN::process_input() {
-    // 1.
     int result = WM_SCREEN_OBJECT::process_input();
     if (result != WM_RESULT_NONE || !visible) return result;
-    // 2.
     if (!selectable && selection_start_row != -1) clear_selection();
-    // 3.
     if (capacity <= 0 || !rows) return WM_RESULT_NONE;
     const INT_S16 px = wm_mouse_x(), py = wm_mouse_y();
     const INT_U32 buttons = wm_mouse_buttons();
     const bool left = (buttons & 0x1) != 0, right = (buttons & 0x2) != 0;
     if (right) right_down = 1;
 
-    // 4.
     const INT_S32 b = scroll_bar ? scrollbar_style.scrollbar_button_width : 0;
     const bool inside = x < px && px < x + width - 1 - b && y < py && py < y + height - 1;
     const INT_S16 row = row_under(py);
 
-    // 5. Press and drag.
+    // Press and drag.
     if (left && inside) {
         if (!left_down) {
             if (selectable) {
@@ -660,7 +638,7 @@ int WM_TEXT_WIN::process_input() {
         }
     }
 
-    // 6. Release.
+    // Release.
     if (((!left && left_down) || (!right && right_down)) && inside) {
         left_click = (!left && left_down) ? 1 : 0;
         right_click = (!right && right_down) ? 1 : 0;
