@@ -17,7 +17,6 @@ FLOAT_32 grid_scroll_factor = 1.0f;
 
 namespace {
 
-
 INT_S16 gap_or(INT_S16 gap, INT_S16 fallback) { return gap == -1 ? fallback : gap; }
 
 INT_S16 default_border_gap(const WM_STYLE_SET& style) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 bool control_down() { return wm_is_key_down(VK_LCONTROL) || wm_is_key_down(VK_RCONTROL); }
 
 // The first row from `from` on whose bottom is below pos; the last row when

@@ -57,6 +57,8 @@ INT_U32 flags_from_style(INT_U32 d) {
     return flags;
 }
 
+} // namespace
+
 WM_SCRIPT_SETTINGS script_settings(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char* text, INT_U8 font,
                                    INT_S16 glyph_width, INT_S16 glyph_height, const COLOUR* text_colour,
                                    const COLOUR* background_colour, INT_S16 left_gap, INT_S16 right_gap,
@@ -82,8 +84,6 @@ WM_SCRIPT_SETTINGS script_settings(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y
     s.visible = visible;
     return s;
 }
-
-} // namespace
 
 WM_SCRIPT::WM_SCRIPT(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET* style, const char* initial)
     : WM_SCREEN_OBJECT(style ? style->visible != 0 : true, nullptr, 0, nullptr), text(initial), flash_text("") {

@@ -70,6 +70,13 @@ struct WM_SCRIPT_SETTINGS {
     bool visible = true;
 };
 
+// The record of the explicit values, in the order of the positional forms.
+WM_SCRIPT_SETTINGS script_settings(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char* text, INT_U8 font,
+                                   INT_S16 glyph_width, INT_S16 glyph_height, const COLOUR* text_colour,
+                                   const COLOUR* background_colour, INT_S16 left_gap, INT_S16 right_gap,
+                                   INT_S16 top_gap, INT_S16 bottom_gap, INT_S16 x_spacing, INT_S16 y_spacing,
+                                   bool visible);
+
 class WM_SCRIPT : public WM_SCREEN_OBJECT {
 public:
     // STRING_TYPE; a null text is stored as "".

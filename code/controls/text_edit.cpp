@@ -33,7 +33,6 @@ namespace {
 // edit is destroyed, so the dialog never calls back into a dead one.
 WM_TEXT_EDIT* keyboard_dialog_owner = nullptr;
 
-
 bool is_letter(INT_U16 c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(INT_U16 c) { return c >= '0' && c <= '9'; }
 
@@ -87,6 +86,32 @@ INT_S16 glyph_height_of(const WM_STYLE_SET& set, IMAGE* screen) {
 }
 
 } // namespace
+
+WM_TEXT_EDIT_SETTINGS text_edit_settings(INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 maximum_length,
+                                         const char* text, const COLOUR* text_colour, const COLOUR* background_colour,
+                                         INT_S8 font, INT_S16 glyph_width, INT_S16 glyph_height, INT_S16 left,
+                                         INT_S16 right, INT_S16 top, INT_S16 bottom, WM_EVENT_CALLBACK callback,
+                                         PTR_INT_CAST id, void* user) {
+    WM_TEXT_EDIT_SETTINGS s;
+    s.x = x;
+    s.y = y;
+    s.width = width;
+    s.maximum_length = maximum_length;
+    s.text = text;
+    s.text_colour = text_colour;
+    s.background_colour = background_colour;
+    s.font_id = font;
+    s.glyph_width = glyph_width;
+    s.glyph_height = glyph_height;
+    s.left_gap = left;
+    s.right_gap = right;
+    s.top_gap = top;
+    s.bottom_gap = bottom;
+    s.callback = callback;
+    s.event_id = id;
+    s.user_data = user;
+    return s;
+}
 
 bool is_file_name_char(INT_U16 c) {
     return is_letter(c) || is_digit(c) || (c != 0 && c < 128 && strchr(" @!#$%()+-.:;=[]_{}~", c) != nullptr);
@@ -145,14 +170,22 @@ WM_TEXT_EDIT::WM_TEXT_EDIT(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 maxim
                            const COLOUR* text_col, const COLOUR* background_col, INT_S8 font, INT_S16 font_width,
                            INT_S16 font_height, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom,
                            WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user)
-    : WM_SCREEN_OBJECT(true, callback, id, user) {
-    init(x_, y_, width_, maximum_length, initial, text_col, background_col, font, font_width, font_height, left,
-         right, top, bottom);
+    : WM_TEXT_EDIT(text_edit_settings(x_, y_, width_, maximum_length, initial, text_col, background_col, font,
+                                      font_width, font_height, left, right, top, bottom, callback, id, user)) {}
+
+WM_TEXT_EDIT::WM_TEXT_EDIT(const WM_TEXT_EDIT_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(true, settings.callback, settings.event_id, settings.user_data) {
+    init(settings);
 }
 
 void WM_TEXT_EDIT::init(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 maximum_length, const char* initial,
                         const COLOUR* text_col, const COLOUR* background_col, INT_S8 font, INT_S16 font_width,
                         INT_S16 font_height, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom) {
+    init(text_edit_settings(x_, y_, width_, maximum_length, initial, text_col, background_col, font, font_width,
+                            font_height, left, right, top, bottom, nullptr, 0, nullptr));
+}
+
+void WM_TEXT_EDIT::init(const WM_TEXT_EDIT_SETTINGS& settings) {
     // Asked once per run.
     if (keyboard_dialog_switch == 0xFF) {
         SYS_INFO info;
@@ -162,31 +195,31 @@ void WM_TEXT_EDIT::init(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 maximum_
         free_sys_info(&info);
     }
     IMAGE* screen = wm_screen();
-    font_id = font == -1 && screen ? static_cast<INT_S8>(screen->font_index) : font;
-    glyph_width = font_width == -1 && screen ? screen->font_width : font_width;
-    glyph_height = font_height == -1 && screen ? screen->font_height : font_height;
-    left_gap = left == -1 ? frame_width(1) : left;
-    right_gap = right == -1 ? frame_width(1) : right;
-    top_gap = top == -1 ? frame_width(1) : top;
-    bottom_gap = bottom == -1 ? frame_width(1) : bottom;
-    x = x_;
-    y = y_;
-    width = width_;
+    font_id = settings.font_id == -1 && screen ? static_cast<INT_S8>(screen->font_index) : settings.font_id;
+    glyph_width = settings.glyph_width == -1 && screen ? screen->font_width : settings.glyph_width;
+    glyph_height = settings.glyph_height == -1 && screen ? screen->font_height : settings.glyph_height;
+    left_gap = settings.left_gap == -1 ? frame_width(1) : settings.left_gap;
+    right_gap = settings.right_gap == -1 ? frame_width(1) : settings.right_gap;
+    top_gap = settings.top_gap == -1 ? frame_width(1) : settings.top_gap;
+    bottom_gap = settings.bottom_gap == -1 ? frame_width(1) : settings.bottom_gap;
+    x = settings.x;
+    y = settings.y;
+    width = settings.width;
     height = narrow16(top_gap + bottom_gap + font_height_pixels());
     // A negative maximum would cut texts to a negative length.
     read_only = 0;
-    max_length = maximum_length < 0 ? 0 : maximum_length;
+    max_length = settings.maximum_length < 0 ? 0 : settings.maximum_length;
     enter_pressed = 0;
     enabled = 1;
     char_filter = nullptr;
     has_style = 0;
     selection_anchor = selection_end = -1;
-    set_text(initial);
+    set_text(settings.text);
     wipe_string(&hint);
     hint.set("");
-    text_colour = text_col ? *text_col : 0;
+    text_colour = settings.text_colour ? *settings.text_colour : 0;
     cursor_colour = text_colour;
-    background_colour = background_col ? *background_col : 0;
+    background_colour = settings.background_colour ? *settings.background_colour : 0;
     colour_contrast(&selection_colour, &text_colour);
     if (!colour_is_invisible(background_colour)) colour_make_distinct(&selection_colour, &background_colour, false);
     button_down = 0;

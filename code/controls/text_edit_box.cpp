@@ -21,6 +21,14 @@ const char LINE_FEED[] = "\n";
 const INT_S32 VK_PAGE_UP = 33;
 const INT_S32 VK_PAGE_DOWN = 34;
 
+WM_TEXT_EDIT_BOX_SETTINGS box_settings(const WM_TEXT_EDIT_SETTINGS& edit, INT_S16 height, INT_S32 spacing) {
+    WM_TEXT_EDIT_BOX_SETTINGS s;
+    static_cast<WM_TEXT_EDIT_SETTINGS&>(s) = edit;
+    s.height = height;
+    s.line_spacing = spacing;
+    return s;
+}
+
 } // namespace
 
 WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 height_,
@@ -36,10 +44,14 @@ WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S
                                    const COLOUR* background_col, INT_S8 font, INT_S16 font_width,
                                    INT_S16 font_height, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom,
                                    INT_S32 spacing, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user)
-    : WM_TEXT_EDIT(x_, y_, width_, maximum_length, initial, text_col, background_col, font, font_width,
-                   font_height, left, right, top, bottom, callback, id, user) {
-    line_spacing = spacing > 0 ? spacing : 0;
-    finish_construction(height_);
+    : WM_TEXT_EDIT_BOX(box_settings(text_edit_settings(x_, y_, width_, maximum_length, initial, text_col,
+                                                       background_col, font, font_width, font_height, left, right,
+                                                       top, bottom, callback, id, user),
+                                    height_, spacing)) {}
+
+WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(const WM_TEXT_EDIT_BOX_SETTINGS& settings) : WM_TEXT_EDIT(settings) {
+    line_spacing = settings.line_spacing > 0 ? settings.line_spacing : 0;
+    finish_construction(settings.height);
 }
 
 void WM_TEXT_EDIT_BOX::finish_construction(INT_S16 box_height) {

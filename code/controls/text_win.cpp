@@ -26,6 +26,30 @@ const INT_S32 MEASURE_PIECE = 128;
 
 bool has_alpha(COLOUR c) { return !colour_is_invisible(c); }
 
+WM_TEXT_WIN_SETTINGS text_win_settings(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 extra_margin,
+                                       INT_S16 capacity, INT_S16 scroll_width, const COLOUR* scroll_active,
+                                       const COLOUR* scroll_background, const COLOUR* scroll_foreground,
+                                       bool selectable, bool visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id,
+                                       void* user) {
+    WM_TEXT_WIN_SETTINGS s;
+    s.x1 = x1;
+    s.y1 = y1;
+    s.x2 = x2;
+    s.y2 = y2;
+    s.extra_margin = extra_margin;
+    s.capacity = capacity;
+    s.scroll_bar_width = scroll_width;
+    s.scroll_bar_active_colour = scroll_active;
+    s.scroll_bar_background_colour = scroll_background;
+    s.scroll_bar_foreground_colour = scroll_foreground;
+    s.selectable = selectable;
+    s.visible = visible;
+    s.callback = callback;
+    s.event_id = id;
+    s.user_data = user;
+    return s;
+}
+
 } // namespace
 
 // ---- construction
@@ -70,16 +94,34 @@ WM_TEXT_WIN::WM_TEXT_WIN(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16
                          INT_S16 scroll_width, const COLOUR* scroll_active, const COLOUR* scroll_background,
                          const COLOUR* scroll_foreground, bool can_select, bool is_visible,
                          WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user)
-    : WM_SCREEN_OBJECT(is_visible, callback, id, user), scroll_position(INT_S32_TYPE, 0, 0, 1) {
+    : WM_TEXT_WIN(text_win_settings(x1, y1, x2, y2, extra_margin, ring_size, scroll_width, scroll_active,
+                                    scroll_background, scroll_foreground, can_select, is_visible, callback, id,
+                                    user)) {}
+
+WM_TEXT_WIN::WM_TEXT_WIN(const WM_TEXT_WIN_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.visible, settings.callback, settings.event_id, settings.user_data),
+      scroll_position(INT_S32_TYPE, 0, 0, 1) {
     WM_STYLE_SET bar_style;
     bar_style.drawing_flags = 0x400;
-    if (scroll_active) bar_style.active_colour = *scroll_active;
-    if (scroll_background) bar_style.bg_colour = *scroll_background;
-    if (scroll_foreground) bar_style.fg_colour = *scroll_foreground;
-    bar_style.scrollbar_button_width = bar_style.scrollbar_slider_width = scroll_width;
-    const INT_S16 margin = static_cast<INT_S16>(frame_width(1) + extra_margin);
-    setup(x1, y1, x2, y2, ring_size, can_select, &COLOUR_INVISIBLE, &COLOUR_INVISIBLE, 255, -1, -1,
-          TEXT_WIN_SUNKEN_BORDER | TEXT_WIN_LEFT, FRAME_EDGES, &bar_style, margin, margin, margin, margin);
+    if (settings.scroll_bar_active_colour) bar_style.active_colour = *settings.scroll_bar_active_colour;
+    if (settings.scroll_bar_background_colour) bar_style.bg_colour = *settings.scroll_bar_background_colour;
+    if (settings.scroll_bar_foreground_colour) bar_style.fg_colour = *settings.scroll_bar_foreground_colour;
+    bar_style.scrollbar_button_width = bar_style.scrollbar_slider_width = settings.scroll_bar_width;
+    const INT_S16 margin = static_cast<INT_S16>(frame_width(1) + settings.extra_margin);
+    WM_TEXT_WIN_SETUP values;
+    values.x1 = settings.x1;
+    values.y1 = settings.y1;
+    values.x2 = settings.x2;
+    values.y2 = settings.y2;
+    values.capacity = settings.capacity;
+    values.selectable = settings.selectable;
+    values.background_colour = &COLOUR_INVISIBLE;
+    values.second_colour = &COLOUR_INVISIBLE;
+    values.style = TEXT_WIN_SUNKEN_BORDER | TEXT_WIN_LEFT;
+    values.frame_mask = FRAME_EDGES;
+    values.scroll_bar_style = &bar_style;
+    values.left_margin = values.right_margin = values.top_margin = values.bottom_margin = margin;
+    setup(values);
 }
 
 WM_TEXT_WIN::~WM_TEXT_WIN() {
@@ -92,6 +134,35 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
                         const COLOUR* background, const COLOUR* second, INT_U8 font, INT_S16 glyph_w,
                         INT_S16 glyph_h, INT_U16 window_style, INT_U16 mask, WM_STYLE_SET* scroll_style,
                         INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom) {
+    WM_TEXT_WIN_SETUP values;
+    values.x1 = x1;
+    values.y1 = y1;
+    values.x2 = x2;
+    values.y2 = y2;
+    values.capacity = ring_size;
+    values.selectable = can_select;
+    values.background_colour = background;
+    values.second_colour = second;
+    values.font_id = font;
+    values.glyph_width = glyph_w;
+    values.glyph_height = glyph_h;
+    values.style = window_style;
+    values.frame_mask = mask;
+    values.scroll_bar_style = scroll_style;
+    values.left_margin = left;
+    values.right_margin = right;
+    values.top_margin = top;
+    values.bottom_margin = bottom;
+    setup(values);
+}
+
+void WM_TEXT_WIN::setup(const WM_TEXT_WIN_SETUP& values) {
+    const INT_S16 x1 = values.x1, y1 = values.y1, x2 = values.x2, y2 = values.y2;
+    INT_U8 font = values.font_id;
+    INT_S16 glyph_w = values.glyph_width, glyph_h = values.glyph_height;
+    INT_S16 left = values.left_margin, right = values.right_margin;
+    INT_S16 top = values.top_margin, bottom = values.bottom_margin;
+    const INT_S16 ring_size = values.capacity;
     // Defaults.
     IMAGE* screen = wm_screen();
     if (font == 255 && screen) font = screen->font_index;
@@ -107,15 +178,15 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
     clear();
     free_rings();
     capacity = ring_size < 0 ? 0 : ring_size;
-    selectable = can_select ? 1 : 0;
+    selectable = values.selectable ? 1 : 0;
     slider_scale = 1.0;
     slider_shrink = 0.0;
     next_row = row_count = next_line = line_count = 0;
     keep_top = left_down = right_down = 0;
     clicked_attachment = nullptr;
-    if (scroll_style) scrollbar_style.copy(*scroll_style);
-    background_colour = background ? *background : COLOUR_INVISIBLE;
-    second_colour = second ? *second : COLOUR_INVISIBLE;
+    if (values.scroll_bar_style) scrollbar_style.copy(*values.scroll_bar_style);
+    background_colour = values.background_colour ? *values.background_colour : COLOUR_INVISIBLE;
+    second_colour = values.second_colour ? *values.second_colour : COLOUR_INVISIBLE;
     font_id = font;
     glyph_width = glyph_w;
     glyph_height = glyph_h < 1 ? 1 : glyph_h;
@@ -123,8 +194,8 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
     right_margin = right;
     top_margin = top;
     bottom_margin = bottom;
-    style = window_style;
-    frame_mask = mask;
+    style = values.style;
+    frame_mask = values.frame_mask;
     selection_start_row = selection_start_column = selection_end_row = selection_end_column = -1;
 
     if (visible) show(false);

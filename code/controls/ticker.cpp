@@ -20,6 +20,23 @@ void free_message(TICKER_MESSAGE* m) {
     free(m);
 }
 
+void fill_ticker_settings(WM_TICKER_SETTINGS* s, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 speed,
+                          INT_S16 maximum, const COLOUR* colour, INT_U8 font, INT_S16 gw, INT_S16 gh, INT_S16 effects,
+                          INT_S32 mode) {
+    s->x1 = x1;
+    s->y1 = y1;
+    s->x2 = x2;
+    s->y2 = y2;
+    s->speed = speed;
+    s->maximum_messages = maximum;
+    s->text_colour = colour;
+    s->font_id = font;
+    s->glyph_width = gw;
+    s->glyph_height = gh;
+    s->effect_flags = effects;
+    s->click_mode = mode;
+}
+
 } // namespace
 
 WM_TICKER::WM_TICKER(bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user)
@@ -33,18 +50,24 @@ WM_TICKER::~WM_TICKER() {
 void WM_TICKER::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 new_speed, INT_S16 maximum,
                       const COLOUR* colour_in, INT_U8 font, INT_S16 gw, INT_S16 gh, INT_S16 effects,
                       INT_S32 mode) {
-    x = x1;
-    y = y1;
-    width = static_cast<INT_S16>(x2 - x1 + 1);
-    height = static_cast<INT_S16>(y2 - y1 + 1);
-    speed = new_speed;
-    maximum_messages = maximum < 0 ? 0 : maximum;
-    text_colour = colour_in ? *colour_in : COLOUR_INVISIBLE;
+    WM_TICKER_SETTINGS settings;
+    fill_ticker_settings(&settings, x1, y1, x2, y2, new_speed, maximum, colour_in, font, gw, gh, effects, mode);
+    setup(settings);
+}
+
+void WM_TICKER::setup(const WM_TICKER_SETTINGS& settings) {
+    x = settings.x1;
+    y = settings.y1;
+    width = narrow16(settings.x2 - settings.x1 + 1);
+    height = narrow16(settings.y2 - settings.y1 + 1);
+    speed = settings.speed;
+    maximum_messages = settings.maximum_messages < 0 ? 0 : settings.maximum_messages;
+    text_colour = settings.text_colour ? *settings.text_colour : COLOUR_INVISIBLE;
     IMAGE* screen = wm_screen();
-    font_id = font == 255 && screen ? screen->font_index : font;
-    glyph_width = gw == -1 && screen ? screen->font_width : gw;
-    glyph_height = gh == -1 && screen ? screen->font_height : gh;
-    effect_flags = effects;
+    font_id = settings.font_id == 255 && screen ? screen->font_index : settings.font_id;
+    glyph_width = settings.glyph_width == -1 && screen ? screen->font_width : settings.glyph_width;
+    glyph_height = settings.glyph_height == -1 && screen ? screen->font_height : settings.glyph_height;
+    effect_flags = settings.effect_flags;
     text_free(separator);
     separator = nullptr;
     text_free(joined_text);
@@ -56,7 +79,7 @@ void WM_TICKER::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 ne
     click_x = click_y = -1;
     repeat_while_held = 0;
     frame_word = 0;
-    click_mode = mode;
+    click_mode = settings.click_mode;
     set_kind(WM_KIND_TICKER);
     clear();
 }
@@ -304,10 +327,18 @@ WM_VIDIPRINTER::WM_VIDIPRINTER(bool is_visible, WM_EVENT_CALLBACK callback, PTR_
 void WM_VIDIPRINTER::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 new_speed, INT_S16 new_hold,
                            INT_S16 maximum, const COLOUR* colour_in, INT_U8 font, INT_S16 gw, INT_S16 gh,
                            INT_S16 effects, INT_S32 mode, INT_U8 is_centred) {
-    WM_TICKER::setup(x1, y1, x2, y2, new_speed, maximum, colour_in, font, gw, gh, effects, mode);
-    print_centred = is_centred;
+    WM_VIDIPRINTER_SETTINGS settings;
+    fill_ticker_settings(&settings, x1, y1, x2, y2, new_speed, maximum, colour_in, font, gw, gh, effects, mode);
+    settings.hold = new_hold;
+    settings.centred = is_centred;
+    setup(settings);
+}
+
+void WM_VIDIPRINTER::setup(const WM_VIDIPRINTER_SETTINGS& settings) {
+    WM_TICKER::setup(static_cast<const WM_TICKER_SETTINGS&>(settings));
+    print_centred = settings.centred;
     cut = -1;
-    hold = new_hold;
+    hold = settings.hold;
     set_kind(WM_KIND_VIDIPRINTER);
 }
 
