@@ -51,9 +51,17 @@ WM_SCRIPT* WM_GRID::add_coloured_label(INT_S16 column, INT_S16 row, const char* 
     if (row < 0 || (max_rows != -1 && row >= max_rows)) return nullptr;
     INT_S16 w, h;
     factory_cell_size(column, row, &w, &h);
-    WM_SCRIPT* label = new WM_SCRIPT(0, 0, static_cast<INT_S16>(w - 1), static_cast<INT_S16>(h - 1), text,
-                                     cell_style.font_id, cell_style.font_x_sz, cell_style.font_y_sz, fg, bg, -1, -1,
-                                     -1, -1, -1, -1);
+    // The cell's font; default gaps and spacings.
+    WM_SCRIPT_SETTINGS settings;
+    settings.x2 = static_cast<INT_S16>(w - 1);
+    settings.y2 = static_cast<INT_S16>(h - 1);
+    settings.text = text;
+    settings.font_id = cell_style.font_id;
+    settings.glyph_width = cell_style.font_x_sz;
+    settings.glyph_height = cell_style.font_y_sz;
+    settings.text_colour = fg;
+    settings.background_colour = bg;
+    WM_SCRIPT* label = new WM_SCRIPT(settings);
     label->flags = script_flags;
     return adopt(this, column, row, label);
 }
