@@ -3,6 +3,7 @@
 #include "controls/grid.h"
 
 #include "foundation/folder.h"
+#include "graphics/geometry.h"
 #include "graphics/image.h"
 #include "platform/input.h"
 #include "wm/focus.h"
@@ -16,12 +17,10 @@ FLOAT_32 grid_scroll_factor = 1.0f;
 
 namespace {
 
-INT_S16 s16(INT_S32 v) { return static_cast<INT_S16>(v); }
-
 INT_S16 gap_or(INT_S16 gap, INT_S16 fallback) { return gap == -1 ? fallback : gap; }
 
 INT_S16 default_border_gap(const WM_STYLE_SET& style) {
-    return (style.drawing_flags & ssf_draw_border) ? s16(frame_style_width(style.shading_type) + 1) : 1;
+    return (style.drawing_flags & ssf_draw_border) ? narrow16(frame_style_width(style.shading_type) + 1) : 1;
 }
 
 // The cells of visible rows in focus order, for Tab.
@@ -45,7 +44,7 @@ void grid_focus_cells(WM_SCREEN_OBJECT* object, FOCUS_SEARCH& search) {
 
 INT_S16 GRID_ROW::height_for(INT_S16 wanted, const WM_STYLE_SET& style) {
     const INT_S32 gaps = style.cell_top_gap + style.cell_bottom_gap;
-    return wanted <= gaps + 1 ? s16(gaps + 2) : wanted;
+    return wanted <= gaps + 1 ? narrow16(gaps + 2) : wanted;
 }
 
 void GRID_ROW::init(INT_S16 grid_width, INT_S16 count, const INT_S16* column_widths, const WM_STYLE_SET& style) {
@@ -85,11 +84,11 @@ void GRID_ROW::relayout(INT_S16 grid_width, const WM_STYLE_SET& style) {
         const size_t k = static_cast<size_t>(i);
         const INT_S32 base = bl + F + cl + xs / 2;
         if (T == 0) {
-            left_plain[k] = s16(base);
-            left_scrolled[k] = s16(base);
+            left_plain[k] = narrow16(base);
+            left_scrolled[k] = narrow16(base);
         } else {
-            left_plain[k] = s16(base + static_cast<INT_S64>(R) * o / T);
-            left_scrolled[k] = s16(base + static_cast<INT_S64>(R) * (o - sbw) / T);
+            left_plain[k] = narrow16(base + static_cast<INT_S64>(R) * o / T);
+            left_scrolled[k] = narrow16(base + static_cast<INT_S64>(R) * (o - sbw) / T);
         }
         const INT_S32 w = widths[k];
         if (w < 0)
@@ -99,12 +98,12 @@ void GRID_ROW::relayout(INT_S16 grid_width, const WM_STYLE_SET& style) {
     }
     for (INT_S16 i = 0; i + 1 < cell_count; ++i) {
         const size_t k = static_cast<size_t>(i);
-        right_plain[k] = s16(left_plain[k + 1] - cr - cl - xs - 1);
-        right_scrolled[k] = s16(left_scrolled[k + 1] - cr - cl - xs - 1);
+        right_plain[k] = narrow16(left_plain[k + 1] - cr - cl - xs - 1);
+        right_scrolled[k] = narrow16(left_scrolled[k + 1] - cr - cl - xs - 1);
     }
     const size_t last = static_cast<size_t>(cell_count - 1);
-    right_plain[last] = s16(W - cr - br - 1);
-    right_scrolled[last] = s16(W - br - cr - sbw - 2);
+    right_plain[last] = narrow16(W - cr - br - 1);
+    right_scrolled[last] = narrow16(W - br - cr - sbw - 2);
 }
 
 void GRID_ROW::clear() {
@@ -121,11 +120,11 @@ void GRID_ROW::clear() {
 }
 
 void GRID_ROW::set_height(INT_S16 new_height, const WM_STYLE_SET& style) {
-    const INT_S16 h = height_for(s16(new_height - style.y_spacing), style);
+    const INT_S16 h = height_for(narrow16(new_height - style.y_spacing), style);
     bottom += h - height;
     height = h;
     top_gap = style.cell_top_gap;
-    inner_bottom = s16(h - style.cell_top_gap - style.cell_bottom_gap - 1);
+    inner_bottom = narrow16(h - style.cell_top_gap - style.cell_bottom_gap - 1);
 }
 
 void GRID_ROW::put(INT_S16 slot, WM_SCREEN_OBJECT* object, bool delete_old) {
@@ -151,7 +150,7 @@ void GRID_ROW::cell_rect(INT_S16 slot, bool scrolled, INT_S16* x1, INT_S16* y1, 
     const size_t k = static_cast<size_t>(slot);
     *x1 = scrolled ? left_scrolled[k] : left_plain[k];
     *x2 = scrolled ? right_scrolled[k] : right_plain[k];
-    if (slot == cell_count - 1) *x2 = s16(*x2 + last_cell_extension);
+    if (slot == cell_count - 1) *x2 = narrow16(*x2 + last_cell_extension);
     *y1 = top_gap;
     *y2 = inner_bottom;
 }
@@ -206,8 +205,8 @@ void WM_GRID::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 colu
 
     x = x1;
     y = y1;
-    width = s16(x2 - x1 + 1);
-    height = s16(y2 - y1 + 1);
+    width = narrow16(x2 - x1 + 1);
+    height = narrow16(y2 - y1 + 1);
     if (width <= 1 || height <= 1) {
         width = 6;
         height = 6;
@@ -241,14 +240,14 @@ bool WM_GRID::rows_fit() const {
 
 INT_S16 WM_GRID::wheel_step() const {
     const INT_S32 step = static_cast<INT_S32>(static_cast<FLOAT_32>(row_height / 2) * grid_scroll_factor);
-    return step > 0 ? s16(step) : 1;
+    return step > 0 ? narrow16(step) : 1;
 }
 
 void WM_GRID::set_row_height(INT_S16 new_height) {
     rows_per_view = 0;
     if (new_height == 0) new_height = grid_row_height(&cell_style, nullptr);
     const INT_S32 h = new_height - cell_style.y_spacing;
-    row_height = s16(h < 1 ? 1 : h);
+    row_height = narrow16(h < 1 ? 1 : h);
 }
 
 void WM_GRID::set_column_widths(INT_S16 count, const INT_S16* widths) {
@@ -334,12 +333,12 @@ bool WM_GRID::add_rows(INT_S16 row) {
         GRID_ROW* fresh = new GRID_ROW;
         fresh->height = new_row_height();
         fresh->top_gap = cell_style.cell_top_gap;
-        fresh->inner_bottom = s16(fresh->height - cell_style.cell_top_gap - cell_style.cell_bottom_gap - 1);
+        fresh->inner_bottom = narrow16(fresh->height - cell_style.cell_top_gap - cell_style.cell_bottom_gap - 1);
         fresh->init(width, column_count, column_widths.empty() ? nullptr : column_widths.data(), cell_style);
         const INT_S32 above = r > 0 ? rows[static_cast<size_t>(r - 1)]->bottom : 0;
         fresh->bottom = above + fresh->height + ys;
         rows.push_back(fresh);
-        row_count = s16(r + 1);
+        row_count = narrow16(r + 1);
         if (fresh->offset(cell_style.y_spacing) - row_offset(first_visible_row) <= Hv) last_visible_row = r;
     }
     set_scroll_maximum_for_rows();
@@ -363,7 +362,7 @@ void WM_GRID::size_scrollbar_slider() {
                                                       visible_height() / total)
                                : scrollbar->track_length();
     if (length < scrollbar_style.scrollbar_slider_width) length = scrollbar_style.scrollbar_slider_width;
-    scrollbar->slider_length = s16(length);
+    scrollbar->slider_length = narrow16(length);
     scrollbar->update_geometry();
     if (scrollbar->visible) scrollbar->show(false);
 }
@@ -371,7 +370,7 @@ void WM_GRID::size_scrollbar_slider() {
 void WM_GRID::place_cell_object(WM_SCREEN_OBJECT* object, INT_S16 column, INT_S16 row) {
     INT_S16 x1, y1, x2, y2;
     cell_rect(column, row, &x1, &y1, &x2, &y2);
-    object->resize(s16(x2 + 1 - x1), s16(y2 - y1 + 1), true);
+    object->resize(narrow16(x2 + 1 - x1), narrow16(y2 - y1 + 1), true);
     object->move_to(x1, y1);
 }
 
@@ -414,7 +413,7 @@ bool WM_GRID::cell_rect(INT_S16 column, INT_S16 row, INT_S16* x1, INT_S16* y1, I
     const bool any_visible = last_visible_row >= 0 && last_visible_row < row_count && row_count > 0;
     const INT_S32 first_offset = row_count > 0 ? row_offset(first_visible_row) : 0;
 
-    // 1. Vertical offset.
+    // Vertical offset.
     INT_S32 offset;
     if (exists)
         offset = row_offset(row) - first_offset;
@@ -423,7 +422,7 @@ bool WM_GRID::cell_rect(INT_S16 column, INT_S16 row, INT_S16* x1, INT_S16* y1, I
     else
         offset = rows[static_cast<size_t>(last_visible_row)]->bottom + (row - last_visible_row - 1) * (h + ys);
 
-    // 2. Odd space, shared only while all rows fit.
+    // Odd space, shared only while all rows fit.
     INT_S32 shift = 0, grow = 0, u_slots = 0;
     if (rows_fit()) {
         const INT_S32 o = any_visible ? rows[static_cast<size_t>(last_visible_row)]->bottom - first_offset : 0;
@@ -440,7 +439,7 @@ bool WM_GRID::cell_rect(INT_S16 column, INT_S16 row, INT_S16* x1, INT_S16* y1, I
         }
     }
 
-    // 3. Corners. The relative rectangle of an existing row, or of a row of
+    // Corners. The relative rectangle of an existing row, or of a row of
     // the grid's row height laid out with the grid's columns.
     INT_S16 rx1, ry1, rx2, ry2;
     const bool scrolled = scrollbar != nullptr;
@@ -448,9 +447,9 @@ bool WM_GRID::cell_rect(INT_S16 column, INT_S16 row, INT_S16* x1, INT_S16* y1, I
         rows[static_cast<size_t>(row)]->cell_rect(column, scrolled, &rx1, &ry1, &rx2, &ry2);
     } else {
         GRID_ROW temp;
-        temp.height = s16(h);
+        temp.height = narrow16(h);
         temp.top_gap = cell_style.cell_top_gap;
-        temp.inner_bottom = s16(h - cell_style.cell_top_gap - cell_style.cell_bottom_gap - 1);
+        temp.inner_bottom = narrow16(h - cell_style.cell_top_gap - cell_style.cell_bottom_gap - 1);
         temp.init(width, column_count, column_widths.empty() ? nullptr : column_widths.data(), cell_style);
         temp.cell_rect(column, scrolled, &rx1, &ry1, &rx2, &ry2);
     }
@@ -458,16 +457,16 @@ bool WM_GRID::cell_rect(INT_S16 column, INT_S16 row, INT_S16* x1, INT_S16* y1, I
                                 : (column < 0 || column >= column_count);
     // Cells are placed below the top border, as drawing places them.
     const INT_S32 top = y + cell_style.border_top_gap + offset + shift;
-    *x1 = s16(x + rx1);
-    *x2 = s16(x + rx2);
+    *x1 = narrow16(x + rx1);
+    *x2 = narrow16(x + rx2);
     if (outside) {
-        *y1 = *y2 = s16(top);
+        *y1 = *y2 = narrow16(top);
     } else {
-        *y1 = s16(top + ry1);
-        *y2 = s16(top + ry2 + grow);
+        *y1 = narrow16(top + ry1);
+        *y2 = narrow16(top + ry2 + grow);
     }
 
-    // 4. In view.
+    // In view.
     if (exists) return any_visible && row >= first_visible_row && row <= last_visible_row;
     const INT_S32 after = any_visible ? last_visible_row : -1;
     return row > after && row <= after + u_slots;
@@ -503,7 +502,7 @@ void WM_GRID::delete_rows(INT_S16 from, INT_S16 to) {
 bool WM_GRID::find_cell_of(WM_SCREEN_OBJECT* object, INT_S16* row, INT_S16* column, bool forward) const {
     if (!object) return false;
     for (INT_S16 n = 0; n < row_count; ++n) {
-        const INT_S16 r = forward ? n : s16(row_count - 1 - n);
+        const INT_S16 r = forward ? n : narrow16(row_count - 1 - n);
         const GRID_ROW* record = rows[static_cast<size_t>(r)];
         for (INT_S16 c = 0; c < record->cell_count; ++c) {
             if (record->cells[static_cast<size_t>(c)] == object) {
@@ -534,8 +533,8 @@ INT_S16 WM_GRID::row_pitch(INT_S16 n, INT_S16* remainder) const {
     if (remainder) *remainder = 0;
     if (n == 0) return 0;
     const INT_S32 room = height + cell_style.y_spacing - cell_style.border_top_gap - cell_style.border_bottom_gap;
-    if (remainder) *remainder = s16(room % n);
-    return s16(room / n);
+    if (remainder) *remainder = narrow16(room % n);
+    return narrow16(room / n);
 }
 
 void WM_GRID::move_to(INT_S16 new_x, INT_S16 new_y) {
@@ -543,7 +542,7 @@ void WM_GRID::move_to(INT_S16 new_x, INT_S16 new_y) {
     const INT_S32 dx = new_x - x, dy = new_y - y;
     for (GRID_ROW* row : rows)
         for (WM_SCREEN_OBJECT* cell : row->cells)
-            if (cell) cell->move_to(s16(cell->get_x() + dx), s16(cell->get_y() + dy));
+            if (cell) cell->move_to(narrow16(cell->get_x() + dx), narrow16(cell->get_y() + dy));
     WM_SCREEN_OBJECT::move_to(new_x, new_y);
 }
 
@@ -609,20 +608,20 @@ void WM_GRID::release_row_images() {
 
 INT_S16 style_set_border_width(const WM_STYLE_SET* style) {
     const INT_S16 fallback = default_border_gap(*style);
-    return s16(gap_or(style->border_left_gap, fallback) + gap_or(style->border_right_gap, fallback));
+    return narrow16(gap_or(style->border_left_gap, fallback) + gap_or(style->border_right_gap, fallback));
 }
 
 INT_S16 style_set_border_height(const WM_STYLE_SET* style) {
     const INT_S16 fallback = default_border_gap(*style);
-    return s16(gap_or(style->border_top_gap, fallback) + gap_or(style->border_bottom_gap, fallback));
+    return narrow16(gap_or(style->border_top_gap, fallback) + gap_or(style->border_bottom_gap, fallback));
 }
 
 INT_S16 style_set_cell_gap_width(const WM_STYLE_SET* style) {
-    return s16(gap_or(style->cell_left_gap, 0) + gap_or(style->cell_right_gap, 0));
+    return narrow16(gap_or(style->cell_left_gap, 0) + gap_or(style->cell_right_gap, 0));
 }
 
 INT_S16 style_set_cell_gap_height(const WM_STYLE_SET* style) {
-    return s16(gap_or(style->cell_top_gap, 0) + gap_or(style->cell_bottom_gap, 0));
+    return narrow16(gap_or(style->cell_top_gap, 0) + gap_or(style->cell_bottom_gap, 0));
 }
 
 INT_S16 grid_row_height(const WM_STYLE_SET* a, const WM_STYLE_SET* b) {
@@ -630,6 +629,6 @@ INT_S16 grid_row_height(const WM_STYLE_SET* a, const WM_STYLE_SET* b) {
     const INT_S16 frame = frame_style_width(b->shading_type);
     IMAGE* screen = wm_screen();
     const INT_S16 font = b->font_y_sz == -1 ? (screen ? screen->font_height : 0) : b->font_y_sz;
-    return s16(gap_or(b->border_top_gap, frame) + gap_or(b->border_bottom_gap, frame) + font +
+    return narrow16(gap_or(b->border_top_gap, frame) + gap_or(b->border_bottom_gap, frame) + font +
                gap_or(a->cell_top_gap, 0) + gap_or(a->cell_bottom_gap, 0) + gap_or(a->y_spacing, 0));
 }

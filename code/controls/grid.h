@@ -16,6 +16,7 @@
 
 #include "controls/scrollbar.h"
 #include "foundation/parameter.h"
+#include "graphics/geometry.h"
 #include "graphics/skin_frame.h"
 #include "wm/screen_object.h"
 #include "wm/style_set.h"
@@ -31,6 +32,38 @@ class WM_LIST_BOX;
 
 // The list box's change callback (controls/list_box.h).
 typedef int (*WM_LIST_BOX_CHANGE_CALLBACK)(WM_LIST_BOX* box, void* change_user, void* change_extra);
+
+// The values of WM_GRID::add_coloured_button.
+struct WM_GRID_COLOURED_BUTTON_SETTINGS {
+    INT_S16 column = 0;
+    INT_S16 row = 0;
+    const char* caption = nullptr;
+    // Null = no colour.
+    const COLOUR* text_colour = nullptr;
+    const COLOUR* background_colour = nullptr;
+    // WM_BUTTON_FLAGS.
+    INT_U32 button_flags = 0;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST event_id = 0;
+    void* user_data = nullptr;
+    INT_U8 notify = 0;
+};
+
+// The values of WM_GRID::add_list_box, without the words it ignores.
+struct WM_GRID_LIST_BOX_SETTINGS {
+    INT_S16 column = 0;
+    INT_S16 row = 0;
+    INT_S16 entry_count = 0;
+    const char* const* entry_texts = nullptr;
+    INT_S16 chosen = 0;
+    WM_STYLE_SET* button_style = nullptr;
+    WM_STYLE_SET* menu_background_style = nullptr;
+    WM_STYLE_SET* item_style = nullptr;
+    WM_LIST_BOX_CHANGE_CALLBACK change_callback = nullptr;
+    void* change_user = nullptr;
+    void* change_extra = nullptr;
+    WM_STYLE_SET* alternative_item_style = nullptr;
+};
 
 // One row: a plain record owned by the grid.
 struct GRID_ROW {
@@ -180,6 +213,7 @@ public:
     WM_BUTTON* add_coloured_button(INT_S16 column, INT_S16 row, const char* caption, const COLOUR* text,
                                    const COLOUR* background, INT_U32 button_flags, WM_EVENT_CALLBACK callback,
                                    PTR_INT_CAST id, void* user, INT_U8 notify);
+    WM_BUTTON* add_coloured_button(const WM_GRID_COLOURED_BUTTON_SETTINGS& settings);
     // A visible image widget (press and release reported) showing a copy of
     // the source, or the file loaded at the cell's size.
     WM_IMAGE* add_image(INT_S16 column, INT_S16 row, const IMAGE* source, WM_EVENT_CALLBACK callback,
@@ -193,6 +227,7 @@ public:
                               INT_S32 ignored_too, WM_STYLE_SET* background_style, INT_S32 ignored_three,
                               WM_STYLE_SET* item_style, WM_LIST_BOX_CHANGE_CALLBACK callback, void* user, void* extra,
                               WM_STYLE_SET* alternative_item_style);
+    WM_LIST_BOX* add_list_box(const WM_GRID_LIST_BOX_SETTINGS& settings);
 
     // Row images.
     bool load_row_images(const char* folder_text, const char* name, const WM_STYLE_SET* style);
@@ -229,6 +264,24 @@ private:
     void set_scroll_maximum_for_rows();
     void size_scrollbar_slider();
     void scroll_by(INT_S32 amount);
+
+    // The steps of draw_content, in their order.
+    struct DRAW_PLAN;
+    DRAW_PLAN plan_draw(IMAGE* screen) const;
+    void share_odd_space(DRAW_PLAN* plan);
+    void place_scrollbar(const DRAW_PLAN& plan);
+    void paint_whole_grid(const DRAW_PLAN& plan);
+    void walk_rows(const DRAW_PLAN& plan);
+    void park_covered_row(GRID_ROW* row, INT_S32 content_top, bool scrolled);
+    void paint_row(const DRAW_PLAN& plan, GRID_ROW* painted, const RECT& band, INT_S32 share, bool scrolled,
+                   bool hover, bool odd_position);
+    void place_row_objects(GRID_ROW* row, const RECT& band, INT_S32 share, bool scrolled);
+    RECT cell_box(const GRID_ROW* row, INT_S16 column, const RECT& band, INT_S32 share, bool scrolled) const;
+    void paint_background(const DRAW_PLAN& plan, const RECT& r, bool hover, bool selected, bool odd_position);
+    void paint_selected(const DRAW_PLAN& plan, const RECT& r, bool hover);
+    void paint_two_tone_and_underline(const DRAW_PLAN& plan, const RECT& r, bool selected, bool odd_position,
+                                      bool default_radius);
+    void draw_grid_border(const DRAW_PLAN& plan);
 };
 
 // Splits a comma-separated text of 16-bit widths; a field that reads as 0

@@ -51,9 +51,17 @@ WM_SCRIPT* WM_GRID::add_coloured_label(INT_S16 column, INT_S16 row, const char* 
     if (row < 0 || (max_rows != -1 && row >= max_rows)) return nullptr;
     INT_S16 w, h;
     factory_cell_size(column, row, &w, &h);
-    WM_SCRIPT* label = new WM_SCRIPT(0, 0, static_cast<INT_S16>(w - 1), static_cast<INT_S16>(h - 1), text,
-                                     cell_style.font_id, cell_style.font_x_sz, cell_style.font_y_sz, fg, bg, -1, -1,
-                                     -1, -1, -1, -1);
+    // The cell's font; default gaps and spacings.
+    WM_SCRIPT_SETTINGS settings;
+    settings.x2 = static_cast<INT_S16>(w - 1);
+    settings.y2 = static_cast<INT_S16>(h - 1);
+    settings.text = text;
+    settings.font_id = cell_style.font_id;
+    settings.glyph_width = cell_style.font_x_sz;
+    settings.glyph_height = cell_style.font_y_sz;
+    settings.text_colour = fg;
+    settings.background_colour = bg;
+    WM_SCRIPT* label = new WM_SCRIPT(settings);
     label->flags = script_flags;
     return adopt(this, column, row, label);
 }
@@ -71,24 +79,49 @@ WM_BUTTON* WM_GRID::add_button(INT_S16 column, INT_S16 row, const char* caption,
 WM_BUTTON* WM_GRID::add_coloured_button(INT_S16 column, INT_S16 row, const char* caption, const COLOUR* text,
                                         const COLOUR* background, INT_U32 button_flags,
                                         WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user, INT_U8 notify) {
+    WM_GRID_COLOURED_BUTTON_SETTINGS settings;
+    settings.column = column;
+    settings.row = row;
+    settings.caption = caption;
+    settings.text_colour = text;
+    settings.background_colour = background;
+    settings.button_flags = button_flags;
+    settings.callback = callback;
+    settings.event_id = id;
+    settings.user_data = user;
+    settings.notify = notify;
+    return add_coloured_button(settings);
+}
+
+WM_BUTTON* WM_GRID::add_coloured_button(const WM_GRID_COLOURED_BUTTON_SETTINGS& settings) {
+    const INT_S16 column = settings.column, row = settings.row;
     if (row < 0 || (max_rows != -1 && row >= max_rows)) return nullptr;
     INT_S16 w, h;
     factory_cell_size(column, row, &w, &h);
     // Built plain, then every field set from explicit values.
     WM_STYLE_SET plain;
     WM_BUTTON* button = new WM_BUTTON(0, 0, static_cast<INT_S16>(w - 1), static_cast<INT_S16>(h - 1), &plain,
-                                      caption, nullptr, callback, id, user, notify);
-    const COLOUR face = background ? *background : COLOUR_INVISIBLE;
-    button->init(0, 0, static_cast<INT_S16>(w - 1), static_cast<INT_S16>(h - 1), caption, &face, &face, &face, 0,
-                 static_cast<INT_S8>(cell_style.font_id), cell_style.font_x_sz, cell_style.font_y_sz, -1, -1, -1, -1,
-                 -1, -1, notify);
+                                      settings.caption, nullptr, settings.callback, settings.event_id,
+                                      settings.user_data, settings.notify);
+    const COLOUR face = settings.background_colour ? *settings.background_colour : COLOUR_INVISIBLE;
+    button->init(0, 0, static_cast<INT_S16>(w - 1), static_cast<INT_S16>(h - 1), settings.caption, &face, &face, &face,
+                 0, static_cast<INT_S8>(cell_style.font_id), cell_style.font_x_sz, cell_style.font_y_sz, -1, -1, -1,
+                 -1, -1, -1, settings.notify);
     button->frame_word = 0;
-    button->flags = button_flags;
-    button->text_colour = text ? *text : COLOUR_INVISIBLE;
+    button->flags = settings.button_flags;
+    button->text_colour = settings.text_colour ? *settings.text_colour : COLOUR_INVISIBLE;
     button->highlight_colour = COLOUR_INVISIBLE;
-    button->notify = notify;
+    button->notify = settings.notify;
     if (button->visible) button->refresh();
     return adopt(this, column, row, button);
+}
+
+// The positional form lives with the list box.
+WM_LIST_BOX* WM_GRID::add_list_box(const WM_GRID_LIST_BOX_SETTINGS& settings) {
+    return add_list_box(settings.column, settings.row, 0, settings.entry_count, settings.entry_texts, settings.chosen,
+                        settings.button_style, 0, settings.menu_background_style, 0, settings.item_style,
+                        settings.change_callback, settings.change_user, settings.change_extra,
+                        settings.alternative_item_style);
 }
 
 WM_IMAGE* WM_GRID::add_image(INT_S16 column, INT_S16 row, const IMAGE* source, WM_EVENT_CALLBACK callback,

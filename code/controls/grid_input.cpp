@@ -4,12 +4,11 @@
 // row and resizing. Only the rows in view are walked each frame.
 #include "controls/grid.h"
 
+#include "graphics/geometry.h"
 #include "platform/input.h"
 #include "wm/wm_platform.h"
 
 namespace {
-
-INT_S16 s16(INT_S32 v) { return static_cast<INT_S16>(v); }
 
 bool control_down() { return wm_is_key_down(VK_LCONTROL) || wm_is_key_down(VK_RCONTROL); }
 
@@ -17,7 +16,7 @@ bool control_down() { return wm_is_key_down(VK_LCONTROL) || wm_is_key_down(VK_RC
 // none is.
 INT_S16 first_row_below(const WM_GRID& g, INT_S16 from, INT_S32 pos) {
     INT_S16 c = from < 0 ? 0 : from;
-    if (c >= g.row_count) c = s16(g.row_count - 1);
+    if (c >= g.row_count) c = narrow16(g.row_count - 1);
     while (c > 0 && g.rows[static_cast<size_t>(c - 1)]->bottom > pos) --c;
     while (c < g.row_count - 1 && g.rows[static_cast<size_t>(c)]->bottom <= pos) ++c;
     return c;
@@ -42,18 +41,18 @@ void WM_GRID::layout_visible_rows() {
     first_visible_row = first_row_below(*this, first_visible_row, pos);
     const INT_S32 bound = Hv + (pos - row_offset(first_visible_row));
     last_visible_row = first_visible_row;
-    while (last_visible_row + 1 < row_count && row_offset(s16(last_visible_row + 1)) - pos <= bound)
+    while (last_visible_row + 1 < row_count && row_offset(narrow16(last_visible_row + 1)) - pos <= bound)
         ++last_visible_row;
     if (row_offset(last_visible_row) - pos > bound) last_visible_row = -1;
 
     if (visible && has_focus && !is_row_visible(focus_row)) {
         // The focus leaves a row scrolled out of view for the nearest fully
         // visible row in the same column.
-        const INT_S16 mid = s16(first_visible_row + (last_visible_row - first_visible_row) / 2);
+        const INT_S16 mid = narrow16(first_visible_row + (last_visible_row - first_visible_row) / 2);
         const INT_S32 step = focus_row < mid ? -1 : 1;
         for (INT_S32 r = focus_row + step; r >= 0 && r < row_count; r += step) {
-            if (!is_row_visible(s16(r))) continue;
-            if (WM_SCREEN_OBJECT* object = get_cell(focus_column, s16(r))) object->take_focus();
+            if (!is_row_visible(narrow16(r))) continue;
+            if (WM_SCREEN_OBJECT* object = get_cell(focus_column, narrow16(r))) object->take_focus();
             break;
         }
     }
@@ -69,8 +68,8 @@ bool WM_GRID::row_span(INT_S16 row, INT_S16* y1, INT_S16* y2) const {
     if (row < 0 || row >= row_count) return false;
     INT_S32 top = y + cell_style.border_top_gap + row_offset(row);
     if (is_scrolling()) top -= scroll_pos();
-    *y1 = s16(top);
-    *y2 = s16(top + rows[static_cast<size_t>(row)]->height - 1);
+    *y1 = narrow16(top);
+    *y2 = narrow16(top + rows[static_cast<size_t>(row)]->height - 1);
     return true;
 }
 
@@ -88,7 +87,7 @@ bool WM_GRID::is_row_visible(INT_S16 row) const {
 bool WM_GRID::find_focus_cell(INT_S16* column, INT_S16* row, bool all_rows) const {
     if (!focus_object || row_count == 0) return false;
     // Only rows in view can be fully visible.
-    INT_S16 from = 0, to = s16(row_count - 1);
+    INT_S16 from = 0, to = narrow16(row_count - 1);
     if (!all_rows) {
         if (last_visible_row < 0) return false;
         from = first_visible_row;
@@ -117,7 +116,7 @@ void WM_GRID::focus_cell(INT_S16 column, INT_S16 row) {
     object->take_focus();
     if (visible && is_row_visible(row)) return;
     if (row > 0 && previous_row == 0) previous_row = 1;
-    if (previous_row >= row_count) previous_row = s16(row_count - 1);
+    if (previous_row >= row_count) previous_row = narrow16(row_count - 1);
     scroll_by(rows[static_cast<size_t>(previous_row)]->bottom - rows[static_cast<size_t>(row)]->bottom);
 }
 
@@ -159,10 +158,10 @@ WM_SCREEN_OBJECT* WM_GRID::find_neighbour(INT_S32 direction, INT_S16 column, INT
     INT_S32 c = column + dc, r = row + dr;
     while (r >= 0 && r < row_count && c >= 0) {
         if (dc != 0 && c >= rows[static_cast<size_t>(r)]->cell_count) break;
-        WM_SCREEN_OBJECT* object = get_cell(s16(c), s16(r));
+        WM_SCREEN_OBJECT* object = get_cell(narrow16(c), narrow16(r));
         if (object && object->visible && (!focusable_only || object->can_take_focus())) {
-            if (out_column) *out_column = s16(c);
-            if (out_row) *out_row = s16(r);
+            if (out_column) *out_column = narrow16(c);
+            if (out_row) *out_row = narrow16(r);
             return object;
         }
         c += dc;
@@ -232,7 +231,7 @@ int WM_GRID::process_input() {
     const INT_S16 px = wm_mouse_x();
     const INT_S16 py = wm_mouse_y();
 
-    // 3-4. The wheel: the grid's bar (or the grid) takes it while the
+    // The wheel: the grid's bar (or the grid) takes it while the
     // pointer is inside; a grid without a bar scrolls itself.
     if (contains_point(px, py)) {
         WM_SCREEN_OBJECT* target = scrollbar ? static_cast<WM_SCREEN_OBJECT*>(scrollbar) : this;
@@ -246,7 +245,7 @@ int WM_GRID::process_input() {
         mouse_wheel_count = 0;
     }
 
-    // 5. Keys.
+    // Keys.
     if (arrow_keys) {
         const INT_S32 key = wm_peek_key();
         INT_S16 fc, fr;
@@ -294,10 +293,10 @@ int WM_GRID::process_input() {
         }
     }
 
-    // 6. The scroll bar.
+    // The scroll bar.
     if (result == 0 && scrollbar) result = scrollbar->process_input();
 
-    // 7-8. Cells: the fixed top row over the rows scrolled beneath it, then
+    // Cells: the fixed top row over the rows scrolled beneath it, then
     // the rows in view.
     const bool fixed = (cell_style.extended_flags & ssef_grid_fix_top_row) && row_count > 0;
     INT_S16 hover = -1;
@@ -327,7 +326,7 @@ int WM_GRID::process_input() {
         }
     }
 
-    // 9. Hover row, when the grid shows it.
+    // Hover row, when the grid shows it.
     if (hover != hover_row && (row_images[GRID_IMAGE_OVER].has_image() || !colour_is_invisible(cell_style.mouse_over_colour))) {
         hover_row = hover;
         show(false);
@@ -380,7 +379,7 @@ void WM_GRID::resize(INT_S16 new_width, INT_S16 new_height, bool children) {
     const INT_S32 Hv = visible_height();
     if (rows_per_view > 0) {
         const INT_S32 h = (height - cell_style.border_top_gap - cell_style.border_bottom_gap + ys) / rows_per_view - ys;
-        row_height = s16(h < 1 ? 1 : h);
+        row_height = narrow16(h < 1 ? 1 : h);
     }
     if (row_count == 0) {
         last_visible_row = -1;
@@ -401,7 +400,7 @@ void WM_GRID::resize(INT_S16 new_width, INT_S16 new_height, bool children) {
         if (rows_per_view > 0) {
             row->height = new_row_height();
             row->top_gap = cell_style.cell_top_gap;
-            row->inner_bottom = s16(row->height - cell_style.cell_top_gap - cell_style.cell_bottom_gap - 1);
+            row->inner_bottom = narrow16(row->height - cell_style.cell_top_gap - cell_style.cell_bottom_gap - 1);
             row->bottom = (i > 0 ? rows[static_cast<size_t>(i - 1)]->bottom : 0) + row->height + ys;
         }
         row->relayout(width, cell_style);

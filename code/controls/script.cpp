@@ -2,6 +2,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
+#include "graphics/clip_scope.h"
 #include "graphics/text.h"
 #include "wm/frames.h"
 #include "wm/style_set.h"
@@ -10,22 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-// The screen's clip, put back when the scope ends.
-struct CLIP_GUARD {
-    IMAGE* image;
-    INT_S16 x0, y0, x1, y1;
-    explicit CLIP_GUARD(IMAGE* s) : image(s), x0(s->clip_x0), y0(s->clip_y0), x1(s->clip_x1), y1(s->clip_y1) {}
-    void restore() const {
-        image->clip_x0 = x0;
-        image->clip_y0 = y0;
-        image->clip_x1 = x1;
-        image->clip_y1 = y1;
-    }
-    ~CLIP_GUARD() { restore(); }
-};
-
-INT_S16 s16(INT_S32 v) { return static_cast<INT_S16>(v); }
 
 // "<name><suffix>" into a name buffer; a name that does not fit is refused
 // with a warning rather than cut into another name.
@@ -74,6 +59,32 @@ INT_U32 flags_from_style(INT_U32 d) {
 
 } // namespace
 
+WM_SCRIPT_SETTINGS script_settings(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char* text, INT_U8 font,
+                                   INT_S16 glyph_width, INT_S16 glyph_height, const COLOUR* text_colour,
+                                   const COLOUR* background_colour, INT_S16 left_gap, INT_S16 right_gap,
+                                   INT_S16 top_gap, INT_S16 bottom_gap, INT_S16 x_spacing, INT_S16 y_spacing,
+                                   bool visible) {
+    WM_SCRIPT_SETTINGS s;
+    s.x1 = x1;
+    s.y1 = y1;
+    s.x2 = x2;
+    s.y2 = y2;
+    s.text = text;
+    s.font_id = font;
+    s.glyph_width = glyph_width;
+    s.glyph_height = glyph_height;
+    s.text_colour = text_colour;
+    s.background_colour = background_colour;
+    s.left_gap = left_gap;
+    s.right_gap = right_gap;
+    s.top_gap = top_gap;
+    s.bottom_gap = bottom_gap;
+    s.x_spacing = x_spacing;
+    s.y_spacing = y_spacing;
+    s.visible = visible;
+    return s;
+}
+
 WM_SCRIPT::WM_SCRIPT(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET* style, const char* initial)
     : WM_SCREEN_OBJECT(style ? style->visible != 0 : true, nullptr, 0, nullptr), text(initial), flash_text("") {
     WM_STYLE_SET defaults;
@@ -106,9 +117,12 @@ WM_SCRIPT::WM_SCRIPT(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
                      INT_S16 width_of_glyph, INT_S16 height_of_glyph, const COLOUR* text_col, const COLOUR* back_col,
                      INT_S16 left_gap, INT_S16 right_gap, INT_S16 top_gap, INT_S16 bottom_gap, INT_S16 xs,
                      INT_S16 ys, bool is_visible)
-    : WM_SCREEN_OBJECT(is_visible, nullptr, 0, nullptr), text(initial), flash_text("") {
-    init(x1, y1, x2, y2, initial, font, width_of_glyph, height_of_glyph, text_col, back_col, left_gap, right_gap,
-         top_gap, bottom_gap, xs, ys);
+    : WM_SCRIPT(script_settings(x1, y1, x2, y2, initial, font, width_of_glyph, height_of_glyph, text_col, back_col,
+                                left_gap, right_gap, top_gap, bottom_gap, xs, ys, is_visible)) {}
+
+WM_SCRIPT::WM_SCRIPT(const WM_SCRIPT_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.visible, nullptr, 0, nullptr), text(settings.text), flash_text("") {
+    init(settings);
 }
 
 WM_SCRIPT::~WM_SCRIPT() {
@@ -120,38 +134,42 @@ void WM_SCRIPT::init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
                      INT_S16 width_of_glyph, INT_S16 height_of_glyph, const COLOUR* text_col, const COLOUR* back_col,
                      INT_S16 left_gap, INT_S16 right_gap, INT_S16 top_gap, INT_S16 bottom_gap, INT_S16 xs,
                      INT_S16 ys) {
+    init(script_settings(x1, y1, x2, y2, measured, font, width_of_glyph, height_of_glyph, text_col, back_col, left_gap,
+                         right_gap, top_gap, bottom_gap, xs, ys, true));
+}
+
+void WM_SCRIPT::init(const WM_SCRIPT_SETTINGS& settings) {
     IMAGE* screen = wm_screen();
+    font_id = settings.font_id;
+    glyph_width = settings.glyph_width;
+    glyph_height = settings.glyph_height;
     if (screen) {
-        if (font == 255) font = screen->font_index;
-        if (width_of_glyph == -1) width_of_glyph = screen->font_width;
-        if (height_of_glyph == -1) height_of_glyph = screen->font_height;
+        if (font_id == 255) font_id = screen->font_index;
+        if (glyph_width == -1) glyph_width = screen->font_width;
+        if (glyph_height == -1) glyph_height = screen->font_height;
     }
-    font_id = font;
-    glyph_width = width_of_glyph;
-    glyph_height = height_of_glyph;
     const INT_S16 fw = frame_width(1);
-    border_left_gap = left_gap == -1 ? fw : left_gap;
-    border_right_gap = right_gap == -1 ? fw : right_gap;
-    border_top_gap = top_gap == -1 ? fw : top_gap;
-    border_bottom_gap = bottom_gap == -1 ? fw : bottom_gap;
-    x_spacing = xs == -1 ? border_left_gap : xs;
-    y_spacing = ys == -1 ? border_top_gap : ys;
+    border_left_gap = settings.left_gap == -1 ? fw : settings.left_gap;
+    border_right_gap = settings.right_gap == -1 ? fw : settings.right_gap;
+    border_top_gap = settings.top_gap == -1 ? fw : settings.top_gap;
+    border_bottom_gap = settings.bottom_gap == -1 ? fw : settings.bottom_gap;
+    x_spacing = settings.x_spacing == -1 ? border_left_gap : settings.x_spacing;
+    y_spacing = settings.y_spacing == -1 ? border_top_gap : settings.y_spacing;
 
-    x = x1;
-    y = y1;
+    x = settings.x1;
+    y = settings.y1;
     frame_word = 0x000F;
-    width = s16(x2 - x1 + 1);
+    width = narrow16(settings.x2 - settings.x1 + 1);
     if (width <= 0) {
-        INT_S16 tw = screen ? screen->text_width(font_id, glyph_width, glyph_height, measured ? measured : "", -1,
-                                                 false)
-                            : 0;
-        width = s16(tw + border_right_gap + border_left_gap);
+        const char* measured = settings.text ? settings.text : "";
+        INT_S16 tw = screen ? screen->text_width(font_id, glyph_width, glyph_height, measured, -1, false) : 0;
+        width = narrow16(tw + border_right_gap + border_left_gap);
     }
-    height = s16(y2 - y1 + 1);
-    if (height <= 0) height = s16(glyph_height + border_bottom_gap + border_top_gap);
+    height = narrow16(settings.y2 - settings.y1 + 1);
+    if (height <= 0) height = narrow16(glyph_height + border_bottom_gap + border_top_gap);
 
-    text_colour = text_col ? *text_col : COLOUR_INVISIBLE;
-    background_colour = back_col ? *back_col : COLOUR_INVISIBLE;
+    text_colour = settings.text_colour ? *settings.text_colour : COLOUR_INVISIBLE;
+    background_colour = settings.background_colour ? *settings.background_colour : COLOUR_INVISIBLE;
     third_colour = COLOUR_INVISIBLE;
     flash_text_colour = COLOUR_INVISIBLE;
     fading_colour = 0xFF000000;
@@ -183,197 +201,234 @@ INT_U8 WM_SCRIPT::text_effects() const {
     return e;
 }
 
+// Where the text goes: the text box (left .. right_end - 1, top ..
+// bottom_end - 1), the unwrapped text's place and size, and the box a
+// wrapped text fills. An attached icon moves the place and the wrap box.
+struct WM_SCRIPT::TEXT_PLACE {
+    INT_S32 left = 0, top = 0, right_end = 0, bottom_end = 0;
+    INT_S32 tx = 0, ty = 0;
+    INT_S32 tw = 0, gh = 0;
+    RECT wrap_box;
+};
+
 void WM_SCRIPT::draw_content() {
     IMAGE* screen = wm_screen();
     if (!screen) return;
-    const INT_S32 x2 = x + width - 1, y2 = y + height - 1;
-    const INT_S32 default_radius = IMAGE::default_corner_radius(x, y, s16(x2), s16(y2));
-    const INT_S16 radius = s16(default_radius < 40 ? default_radius / 2 : 20);
-
-    CLIP_GUARD saved(screen);
-    screen->intersect_clip(x, y, s16(x2), s16(y2));
+    const RECT area = RECT::from_size(x, y, width, height);
+    const INT_S32 default_radius = IMAGE::default_corner_radius(x, y, narrow16(area.x1), narrow16(area.y1));
+    const INT_S16 radius = narrow16(default_radius < 40 ? default_radius / 2 : 20);
+    CLIP_SCOPE saved(screen, area);
 
     const bool flash_background = flash_on && !colour_is_invisible(flash_background_colour);
     const COLOUR back = flash_background ? flash_background_colour : background_colour;
-
     if (skin.has_image()) {
         SKIN_FRAME& frame = flash_on && flash_skin.has_image() ? flash_skin : skin;
-        frame.draw(x, y, s16(x2), s16(y2), !(flags & WM_SCRIPT_DONT_RESIZE_IMAGE), screen, BLIT_BLEND, false);
+        frame.draw(x, y, narrow16(area.x1), narrow16(area.y1), !(flags & WM_SCRIPT_DONT_RESIZE_IMAGE), screen,
+                   BLIT_BLEND, false);
     } else {
-        INT_U8 corners = static_cast<INT_U8>((frame_word >> 4) & 0xF);
-        // A box too small for a radius of 1 is filled square rather than not at all.
-        if (radius < 1) corners = 0;
-        if (draw_background) {
-            if (!(flags & WM_SCRIPT_DARKENED) || flash_background) {
-                if (!colour_is_invisible(back)) {
-                    if (!corners) {
-                        if (flags & WM_SCRIPT_HFADING)
-                            screen->fill_horizontal_gradient(x, y, s16(x2), s16(y2), &back, &fading_colour, true);
-                        else if (flags & WM_SCRIPT_VFADING)
-                            screen->fill_vertical_gradient(x, y, s16(x2), s16(y2), &back, &fading_colour, true);
-                        else
-                            screen->fill_rect(x, y, s16(x2), s16(y2), &back, true);
-                    } else {
-                        const COLOUR black = 0xFF000000;
-                        const COLOUR* second = &black;
-                        INT_U8 type = SHADING_FLAT;
-                        if (flags & WM_SCRIPT_HFADING) {
-                            second = &fading_colour;
-                            type = SHADING_HORIZONTAL_GRADIENT;
-                        } else if (flags & WM_SCRIPT_VFADING) {
-                            second = &fading_colour;
-                            type = SHADING_VERTICAL_GRADIENT;
-                        }
-                        screen->draw_shaded_box(x, y, s16(x2), s16(y2), radius, corners, &back, second, 0, type);
-                    }
-                }
-            } else if (!corners) {
-                screen->darken(x, y, s16(x2), s16(y2), 50);
-            } else {
-                const COLOUR black = 0xFF000000;
-                screen->draw_shaded_box(x, y, s16(x2), s16(y2), radius, corners, &black, &black, 50, SHADING_DARKEN);
-            }
-        }
-        if (flags & (WM_SCRIPT_INDENTED_BORDER | WM_SCRIPT_OUTSTANDING_BORDER)) {
-            const COLOUR saved_line = frame_line_colour;
-            if (flags & WM_SCRIPT_TEXT_COLOUR_OUTLINE) frame_line_colour = text_colour;
-            const INT_U16 word = (flags & WM_SCRIPT_INDENTED_BORDER) ? INT_U16(frame_word | FRAME_INDENTED)
-                                                                     : INT_U16(frame_word & ~FRAME_INDENTED);
-            draw_frame(x, y, s16(x2), s16(y2), word, &back, 1, radius);
-            frame_line_colour = saved_line;
-        }
+        if (draw_background) fill_background(screen, area, back, flash_background, radius);
+        draw_border(area, back, radius);
     }
 
     const char* shown = shown_text();
     const INT_U8 effects = text_effects();
-    const INT_S32 tw = screen->text_width(font_id, glyph_width, glyph_height, shown, -1, false);
-    const INT_S32 gh = glyph_height == -1 ? screen->font_height : glyph_height;
-    const INT_S32 L = x + border_left_gap, R = x + width - border_right_gap;
-    const INT_S32 T = y + border_top_gap, B = y + height - border_bottom_gap;
-    INT_S32 tx, ty;
-    if (flags & WM_SCRIPT_LEFT_JUSTIFY)
-        tx = L;
-    else if (flags & WM_SCRIPT_RIGHT_JUSTIFY)
-        tx = x + width - border_right_gap - 1 - tw;
-    else
-        tx = L + (width - border_left_gap - border_right_gap - tw) / 2;
-    if (flags & WM_SCRIPT_TOP_ALIGN)
-        ty = T;
-    else if (flags & WM_SCRIPT_BOTTOM_ALIGN)
-        ty = y + height - border_bottom_gap - 1 - gh;
-    else
-        ty = T + (height - border_top_gap - border_bottom_gap - gh) / 2;
-    INT_S32 box_left = L, box_top = T, box_right = R - 1, box_bottom = B - 1;
+    TEXT_PLACE place = place_text(screen, shown);
+    if (icon.width != 0) draw_icon(screen, &place);
+    saved.intersect(RECT{place.left, place.top, place.right_end - 1, place.bottom_end - 1});
+    draw_shown_text(screen, place, shown, effects);
+}
 
-    if (icon.width != 0) {
-        const INT_S32 ix = icon.width, iy = icon.height;
-        INT_S32 bx0, bx1, by0, by1;      // the box the icon is centred in
-        INT_S32 cx0, cx1, cy0, cy1;      // its clip
-        const bool attached = (flags & WM_SCRIPT_ICON_ATTACHED) != 0;
-        const bool strip = (flags & WM_SCRIPT_ICON_STRIP) != 0;
-        const bool left_just = flags & WM_SCRIPT_LEFT_JUSTIFY, right_just = flags & WM_SCRIPT_RIGHT_JUSTIFY;
-        const bool top_al = flags & WM_SCRIPT_TOP_ALIGN, bottom_al = flags & WM_SCRIPT_BOTTOM_ALIGN;
-        if (!attached) {
-            if (flags & WM_SCRIPT_ICON_LEFT) {
-                bx0 = x;
-                bx1 = L;
-            } else if (flags & WM_SCRIPT_ICON_RIGHT) {
-                bx0 = R - 1;
-                bx1 = x + width - 1;
-            } else {
-                bx0 = x;
-                bx1 = x + width - 1;
-            }
-            if (flags & WM_SCRIPT_ICON_TOP) {
-                by0 = y;
-                by1 = T;
-            } else if (flags & WM_SCRIPT_ICON_BOTTOM) {
-                by0 = B - 1;
-                by1 = y + height - 1;
-            } else {
-                by0 = y;
-                by1 = y + height - 1;
-            }
-            cx0 = bx0, cx1 = bx1, cy0 = by0, cy1 = by1;
-        } else {
-            const INT_S32 xs = x_spacing, ys = y_spacing;
-            if (flags & WM_SCRIPT_ICON_LEFT) {
-                if (!left_just && !right_just) tx += (ix + xs) / 2;
-                else if (left_just) tx += ix + xs;
-                if (strip) {
-                    bx0 = L;
-                    bx1 = L + ix + xs;
-                    box_left = L + ix + xs;
-                } else {
-                    bx0 = tx - xs - ix;
-                    bx1 = tx - xs;
-                }
-                cx0 = bx0, cx1 = bx1;
-            } else if (flags & WM_SCRIPT_ICON_RIGHT) {
-                if (!left_just && !right_just) tx -= (ix + xs) / 2;
-                else if (right_just) tx -= ix + xs;
-                if (strip) {
-                    bx0 = R - xs - ix;
-                    bx1 = R;
-                    box_right = R - xs - ix - 1;
-                } else {
-                    bx0 = tx + tw + xs - 1;
-                    bx1 = bx0 + ix;
-                }
-                cx0 = bx0, cx1 = bx1;
-            } else {
-                bx0 = tx;
-                bx1 = tx + tw - 1;
-                cx0 = x;
-                cx1 = x + width - 1;
-            }
-            if (flags & WM_SCRIPT_ICON_TOP) {
-                if (!top_al && !bottom_al) ty += (iy + ys) / 2;
-                else if (top_al) ty += iy + ys;
-                if (strip) {
-                    by0 = T;
-                    by1 = T + ys + iy;
-                    box_top = T + ys + iy;
-                } else {
-                    by0 = ty - ys - iy;
-                    by1 = ty - ys;
-                }
-                cy0 = by0, cy1 = by1;
-            } else if (flags & WM_SCRIPT_ICON_BOTTOM) {
-                if (!top_al && !bottom_al) ty -= (iy + ys) / 2;
-                else if (bottom_al) ty -= iy + ys;
-                if (strip) {
-                    by0 = B - ys - iy;
-                    by1 = B;
-                    box_bottom = B - ys - iy - 1;
-                } else {
-                    by0 = ty + gh + ys - 1;
-                    by1 = by0 + iy;
-                }
-                cy0 = by0, cy1 = by1;
-            } else {
-                by0 = ty;
-                by1 = ty + gh - 1;
-                cy0 = y;
-                cy1 = y + height - 1;
-            }
-        }
-        CLIP_GUARD label_clip(screen);
-        screen->intersect_clip(s16(cx0), s16(cy0), s16(cx1), s16(cy1));
-        icon.draw(s16((bx1 - bx0 - ix) / 2 + bx0), s16((by1 - by0 - iy) / 2 + by0), screen, BLIT_BLEND);
+void WM_SCRIPT::fill_background(IMAGE* screen, const RECT& area, COLOUR back, bool flash_background,
+                                INT_S16 radius) {
+    const INT_S16 x2 = narrow16(area.x1), y2 = narrow16(area.y1);
+    INT_U8 corners = static_cast<INT_U8>((frame_word >> 4) & 0xF);
+    // A box too small for a radius of 1 is filled square rather than not at all.
+    if (radius < 1) corners = 0;
+    const COLOUR black = 0xFF000000;
+    if ((flags & WM_SCRIPT_DARKENED) && !flash_background) {
+        if (!corners)
+            screen->darken(x, y, x2, y2, 50);
+        else
+            screen->draw_shaded_box(x, y, x2, y2, radius, corners, &black, &black, 50, SHADING_DARKEN);
+        return;
     }
+    if (colour_is_invisible(back)) return;
+    if (!corners) {
+        if (flags & WM_SCRIPT_HFADING)
+            screen->fill_horizontal_gradient(x, y, x2, y2, &back, &fading_colour, true);
+        else if (flags & WM_SCRIPT_VFADING)
+            screen->fill_vertical_gradient(x, y, x2, y2, &back, &fading_colour, true);
+        else
+            screen->fill_rect(x, y, x2, y2, &back, true);
+        return;
+    }
+    const COLOUR* second = &black;
+    INT_U8 type = SHADING_FLAT;
+    if (flags & WM_SCRIPT_HFADING) {
+        second = &fading_colour;
+        type = SHADING_HORIZONTAL_GRADIENT;
+    } else if (flags & WM_SCRIPT_VFADING) {
+        second = &fading_colour;
+        type = SHADING_VERTICAL_GRADIENT;
+    }
+    screen->draw_shaded_box(x, y, x2, y2, radius, corners, &back, second, 0, type);
+}
 
-    screen->intersect_clip(s16(L), s16(T), s16(R - 1), s16(B - 1));
+void WM_SCRIPT::draw_border(const RECT& area, COLOUR back, INT_S16 radius) {
+    if (!(flags & (WM_SCRIPT_INDENTED_BORDER | WM_SCRIPT_OUTSTANDING_BORDER))) return;
+    const COLOUR saved_line = frame_line_colour;
+    if (flags & WM_SCRIPT_TEXT_COLOUR_OUTLINE) frame_line_colour = text_colour;
+    const INT_U16 word = (flags & WM_SCRIPT_INDENTED_BORDER) ? INT_U16(frame_word | FRAME_INDENTED)
+                                                             : INT_U16(frame_word & ~FRAME_INDENTED);
+    draw_frame(x, y, narrow16(area.x1), narrow16(area.y1), word, &back, 1, radius);
+    frame_line_colour = saved_line;
+}
+
+WM_SCRIPT::TEXT_PLACE WM_SCRIPT::place_text(IMAGE* screen, const char* shown) const {
+    TEXT_PLACE p;
+    p.tw = screen->text_width(font_id, glyph_width, glyph_height, shown, -1, false);
+    p.gh = glyph_height == -1 ? screen->font_height : glyph_height;
+    p.left = x + border_left_gap;
+    p.right_end = x + width - border_right_gap;
+    p.top = y + border_top_gap;
+    p.bottom_end = y + height - border_bottom_gap;
+    if (flags & WM_SCRIPT_LEFT_JUSTIFY)
+        p.tx = p.left;
+    else if (flags & WM_SCRIPT_RIGHT_JUSTIFY)
+        p.tx = x + width - border_right_gap - 1 - p.tw;
+    else
+        p.tx = p.left + (width - border_left_gap - border_right_gap - p.tw) / 2;
+    if (flags & WM_SCRIPT_TOP_ALIGN)
+        p.ty = p.top;
+    else if (flags & WM_SCRIPT_BOTTOM_ALIGN)
+        p.ty = y + height - border_bottom_gap - 1 - p.gh;
+    else
+        p.ty = p.top + (height - border_top_gap - border_bottom_gap - p.gh) / 2;
+    p.wrap_box = RECT{p.left, p.top, p.right_end - 1, p.bottom_end - 1};
+    return p;
+}
+
+void WM_SCRIPT::draw_icon(IMAGE* screen, TEXT_PLACE* place) {
+    // The box the icon is centred in, and its clip.
+    RECT box, clip;
+    if (flags & WM_SCRIPT_ICON_ATTACHED) {
+        attach_icon_across(place, &box, &clip);
+        attach_icon_down(place, &box, &clip);
+    } else {
+        box = free_icon_box(*place);
+        clip = box;
+    }
+    CLIP_SCOPE icon_clip(screen, clip);
+    icon.draw(narrow16((box.x1 - box.x0 - icon.width) / 2 + box.x0),
+              narrow16((box.y1 - box.y0 - icon.height) / 2 + box.y0), screen, BLIT_BLEND);
+}
+
+// An icon that is not attached sits in a margin (or the whole label) and
+// moves no text.
+RECT WM_SCRIPT::free_icon_box(const TEXT_PLACE& place) const {
+    RECT box{x, y, x + width - 1, y + height - 1};
+    if (flags & WM_SCRIPT_ICON_LEFT)
+        box.x1 = place.left;
+    else if (flags & WM_SCRIPT_ICON_RIGHT)
+        box.x0 = place.right_end - 1;
+    if (flags & WM_SCRIPT_ICON_TOP)
+        box.y1 = place.top;
+    else if (flags & WM_SCRIPT_ICON_BOTTOM)
+        box.y0 = place.bottom_end - 1;
+    return box;
+}
+
+void WM_SCRIPT::attach_icon_across(TEXT_PLACE* p, RECT* box, RECT* clip) const {
+    const INT_S32 ix = icon.width, xs = x_spacing;
+    const bool left_just = flags & WM_SCRIPT_LEFT_JUSTIFY, right_just = flags & WM_SCRIPT_RIGHT_JUSTIFY;
+    const bool strip = (flags & WM_SCRIPT_ICON_STRIP) != 0;
+    if (flags & WM_SCRIPT_ICON_LEFT) {
+        if (!left_just && !right_just)
+            p->tx += (ix + xs) / 2;
+        else if (left_just)
+            p->tx += ix + xs;
+        if (strip) {
+            box->x0 = p->left;
+            box->x1 = p->left + ix + xs;
+            p->wrap_box.x0 = p->left + ix + xs;
+        } else {
+            box->x0 = p->tx - xs - ix;
+            box->x1 = p->tx - xs;
+        }
+        clip->x0 = box->x0, clip->x1 = box->x1;
+    } else if (flags & WM_SCRIPT_ICON_RIGHT) {
+        if (!left_just && !right_just)
+            p->tx -= (ix + xs) / 2;
+        else if (right_just)
+            p->tx -= ix + xs;
+        if (strip) {
+            box->x0 = p->right_end - xs - ix;
+            box->x1 = p->right_end;
+            p->wrap_box.x1 = p->right_end - xs - ix - 1;
+        } else {
+            box->x0 = p->tx + p->tw + xs - 1;
+            box->x1 = box->x0 + ix;
+        }
+        clip->x0 = box->x0, clip->x1 = box->x1;
+    } else {
+        box->x0 = p->tx;
+        box->x1 = p->tx + p->tw - 1;
+        clip->x0 = x;
+        clip->x1 = x + width - 1;
+    }
+}
+
+void WM_SCRIPT::attach_icon_down(TEXT_PLACE* p, RECT* box, RECT* clip) const {
+    const INT_S32 iy = icon.height, ys = y_spacing;
+    const bool top_al = flags & WM_SCRIPT_TOP_ALIGN, bottom_al = flags & WM_SCRIPT_BOTTOM_ALIGN;
+    const bool strip = (flags & WM_SCRIPT_ICON_STRIP) != 0;
+    if (flags & WM_SCRIPT_ICON_TOP) {
+        if (!top_al && !bottom_al)
+            p->ty += (iy + ys) / 2;
+        else if (top_al)
+            p->ty += iy + ys;
+        if (strip) {
+            box->y0 = p->top;
+            box->y1 = p->top + ys + iy;
+            p->wrap_box.y0 = p->top + ys + iy;
+        } else {
+            box->y0 = p->ty - ys - iy;
+            box->y1 = p->ty - ys;
+        }
+        clip->y0 = box->y0, clip->y1 = box->y1;
+    } else if (flags & WM_SCRIPT_ICON_BOTTOM) {
+        if (!top_al && !bottom_al)
+            p->ty -= (iy + ys) / 2;
+        else if (bottom_al)
+            p->ty -= iy + ys;
+        if (strip) {
+            box->y0 = p->bottom_end - ys - iy;
+            box->y1 = p->bottom_end;
+            p->wrap_box.y1 = p->bottom_end - ys - iy - 1;
+        } else {
+            box->y0 = p->ty + p->gh + ys - 1;
+            box->y1 = box->y0 + iy;
+        }
+        clip->y0 = box->y0, clip->y1 = box->y1;
+    } else {
+        box->y0 = p->ty;
+        box->y1 = p->ty + p->gh - 1;
+        clip->y0 = y;
+        clip->y1 = y + height - 1;
+    }
+}
+
+void WM_SCRIPT::draw_shown_text(IMAGE* screen, const TEXT_PLACE& place, const char* shown, INT_U8 effects) const {
     const COLOUR ink = flash_on && !colour_is_invisible(flash_text_colour) ? flash_text_colour : text_colour;
     const COLOUR no_background = COLOUR_INVISIBLE;
-    if (!colour_is_invisible(ink) && shown[0]) {
-        if (flags & WM_SCRIPT_WRAP)
-            screen->draw_text_box(s16(box_left), s16(box_top), s16(box_right), s16(box_bottom), &ink, &no_background,
-                                  &third_colour, font_id, glyph_width, glyph_height, shown, effects);
-        else
-            screen->draw_text(s16(tx), s16(ty), &ink, &no_background, &third_colour, font_id, glyph_width,
-                              glyph_height, shown, effects, -1, false);
-    }
+    if (colour_is_invisible(ink) || !shown[0]) return;
+    const RECT& box = place.wrap_box;
+    if (flags & WM_SCRIPT_WRAP)
+        screen->draw_text_box(narrow16(box.x0), narrow16(box.y0), narrow16(box.x1), narrow16(box.y1), &ink,
+                              &no_background, &third_colour, font_id, glyph_width, glyph_height, shown, effects);
+    else
+        screen->draw_text(narrow16(place.tx), narrow16(place.ty), &ink, &no_background, &third_colour, font_id,
+                          glyph_width, glyph_height, shown, effects, -1, false);
 }
 
 int WM_SCRIPT::update(bool popups) {
@@ -392,7 +447,7 @@ bool WM_SCRIPT::contains_point(INT_S16 px, INT_S16 py) {
     if (point_in_child(px, py)) return true;
     if (!point_in_rect(px, py)) return false;
     if (skin.has_image() && !(flags & WM_SCRIPT_DONT_MASK_CLICK))
-        return skin.pixel_at(s16(px - x), s16(py - y), width, height);
+        return skin.pixel_at(narrow16(px - x), narrow16(py - y), width, height);
     return true;
 }
 
@@ -417,7 +472,7 @@ void WM_SCRIPT::set_text(const char* new_text, bool grow) {
     if (!screen) return;
     const INT_S32 w = screen->text_width(-1, -1, -1, new_text ? new_text : "", -1, false) + 1;
     if (width <= w) {
-        width = s16(w);
+        width = narrow16(w);
         // The grown part must be drawn too.
         if (visible) invalidate();
     }

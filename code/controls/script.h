@@ -7,6 +7,7 @@
 
 #include "common/vexo_types.h"
 #include "foundation/parameter.h"
+#include "graphics/geometry.h"
 #include "graphics/image.h"
 #include "graphics/skin_frame.h"
 #include "wm/screen_object.h"
@@ -44,6 +45,37 @@ const INT_U32 WM_SCRIPT_DONT_MASK_CLICK = 0x1000000; // owners only: hit test ig
 
 // Skin names are composed in buffers of this size; longer names are refused.
 const INT_S32 WM_SCRIPT_NAME_SIZE = 268;
+
+// The explicit values a label is built from (init and the explicit
+// constructor): -1, or 255 for the font, stands for the default, and null
+// colours for no colour.
+struct WM_SCRIPT_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    // x2 < x1 or y2 < y1 sizes the label from the text.
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    const char* text = nullptr;
+    INT_U8 font_id = 255;
+    INT_S16 glyph_width = -1;
+    INT_S16 glyph_height = -1;
+    const COLOUR* text_colour = nullptr;
+    const COLOUR* background_colour = nullptr;
+    INT_S16 left_gap = -1;
+    INT_S16 right_gap = -1;
+    INT_S16 top_gap = -1;
+    INT_S16 bottom_gap = -1;
+    INT_S16 x_spacing = -1;
+    INT_S16 y_spacing = -1;
+    bool visible = true;
+};
+
+// The record of the explicit values, in the order of the positional forms.
+WM_SCRIPT_SETTINGS script_settings(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char* text, INT_U8 font,
+                                   INT_S16 glyph_width, INT_S16 glyph_height, const COLOUR* text_colour,
+                                   const COLOUR* background_colour, INT_S16 left_gap, INT_S16 right_gap,
+                                   INT_S16 top_gap, INT_S16 bottom_gap, INT_S16 x_spacing, INT_S16 y_spacing,
+                                   bool visible);
 
 class WM_SCRIPT : public WM_SCREEN_OBJECT {
 public:
@@ -103,6 +135,7 @@ public:
               INT_S16 glyph_height, const COLOUR* text_colour, const COLOUR* background_colour, INT_S16 left_gap,
               INT_S16 right_gap, INT_S16 top_gap, INT_S16 bottom_gap, INT_S16 x_spacing, INT_S16 y_spacing,
               bool visible = true);
+    explicit WM_SCRIPT(const WM_SCRIPT_SETTINGS& settings);
     ~WM_SCRIPT() override;
 
     // Position, size, font, gaps, colours and state from explicit values. The
@@ -110,6 +143,8 @@ public:
     void init(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char* text, INT_U8 font_id, INT_S16 glyph_width,
               INT_S16 glyph_height, const COLOUR* text_colour, const COLOUR* background_colour, INT_S16 left_gap,
               INT_S16 right_gap, INT_S16 top_gap, INT_S16 bottom_gap, INT_S16 x_spacing, INT_S16 y_spacing);
+    // The same from a record (its visible is not used).
+    void init(const WM_SCRIPT_SETTINGS& settings);
 
     int process_input() override;
     int update(bool popups) override;
@@ -131,6 +166,18 @@ public:
     const char* shown_text() const;
     // The TEXT_EFFECT byte handed to the text drawer.
     INT_U8 text_effects() const;
+
+private:
+    struct TEXT_PLACE;
+    // The steps of draw_content, in their order.
+    void fill_background(IMAGE* screen, const RECT& area, COLOUR back, bool flash_background, INT_S16 radius);
+    void draw_border(const RECT& area, COLOUR back, INT_S16 radius);
+    TEXT_PLACE place_text(IMAGE* screen, const char* shown) const;
+    void draw_icon(IMAGE* screen, TEXT_PLACE* place);
+    RECT free_icon_box(const TEXT_PLACE& place) const;
+    void attach_icon_across(TEXT_PLACE* place, RECT* box, RECT* clip) const;
+    void attach_icon_down(TEXT_PLACE* place, RECT* box, RECT* clip) const;
+    void draw_shown_text(IMAGE* screen, const TEXT_PLACE& place, const char* shown, INT_U8 effects) const;
 };
 
 // The room a label needs around and for a text in a style: the two

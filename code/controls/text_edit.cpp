@@ -5,6 +5,7 @@
 #include "foundation/colour.h"
 #include "foundation/folder.h"
 #include "foundation/text_utils.h"
+#include "graphics/geometry.h"
 #include "platform/input.h"
 #include "platform/sound_buffer.h"
 #include "platform/system_info.h"
@@ -31,8 +32,6 @@ namespace {
 // The edit whose text the keyboard dialog's edit feeds; cleared when that
 // edit is destroyed, so the dialog never calls back into a dead one.
 WM_TEXT_EDIT* keyboard_dialog_owner = nullptr;
-
-INT_S16 s16(INT_S32 v) { return static_cast<INT_S16>(v); }
 
 bool is_letter(INT_U16 c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(INT_U16 c) { return c >= '0' && c <= '9'; }
@@ -88,6 +87,32 @@ INT_S16 glyph_height_of(const WM_STYLE_SET& set, IMAGE* screen) {
 
 } // namespace
 
+WM_TEXT_EDIT_SETTINGS text_edit_settings(INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 maximum_length,
+                                         const char* text, const COLOUR* text_colour, const COLOUR* background_colour,
+                                         INT_S8 font, INT_S16 glyph_width, INT_S16 glyph_height, INT_S16 left,
+                                         INT_S16 right, INT_S16 top, INT_S16 bottom, WM_EVENT_CALLBACK callback,
+                                         PTR_INT_CAST id, void* user) {
+    WM_TEXT_EDIT_SETTINGS s;
+    s.x = x;
+    s.y = y;
+    s.width = width;
+    s.maximum_length = maximum_length;
+    s.text = text;
+    s.text_colour = text_colour;
+    s.background_colour = background_colour;
+    s.font_id = font;
+    s.glyph_width = glyph_width;
+    s.glyph_height = glyph_height;
+    s.left_gap = left;
+    s.right_gap = right;
+    s.top_gap = top;
+    s.bottom_gap = bottom;
+    s.callback = callback;
+    s.event_id = id;
+    s.user_data = user;
+    return s;
+}
+
 bool is_file_name_char(INT_U16 c) {
     return is_letter(c) || is_digit(c) || (c != 0 && c < 128 && strchr(" @!#$%()+-.:;=[]_{}~", c) != nullptr);
 }
@@ -107,9 +132,7 @@ WM_TEXT_EDIT::WM_TEXT_EDIT(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 maxim
     : WM_SCREEN_OBJECT(style_set ? style_set->visible != 0 : true, callback, id, user) {
     WM_STYLE_SET defaults;
     WM_STYLE_SET* s = style_set ? style_set : &defaults;
-    // 2.
     frame_style = s->shading_type;
-    // 3.
     const INT_U32 d = s->drawing_flags;
     if ((d & ssf_draw_border) && (d & ssf_indent_border)) flags |= TEXT_EDIT_SUNKEN_BORDER;
     if ((d & ssf_draw_border) && (d & ssf_outstanding_border)) flags |= TEXT_EDIT_RAISED_BORDER;
@@ -120,12 +143,10 @@ WM_TEXT_EDIT::WM_TEXT_EDIT(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 maxim
     if (d & ssf_icon_bottom) flags |= TEXT_EDIT_ICON_BOTTOM;
     if (d & ssf_dont_resize_image) flags |= TEXT_EDIT_DONT_RESIZE_IMAGE;
     if (d & ssf_darkened_background) flags |= TEXT_EDIT_DARKENED;
-    // 4.
     init(x_, y_, width_, maximum_length, initial, &s->fg_colour, &s->bg_colour, static_cast<INT_S8>(s->font_id),
          s->font_x_sz, s->font_y_sz, s->border_left_gap, s->border_right_gap, s->border_top_gap,
          s->border_bottom_gap);
     construct_from_style(s);
-    // 7.
     if (style_set) {
         style.copy(*style_set);
         has_style = 1;
@@ -133,7 +154,6 @@ WM_TEXT_EDIT::WM_TEXT_EDIT(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 maxim
 }
 
 void WM_TEXT_EDIT::construct_from_style(WM_STYLE_SET* s) {
-    // 5.
     if (s->image_filename) {
         if (s->has_images()) {
             if (s->frames[0]) skin.copy(*s->frames[0]);
@@ -141,7 +161,6 @@ void WM_TEXT_EDIT::construct_from_style(WM_STYLE_SET* s) {
             skin.load(s->image_path, s->image_filename, 0);
         }
     }
-    // 6.
     if (!colour_is_invisible(s->shading_base_colour)) colour = s->shading_base_colour;
     if (!colour_is_invisible(s->active_text_colour)) cursor_colour = s->active_text_colour;
     if (!colour_is_invisible(s->highlight_colour)) selection_colour = s->highlight_colour;
@@ -151,15 +170,23 @@ WM_TEXT_EDIT::WM_TEXT_EDIT(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 maxim
                            const COLOUR* text_col, const COLOUR* background_col, INT_S8 font, INT_S16 font_width,
                            INT_S16 font_height, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom,
                            WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user)
-    : WM_SCREEN_OBJECT(true, callback, id, user) {
-    init(x_, y_, width_, maximum_length, initial, text_col, background_col, font, font_width, font_height, left,
-         right, top, bottom);
+    : WM_TEXT_EDIT(text_edit_settings(x_, y_, width_, maximum_length, initial, text_col, background_col, font,
+                                      font_width, font_height, left, right, top, bottom, callback, id, user)) {}
+
+WM_TEXT_EDIT::WM_TEXT_EDIT(const WM_TEXT_EDIT_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(true, settings.callback, settings.event_id, settings.user_data) {
+    init(settings);
 }
 
 void WM_TEXT_EDIT::init(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 maximum_length, const char* initial,
                         const COLOUR* text_col, const COLOUR* background_col, INT_S8 font, INT_S16 font_width,
                         INT_S16 font_height, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom) {
-    // 1. Asked once per run.
+    init(text_edit_settings(x_, y_, width_, maximum_length, initial, text_col, background_col, font, font_width,
+                            font_height, left, right, top, bottom, nullptr, 0, nullptr));
+}
+
+void WM_TEXT_EDIT::init(const WM_TEXT_EDIT_SETTINGS& settings) {
+    // Asked once per run.
     if (keyboard_dialog_switch == 0xFF) {
         SYS_INFO info;
         memset(&info, 0, sizeof info);
@@ -167,51 +194,45 @@ void WM_TEXT_EDIT::init(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S16 maximum_
         keyboard_dialog_switch = info.hardware_keyboard == 0 ? 1 : 0;
         free_sys_info(&info);
     }
-    // 2.
     IMAGE* screen = wm_screen();
-    font_id = font == -1 && screen ? static_cast<INT_S8>(screen->font_index) : font;
-    glyph_width = font_width == -1 && screen ? screen->font_width : font_width;
-    glyph_height = font_height == -1 && screen ? screen->font_height : font_height;
-    left_gap = left == -1 ? frame_width(1) : left;
-    right_gap = right == -1 ? frame_width(1) : right;
-    top_gap = top == -1 ? frame_width(1) : top;
-    bottom_gap = bottom == -1 ? frame_width(1) : bottom;
-    // 3.
-    x = x_;
-    y = y_;
-    width = width_;
-    height = s16(top_gap + bottom_gap + font_height_pixels());
-    // 4. A negative maximum would cut texts to a negative length.
+    font_id = settings.font_id == -1 && screen ? static_cast<INT_S8>(screen->font_index) : settings.font_id;
+    glyph_width = settings.glyph_width == -1 && screen ? screen->font_width : settings.glyph_width;
+    glyph_height = settings.glyph_height == -1 && screen ? screen->font_height : settings.glyph_height;
+    left_gap = settings.left_gap == -1 ? frame_width(1) : settings.left_gap;
+    right_gap = settings.right_gap == -1 ? frame_width(1) : settings.right_gap;
+    top_gap = settings.top_gap == -1 ? frame_width(1) : settings.top_gap;
+    bottom_gap = settings.bottom_gap == -1 ? frame_width(1) : settings.bottom_gap;
+    x = settings.x;
+    y = settings.y;
+    width = settings.width;
+    height = narrow16(top_gap + bottom_gap + font_height_pixels());
+    // A negative maximum would cut texts to a negative length.
     read_only = 0;
-    max_length = maximum_length < 0 ? 0 : maximum_length;
+    max_length = settings.maximum_length < 0 ? 0 : settings.maximum_length;
     enter_pressed = 0;
     enabled = 1;
     char_filter = nullptr;
     has_style = 0;
     selection_anchor = selection_end = -1;
-    // 5.
-    set_text(initial);
+    set_text(settings.text);
     wipe_string(&hint);
     hint.set("");
-    // 6.
-    text_colour = text_col ? *text_col : 0;
+    text_colour = settings.text_colour ? *settings.text_colour : 0;
     cursor_colour = text_colour;
-    background_colour = background_col ? *background_col : 0;
+    background_colour = settings.background_colour ? *settings.background_colour : 0;
     colour_contrast(&selection_colour, &text_colour);
     if (!colour_is_invisible(background_colour)) colour_make_distinct(&selection_colour, &background_colour, false);
-    // 8.
     button_down = 0;
     drag_x = drag_y = -1;
     notify_changes = 0;
     focusable = 1;
-    // 9. The key that led to the edit's creation does not act on it.
+    // The key that led to the edit's creation does not act on it.
     const INT_S32 pending = last_key;
     if (pending == VK_RETURN || pending == VK_END || pending == VK_HOME || pending == VK_LEFT ||
         pending == VK_RIGHT || pending == VK_DELETE) {
         KEYBOARD keyboard;
         keyboard.get_key();
     }
-    // 7.
     set_kind(WM_KIND_TEXT_EDIT);
 }
 
@@ -237,7 +258,7 @@ void WM_TEXT_EDIT::set_text(const char* new_text) {
         INT_S32 n = static_cast<INT_S32>(strlen(new_text));
         if (n > max_length) n = max_length;
         assign_string(&text, new_text, n);
-        cursor = s16(text.length());
+        cursor = narrow16(text.length());
     }
     keep_inside();
     show(false);
@@ -255,7 +276,7 @@ void WM_TEXT_EDIT::set_max_length(INT_S16 n) {
 }
 
 void WM_TEXT_EDIT::keep_inside() {
-    const INT_S16 len = s16(text.length());
+    const INT_S16 len = narrow16(text.length());
     if (cursor > len) cursor = len;
     if (cursor < 0) cursor = 0;
     if (has_selection()) {
@@ -282,7 +303,7 @@ void WM_TEXT_EDIT::remove_chars(INT_S32 first, INT_S32 count) {
 }
 
 void WM_TEXT_EDIT::select_all() {
-    const INT_S16 len = s16(text.length());
+    const INT_S16 len = narrow16(text.length());
     if (len == 0 || (selection_anchor == 0 && selection_end == len)) return;
     selection_anchor = 0;
     selection_end = len;
@@ -300,7 +321,7 @@ void WM_TEXT_EDIT::remove_selection() {
     const INT_S16 lo = selection_anchor < selection_end ? selection_anchor : selection_end;
     const INT_S16 hi = selection_anchor < selection_end ? selection_end : selection_anchor;
     remove_chars(lo, hi - lo);
-    if (cursor > lo) cursor = s16(cursor - ((cursor < hi ? cursor : hi) - lo));
+    if (cursor > lo) cursor = narrow16(cursor - ((cursor < hi ? cursor : hi) - lo));
     clear_selection();
     keep_inside();
 }
@@ -337,24 +358,19 @@ void WM_TEXT_EDIT::take_focus() {
 
 int WM_TEXT_EDIT::process_input() {
     pass_result = 0;
-    // 1. The dialog hid itself with its own Close button.
+    // The dialog hid itself with its own Close button.
     if (current_keyboard_dialog && !current_keyboard_dialog->visible) close_keyboard_dialog();
-    // 2.
     if (has_selection() && (is_password() || focus_object != this)) clear_selection();
-    // 3.
     if (!enabled || !visible) {
         drag_x = drag_y = -1;
         return 0;
     }
-    // 4.
     const int base = WM_SCREEN_OBJECT::process_input();
     if (base != 0) return base;
-    // 5.
     const INT_S16 px = mouse_x;
     const INT_S16 py = mouse_y;
     const INT_U8 left = (wm_mouse_buttons() & 1) ? 1 : 0;
     KEYBOARD keyboard;
-    // 6.
     if (left != button_down) {
         button_down = left;
         if (!left) {
@@ -379,10 +395,8 @@ int WM_TEXT_EDIT::process_input() {
         }
         char_step();
     }
-    // 11.
     if (contains_point(px, py) && cursor_shapes_enabled && wm_system && wm_set_cursor_shape(5, true))
         wm_system->cursor_shape = 5;
-    // 12.
     return pass_result;
 }
 
@@ -400,7 +414,7 @@ void WM_TEXT_EDIT::drag_step(INT_S16 px, INT_S16 py) {
 }
 
 void WM_TEXT_EDIT::move_cursor_key(INT_S32 key, bool shift, bool control) {
-    const INT_S16 len = s16(text.length());
+    const INT_S16 len = narrow16(text.length());
     if (shift && !has_selection()) selection_anchor = cursor;
     if (key == VK_HOME || key == VK_END) {
         cursor = key == VK_HOME ? 0 : len;
@@ -577,7 +591,7 @@ void WM_TEXT_EDIT::paste() {
         const INT_S32 room = max_length - text.length();
         added = kept < room ? kept : (room > 0 ? room : 0);
         insert_chars(cursor, clip.text, added);
-        cursor = s16(cursor + added);
+        cursor = narrow16(cursor + added);
         wipe_string(&clip);
     }
     if (had_selection || added > 0) notify_if_wanted();
@@ -613,8 +627,8 @@ void WM_TEXT_EDIT::open_keyboard_dialog() {
 
     KEYBOARD_DIALOG_REQUEST request;
     request.x = request.y = -1;
-    request.width = s16(w);
-    request.height = s16(h);
+    request.width = narrow16(w);
+    request.height = narrow16(h);
     request.title = "Keyboard";
     request.initial_text = text.c_str();
     request.max_length = max_length;

@@ -48,6 +48,36 @@ const INT_U16 TEXT_EDIT_ICON_BOTTOM = 0x40;      // ssf_icon_bottom
 const INT_U16 TEXT_EDIT_DONT_RESIZE_IMAGE = 0x80; // ssf_dont_resize_image
 const INT_U16 TEXT_EDIT_DARKENED = 0x100;        // ssf_darkened_background
 
+// The explicit values a text edit is built from (init and the explicit
+// constructor); -1 stands for the default, null colours for none.
+struct WM_TEXT_EDIT_SETTINGS {
+    INT_S16 x = 0;
+    INT_S16 y = 0;
+    INT_S16 width = 0;
+    INT_S16 maximum_length = 0;
+    const char* text = nullptr;
+    const COLOUR* text_colour = nullptr;
+    const COLOUR* background_colour = nullptr;
+    INT_S8 font_id = -1;
+    INT_S16 glyph_width = -1;
+    INT_S16 glyph_height = -1;
+    INT_S16 left_gap = -1;
+    INT_S16 right_gap = -1;
+    INT_S16 top_gap = -1;
+    INT_S16 bottom_gap = -1;
+    // Not used by init.
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST event_id = 0;
+    void* user_data = nullptr;
+};
+
+// The record of the explicit values, in the order of the positional forms.
+WM_TEXT_EDIT_SETTINGS text_edit_settings(INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 maximum_length,
+                                         const char* text, const COLOUR* text_colour, const COLOUR* background_colour,
+                                         INT_S8 font, INT_S16 glyph_width, INT_S16 glyph_height, INT_S16 left,
+                                         INT_S16 right, INT_S16 top, INT_S16 bottom, WM_EVENT_CALLBACK callback,
+                                         PTR_INT_CAST id, void* user);
+
 class WM_TEXT_EDIT : public WM_SCREEN_OBJECT {
 public:
     VEXO_STRING text;
@@ -104,6 +134,7 @@ public:
                  const COLOUR* text_col, const COLOUR* background_col, INT_S8 font, INT_S16 font_width,
                  INT_S16 font_height, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom,
                  WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user);
+    explicit WM_TEXT_EDIT(const WM_TEXT_EDIT_SETTINGS& settings);
     // Releases the skin and wipes every copy of the text it held.
     ~WM_TEXT_EDIT() override;
 
@@ -120,6 +151,7 @@ public:
     void init(INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 maximum_length, const char* initial,
               const COLOUR* text_col, const COLOUR* background_col, INT_S8 font, INT_S16 font_width,
               INT_S16 font_height, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom);
+    void init(const WM_TEXT_EDIT_SETTINGS& settings);
     // n < 1 is ignored; a longer text is cut.
     void set_max_length(INT_S16 n);
     void select_all();

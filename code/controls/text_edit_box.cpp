@@ -4,16 +4,14 @@
 #include "foundation/folder.h"
 #include "foundation/text_file.h"
 #include "foundation/whole_file.h"
+#include "graphics/clip_scope.h"
 #include "graphics/text.h"
 #include "platform/input.h"
 #include "wm/wm_platform.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace {
-
-INT_S16 s16(INT_S32 v) { return static_cast<INT_S16>(v); }
 
 const COLOUR NO_COLOUR = COLOUR_INVISIBLE;
 
@@ -23,17 +21,13 @@ const char LINE_FEED[] = "\n";
 const INT_S32 VK_PAGE_UP = 33;
 const INT_S32 VK_PAGE_DOWN = 34;
 
-struct CLIP_KEEPER {
-    IMAGE* image;
-    INT_S16 x0, y0, x1, y1;
-    explicit CLIP_KEEPER(IMAGE* s) : image(s), x0(s->clip_x0), y0(s->clip_y0), x1(s->clip_x1), y1(s->clip_y1) {}
-    ~CLIP_KEEPER() {
-        image->clip_x0 = x0;
-        image->clip_y0 = y0;
-        image->clip_x1 = x1;
-        image->clip_y1 = y1;
-    }
-};
+WM_TEXT_EDIT_BOX_SETTINGS box_settings(const WM_TEXT_EDIT_SETTINGS& edit, INT_S16 height, INT_S32 spacing) {
+    WM_TEXT_EDIT_BOX_SETTINGS s;
+    static_cast<WM_TEXT_EDIT_SETTINGS&>(s) = edit;
+    s.height = height;
+    s.line_spacing = spacing;
+    return s;
+}
 
 } // namespace
 
@@ -50,10 +44,14 @@ WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(INT_S16 x_, INT_S16 y_, INT_S16 width_, INT_S
                                    const COLOUR* background_col, INT_S8 font, INT_S16 font_width,
                                    INT_S16 font_height, INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom,
                                    INT_S32 spacing, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user)
-    : WM_TEXT_EDIT(x_, y_, width_, maximum_length, initial, text_col, background_col, font, font_width,
-                   font_height, left, right, top, bottom, callback, id, user) {
-    line_spacing = spacing > 0 ? spacing : 0;
-    finish_construction(height_);
+    : WM_TEXT_EDIT_BOX(box_settings(text_edit_settings(x_, y_, width_, maximum_length, initial, text_col,
+                                                       background_col, font, font_width, font_height, left, right,
+                                                       top, bottom, callback, id, user),
+                                    height_, spacing)) {}
+
+WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(const WM_TEXT_EDIT_BOX_SETTINGS& settings) : WM_TEXT_EDIT(settings) {
+    line_spacing = settings.line_spacing > 0 ? settings.line_spacing : 0;
+    finish_construction(settings.height);
 }
 
 void WM_TEXT_EDIT_BOX::finish_construction(INT_S16 box_height) {
@@ -76,15 +74,13 @@ bool WM_TEXT_EDIT_BOX::accepts_character(INT_U8 c) const {
 }
 
 void WM_TEXT_EDIT_BOX::build_lines() {
-    // 1.
     lines.clear();
     const char* t = text.c_str();
     const INT_S32 len = text.length();
-    lines.push_back({0, s16(len)});
+    lines.push_back({0, narrow16(len)});
     cursor_line = 0;
     cursor_column = 0;
     const INT_S32 avail = width - left_gap - right_gap - 1;
-    // 2.
     INT_S32 i = 0;
     while (i < len) {
         TEXT_EDIT_LINE& line = lines.back();
@@ -105,17 +101,16 @@ void WM_TEXT_EDIT_BOX::build_lines() {
             }
             while (b < len && t[b] == ' ') ++b;
         }
-        line.length = s16(b - line.start);
-        lines.push_back({s16(b), s16(len - b)});
+        line.length = narrow16(b - line.start);
+        lines.push_back({narrow16(b), narrow16(len - b)});
         if (cursor > b) {
             ++cursor_line;
             cursor_column = (t[b] != '\n') ? 1 : 0;
         }
         i = b + 1;
     }
-    // 3.
-    visible_height = s16(height - top_gap - bottom_gap);
-    line_height = s16(font_height_pixels() + line_spacing);
+    visible_height = narrow16(height - top_gap - bottom_gap);
+    line_height = narrow16(font_height_pixels() + line_spacing);
     INT_S32 maximum = line_height * (static_cast<INT_S32>(lines.size()) + 1) - visible_height;
     scroll.set_int(PARAMETER_MAXIMUM, maximum > 0 ? maximum : 0);
 }
@@ -123,18 +118,13 @@ void WM_TEXT_EDIT_BOX::build_lines() {
 void WM_TEXT_EDIT_BOX::draw_content() {
     IMAGE* screen = wm_screen();
     if (!screen) return;
-    // 1.-2. The multi-line edit draws no darkened background.
+    // The multi-line edit draws no darkened background.
     draw_background(false);
-    // 3.
     build_lines();
-    // 4.
-    CLIP_KEEPER keep(screen);
-    screen->intersect_clip(s16(x + left_gap), s16(y + top_gap), s16(x + width - 1 - right_gap),
-                           s16(y + height - bottom_gap - 1));
-    const INT_S16 text_x = s16(x + left_gap);
+    CLIP_SCOPE keep(screen, RECT{x + left_gap, y + top_gap, x + width - 1 - right_gap, y + height - bottom_gap - 1});
+    const INT_S16 text_x = narrow16(x + left_gap);
     const INT_S32 value = scroll.get_value();
     const INT_U8 relief = enabled ? 0 : TEXT_EFFECT_CHISELED;
-    // 5.
     for (size_t k = 0; k < lines.size(); ++k) {
         TEXT_EDIT_LINE& line = lines[k];
         if (line.start < text.length() && text.text[line.start] == '\n') {
@@ -144,18 +134,17 @@ void WM_TEXT_EDIT_BOX::draw_content() {
         const INT_S32 line_y = y + top_gap - value + static_cast<INT_S32>(k) * line_height;
         if (line.length <= 0 || colour_is_invisible(text_colour)) continue;
         if (line_y + line_height < y || line_y > y + height) continue;
-        screen->draw_text(text_x, s16(line_y), &text_colour, &NO_COLOUR, &NO_COLOUR, font_slot(), glyph_width,
+        screen->draw_text(text_x, narrow16(line_y), &text_colour, &NO_COLOUR, &NO_COLOUR, font_slot(), glyph_width,
                           glyph_height, text.c_str() + line.start, relief, line.length, false);
     }
-    // 6. Drawn whatever the keyboard state.
+    // Drawn whatever the keyboard state.
     if (cursor_line < static_cast<INT_S32>(lines.size()) && !read_only && focus_object == this &&
         !colour_is_invisible(cursor_colour)) {
         const TEXT_EDIT_LINE& line = lines[static_cast<size_t>(cursor_line)];
-        const INT_S16 cx = s16(text_x + width_of(text.c_str() + line.start, cursor_column));
-        const INT_S16 cy = s16(y + top_gap + cursor_line * line_height - value);
-        screen->draw_line(cx, cy, cx, s16(cy + font_height_pixels() - 1), &cursor_colour, 1, true);
+        const INT_S16 cx = narrow16(text_x + width_of(text.c_str() + line.start, cursor_column));
+        const INT_S16 cy = narrow16(y + top_gap + cursor_line * line_height - value);
+        screen->draw_line(cx, cy, cx, narrow16(cy + font_height_pixels() - 1), &cursor_colour, 1, true);
     }
-    // 7.
     drawn_scroll = value;
 }
 
@@ -171,16 +160,15 @@ INT_S16 WM_TEXT_EDIT_BOX::index_at(INT_S16 px, INT_S16 py) {
     INT_S32 count = 0;
     for (INT_S32 c = 0; c < line.length; ++c)
         if (width_of(text.c_str() + line.start, c) < dx) ++count;
-    return s16(line.start + count);
+    return narrow16(line.start + count);
 }
 
 void WM_TEXT_EDIT_BOX::scroll_to(INT_S32 value) { scroll.set_value(value); }
 
 int WM_TEXT_EDIT_BOX::process_input() {
     int result = 0;
-    // 1. Another widget may move the shared parameter.
+    // Another widget may move the shared parameter.
     if (scroll.get_value() != drawn_scroll) show(false);
-    // 2.
     if (!read_only && focus_object == this && !lines.empty()) {
         if (key_buffer && key_buffer_last >= 0 && key_buffer[0] == '\n') {
             KEYBOARD keyboard;
@@ -197,9 +185,8 @@ int WM_TEXT_EDIT_BOX::process_input() {
         line_key_step();
         if (result != 0) return result;
     }
-    // 3. Its result is not passed on.
+    // Its result is not passed on.
     WM_TEXT_EDIT::process_input();
-    // 4.
     if (has_selection()) {
         show(false);
         selection_anchor = selection_end = -1;
@@ -253,10 +240,10 @@ void WM_TEXT_EDIT_BOX::line_key_step() {
     }
     case VK_END:
         if (control) {
-            cursor = s16(text.length());
+            cursor = narrow16(text.length());
             scroll_to(scroll.get_maximum());
         } else {
-            cursor = s16(here.start + here.length);
+            cursor = narrow16(here.start + here.length);
         }
         break;
     case VK_HOME:
@@ -271,14 +258,14 @@ void WM_TEXT_EDIT_BOX::line_key_step() {
         scroll_up_while((cursor_line - 1) * lh);
         if (cursor_line > 0) {
             const TEXT_EDIT_LINE& above = lines[static_cast<size_t>(cursor_line - 1)];
-            cursor = s16(above.start + (above.length >= cursor_column ? cursor_column : above.length));
+            cursor = narrow16(above.start + (above.length >= cursor_column ? cursor_column : above.length));
         }
         break;
     case VK_DOWN:
         scroll_down_while(cursor_line);
         if (cursor_line + 1 < count) {
             const TEXT_EDIT_LINE& below = lines[static_cast<size_t>(cursor_line + 1)];
-            cursor = s16(below.start + (below.length >= cursor_column ? cursor_column : below.length));
+            cursor = narrow16(below.start + (below.length >= cursor_column ? cursor_column : below.length));
         }
         break;
     default:
@@ -313,10 +300,8 @@ bool WM_TEXT_EDIT_BOX::save_text(const FOLDER* folder, const char* name) {
     bool ok = out.write_string(text.c_str());
     ok = out.close() && ok;
     // A file saved over keeps its mode; a new one gets the usual mode.
-    int mode = static_cast<int>(0666 & ~current_umask());
-    struct stat old_status;
-    if (stat(internal_to_native(folder->get_path(name)).c_str(), &old_status) == 0 && S_ISREG(old_status.st_mode))
-        mode = static_cast<int>(old_status.st_mode & 07777);
+    int mode = regular_file_permissions(folder, name);
+    if (mode < 0) mode = static_cast<int>(0666 & ~current_umask());
     ok = ok && write_file_whole(folder, name, bytes ? bytes : "", size, mode);
     free(bytes);
     return ok;

@@ -24,6 +24,13 @@ struct TEXT_EDIT_LINE {
     INT_S16 length;
 };
 
+// The explicit values of a multi-line edit: those of a text edit, the
+// height and the spacing between lines (0 for a negative one).
+struct WM_TEXT_EDIT_BOX_SETTINGS : WM_TEXT_EDIT_SETTINGS {
+    INT_S16 height = 0;
+    INT_S32 line_spacing = 0;
+};
+
 class WM_TEXT_EDIT_BOX : public WM_TEXT_EDIT {
 public:
     // In order. A line ending at a line feed is followed by one starting at
@@ -51,6 +58,7 @@ public:
                      const char* initial, const COLOUR* text_col, const COLOUR* background_col, INT_S8 font,
                      INT_S16 font_width, INT_S16 font_height, INT_S16 left, INT_S16 right, INT_S16 top,
                      INT_S16 bottom, INT_S32 spacing, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user);
+    explicit WM_TEXT_EDIT_BOX(const WM_TEXT_EDIT_BOX_SETTINGS& settings);
 
     int process_input() override;
     void draw_content() override;

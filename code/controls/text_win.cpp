@@ -4,7 +4,9 @@
 #include "controls/scrollbar.h"
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "foundation/text_file.h"
+#include "graphics/clip_scope.h"
 #include "platform/sound_buffer.h"
 #include "wm/frames.h"
 #include "wm/wm_platform.h"
@@ -24,12 +26,28 @@ const INT_S32 MEASURE_PIECE = 128;
 
 bool has_alpha(COLOUR c) { return !colour_is_invisible(c); }
 
-char* copy_text(const char* text, size_t n) {
-    char* copy = new (std::nothrow) char[n + 1];
-    if (!copy) return nullptr;
-    memcpy(copy, text, n);
-    copy[n] = 0;
-    return copy;
+WM_TEXT_WIN_SETTINGS text_win_settings(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 extra_margin,
+                                       INT_S16 capacity, INT_S16 scroll_width, const COLOUR* scroll_active,
+                                       const COLOUR* scroll_background, const COLOUR* scroll_foreground,
+                                       bool selectable, bool visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id,
+                                       void* user) {
+    WM_TEXT_WIN_SETTINGS s;
+    s.x1 = x1;
+    s.y1 = y1;
+    s.x2 = x2;
+    s.y2 = y2;
+    s.extra_margin = extra_margin;
+    s.capacity = capacity;
+    s.scroll_bar_width = scroll_width;
+    s.scroll_bar_active_colour = scroll_active;
+    s.scroll_bar_background_colour = scroll_background;
+    s.scroll_bar_foreground_colour = scroll_foreground;
+    s.selectable = selectable;
+    s.visible = visible;
+    s.callback = callback;
+    s.event_id = id;
+    s.user_data = user;
+    return s;
 }
 
 } // namespace
@@ -76,16 +94,34 @@ WM_TEXT_WIN::WM_TEXT_WIN(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16
                          INT_S16 scroll_width, const COLOUR* scroll_active, const COLOUR* scroll_background,
                          const COLOUR* scroll_foreground, bool can_select, bool is_visible,
                          WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user)
-    : WM_SCREEN_OBJECT(is_visible, callback, id, user), scroll_position(INT_S32_TYPE, 0, 0, 1) {
+    : WM_TEXT_WIN(text_win_settings(x1, y1, x2, y2, extra_margin, ring_size, scroll_width, scroll_active,
+                                    scroll_background, scroll_foreground, can_select, is_visible, callback, id,
+                                    user)) {}
+
+WM_TEXT_WIN::WM_TEXT_WIN(const WM_TEXT_WIN_SETTINGS& settings)
+    : WM_SCREEN_OBJECT(settings.visible, settings.callback, settings.event_id, settings.user_data),
+      scroll_position(INT_S32_TYPE, 0, 0, 1) {
     WM_STYLE_SET bar_style;
     bar_style.drawing_flags = 0x400;
-    if (scroll_active) bar_style.active_colour = *scroll_active;
-    if (scroll_background) bar_style.bg_colour = *scroll_background;
-    if (scroll_foreground) bar_style.fg_colour = *scroll_foreground;
-    bar_style.scrollbar_button_width = bar_style.scrollbar_slider_width = scroll_width;
-    const INT_S16 margin = static_cast<INT_S16>(frame_width(1) + extra_margin);
-    setup(x1, y1, x2, y2, ring_size, can_select, &COLOUR_INVISIBLE, &COLOUR_INVISIBLE, 255, -1, -1,
-          TEXT_WIN_SUNKEN_BORDER | TEXT_WIN_LEFT, FRAME_EDGES, &bar_style, margin, margin, margin, margin);
+    if (settings.scroll_bar_active_colour) bar_style.active_colour = *settings.scroll_bar_active_colour;
+    if (settings.scroll_bar_background_colour) bar_style.bg_colour = *settings.scroll_bar_background_colour;
+    if (settings.scroll_bar_foreground_colour) bar_style.fg_colour = *settings.scroll_bar_foreground_colour;
+    bar_style.scrollbar_button_width = bar_style.scrollbar_slider_width = settings.scroll_bar_width;
+    const INT_S16 margin = static_cast<INT_S16>(frame_width(1) + settings.extra_margin);
+    WM_TEXT_WIN_SETUP values;
+    values.x1 = settings.x1;
+    values.y1 = settings.y1;
+    values.x2 = settings.x2;
+    values.y2 = settings.y2;
+    values.capacity = settings.capacity;
+    values.selectable = settings.selectable;
+    values.background_colour = &COLOUR_INVISIBLE;
+    values.second_colour = &COLOUR_INVISIBLE;
+    values.style = TEXT_WIN_SUNKEN_BORDER | TEXT_WIN_LEFT;
+    values.frame_mask = FRAME_EDGES;
+    values.scroll_bar_style = &bar_style;
+    values.left_margin = values.right_margin = values.top_margin = values.bottom_margin = margin;
+    setup(values);
 }
 
 WM_TEXT_WIN::~WM_TEXT_WIN() {
@@ -98,7 +134,36 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
                         const COLOUR* background, const COLOUR* second, INT_U8 font, INT_S16 glyph_w,
                         INT_S16 glyph_h, INT_U16 window_style, INT_U16 mask, WM_STYLE_SET* scroll_style,
                         INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom) {
-    // 1. Defaults.
+    WM_TEXT_WIN_SETUP values;
+    values.x1 = x1;
+    values.y1 = y1;
+    values.x2 = x2;
+    values.y2 = y2;
+    values.capacity = ring_size;
+    values.selectable = can_select;
+    values.background_colour = background;
+    values.second_colour = second;
+    values.font_id = font;
+    values.glyph_width = glyph_w;
+    values.glyph_height = glyph_h;
+    values.style = window_style;
+    values.frame_mask = mask;
+    values.scroll_bar_style = scroll_style;
+    values.left_margin = left;
+    values.right_margin = right;
+    values.top_margin = top;
+    values.bottom_margin = bottom;
+    setup(values);
+}
+
+void WM_TEXT_WIN::setup(const WM_TEXT_WIN_SETUP& values) {
+    const INT_S16 x1 = values.x1, y1 = values.y1, x2 = values.x2, y2 = values.y2;
+    INT_U8 font = values.font_id;
+    INT_S16 glyph_w = values.glyph_width, glyph_h = values.glyph_height;
+    INT_S16 left = values.left_margin, right = values.right_margin;
+    INT_S16 top = values.top_margin, bottom = values.bottom_margin;
+    const INT_S16 ring_size = values.capacity;
+    // Defaults.
     IMAGE* screen = wm_screen();
     if (font == 255 && screen) font = screen->font_index;
     if (glyph_w == -1 && screen) glyph_w = screen->font_width;
@@ -109,19 +174,19 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
     if (top == -1) top = margin;
     if (bottom == -1) bottom = margin;
 
-    // 2. State.
+    // State.
     clear();
     free_rings();
     capacity = ring_size < 0 ? 0 : ring_size;
-    selectable = can_select ? 1 : 0;
+    selectable = values.selectable ? 1 : 0;
     slider_scale = 1.0;
     slider_shrink = 0.0;
     next_row = row_count = next_line = line_count = 0;
     keep_top = left_down = right_down = 0;
     clicked_attachment = nullptr;
-    if (scroll_style) scrollbar_style.copy(*scroll_style);
-    background_colour = background ? *background : COLOUR_INVISIBLE;
-    second_colour = second ? *second : COLOUR_INVISIBLE;
+    if (values.scroll_bar_style) scrollbar_style.copy(*values.scroll_bar_style);
+    background_colour = values.background_colour ? *values.background_colour : COLOUR_INVISIBLE;
+    second_colour = values.second_colour ? *values.second_colour : COLOUR_INVISIBLE;
     font_id = font;
     glyph_width = glyph_w;
     glyph_height = glyph_h < 1 ? 1 : glyph_h;
@@ -129,14 +194,13 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
     right_margin = right;
     top_margin = top;
     bottom_margin = bottom;
-    style = window_style;
-    frame_mask = mask;
+    style = values.style;
+    frame_mask = values.frame_mask;
     selection_start_row = selection_start_column = selection_end_row = selection_end_column = -1;
 
-    // 3.
     if (visible) show(false);
 
-    // 4. The rings, every entry empty and black.
+    // The rings, every entry empty and black.
     if (capacity > 0) {
         rows = new (std::nothrow) TEXT_WIN_ROW[static_cast<size_t>(capacity)];
         if (!rows) fatal_error(FATAL_TEXT_WIN_ROWS, nullptr);
@@ -148,20 +212,19 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
         }
     }
 
-    // 5. Placed and sized; the size gives the rows shown.
+    // Placed and sized; the size gives the rows shown.
     move_to(x1, y1);
     width = height = 0;
     resize(static_cast<INT_S16>(x2 - x1 + 1), static_cast<INT_S16>(y2 - y1 + 1), true);
 
-    // 6.
     set_kind(WM_KIND_TEXT_WIN);
 }
 
 void WM_TEXT_WIN::free_rings() {
     if (lines) {
         for (INT_S16 i = 0; i < capacity; ++i) {
-            delete[] lines[i].text;
-            delete[] lines[i].attachment;
+            text_free(lines[i].text);
+            text_free(lines[i].attachment);
         }
     }
     delete[] lines;
@@ -181,35 +244,34 @@ void WM_TEXT_WIN::delete_scroll_bar() {
 
 bool WM_TEXT_WIN::add_text(const char* text, const char* attachment, const COLOUR* colour, bool redraw,
                            bool allow_scroll) {
-    // 1, 2.
     if (!lines || next_line < 0 || next_line >= capacity || !text) return false;
     if (!attachment) attachment = "";
     const COLOUR line_colour = colour ? *colour : 0xFF000000;
 
-    // 3. One line per "\n", else per "\r"; a text ending in a line end adds
+    // One line per "\n", else per "\r"; a text ending in a line end adds
     // an empty line last.
     const char* end = strchr(text, '\n');
     if (!end) end = strchr(text, '\r');
     if (end) {
-        char* first = copy_text(text, static_cast<size_t>(end - text));
+        char* first = text_copy_n(text, static_cast<size_t>(end - text));
         if (!first) return false;
         add_text(first, attachment, &line_colour, redraw, allow_scroll);
-        delete[] first;
+        text_free(first);
         return add_text(end + 1, attachment, &line_colour, redraw, allow_scroll);
     }
 
-    // 4. The oldest line gives way once the ring is full.
+    // The oldest line gives way once the ring is full.
     TEXT_WIN_LINE& line = lines[next_line];
-    char* text_copy = copy_text(text, strlen(text));
-    char* attachment_copy = copy_text(attachment, strlen(attachment));
-    if (!text_copy || !attachment_copy) {
-        delete[] text_copy;
-        delete[] attachment_copy;
+    char* line_text = text_copy(text);
+    char* attachment_copy = text_copy(attachment);
+    if (!line_text || !attachment_copy) {
+        text_free(line_text);
+        text_free(attachment_copy);
         return false;
     }
-    delete[] line.text;
-    delete[] line.attachment;
-    line.text = text_copy;
+    text_free(line.text);
+    text_free(line.attachment);
+    line.text = line_text;
     line.attachment = attachment_copy;
     line.colour = line_colour;
     next_line = static_cast<INT_S16>(next_line + 1 >= capacity ? 0 : next_line + 1);
@@ -286,11 +348,10 @@ INT_S32 WM_TEXT_WIN::break_row(const char* text, INT_S32 length, INT_S32 availab
 }
 
 bool WM_TEXT_WIN::add_row(const char* text, const char* attachment, const COLOUR* colour, bool allow_scroll) {
-    // 1.
     if (!rows || next_row < 0 || next_row >= capacity || !text) return false;
     const COLOUR row_colour = colour ? *colour : 0xFF000000;
 
-    // 2-4. One row per piece of the line; an empty line is one empty row.
+    // One row per piece of the line; an empty line is one empty row.
     const INT_S32 length = static_cast<INT_S32>(strlen(text));
     INT_S32 start = 0;
     do {
@@ -307,7 +368,7 @@ bool WM_TEXT_WIN::add_row(const char* text, const char* attachment, const COLOUR
         start += next;
     } while (start < length);
 
-    // 5. The scroll bar, the first time the rows overflow.
+    // The scroll bar, the first time the rows overflow.
     if (!scroll_bar) {
         if (row_count <= last_row + 1) return false;
         slider_shrink = 0.0;
@@ -331,7 +392,6 @@ bool WM_TEXT_WIN::add_row(const char* text, const char* attachment, const COLOUR
         return true;
     }
 
-    // 6.
     update_slider();
     return false;
 }
@@ -351,7 +411,6 @@ void WM_TEXT_WIN::update_slider() {
 }
 
 void WM_TEXT_WIN::rewrap() {
-    // 1.
     selection_start_row = selection_start_column = selection_end_row = selection_end_column = -1;
     if (visible) show(false);
     if (rows) {
@@ -363,7 +422,7 @@ void WM_TEXT_WIN::rewrap() {
     }
     next_row = row_count = 0;
     if (!lines) return;
-    // 2, 3. Oldest line first; a scroll bar made on the way has rebuilt
+    // Oldest line first; a scroll bar made on the way has rebuilt
     // every row itself.
     const bool had_bar = scroll_bar != nullptr;
     const INT_S16 first = line_count == capacity ? next_line : 0;
@@ -388,8 +447,8 @@ void WM_TEXT_WIN::clear() {
     if (visible) show(false);
     if (lines) {
         for (INT_S16 i = 0; i < capacity; ++i) {
-            delete[] lines[i].text;
-            delete[] lines[i].attachment;
+            text_free(lines[i].text);
+            text_free(lines[i].attachment);
             lines[i].text = lines[i].attachment = nullptr;
             rows[i].text = rows[i].attachment = nullptr;
             rows[i].length = 0;
@@ -473,14 +532,12 @@ bool WM_TEXT_WIN::row_selected(INT_S16 row) const {
 void WM_TEXT_WIN::draw_content() {
     IMAGE* screen = wm_screen();
     if (!screen) return;
-    // 1.
-    const INT_S16 cx0 = screen->clip_x0, cy0 = screen->clip_y0, cx1 = screen->clip_x1, cy1 = screen->clip_y1;
-    const INT_S16 x1 = static_cast<INT_S16>(x + width - 1), y1 = static_cast<INT_S16>(y + height - 1);
-    screen->intersect_clip(x, y, x1, y1);
+    const INT_S16 x1 = narrow16(x + width - 1), y1 = narrow16(y + height - 1);
+    CLIP_SCOPE clip(screen, RECT{x, y, x1, y1});
     const int corner = IMAGE::default_corner_radius(x, y, x1, y1);
     const INT_S16 radius = static_cast<INT_S16>(corner <= 39 ? corner / 2 : 20);
 
-    // 2. Background and border.
+    // Background and border.
     if (background_skin.has_image()) {
         background_skin.draw(x, y, x1, y1, true, screen, BLIT_BLEND, false);
     } else {
@@ -511,7 +568,7 @@ void WM_TEXT_WIN::draw_content() {
             draw_frame(x, y, x1, y1, static_cast<INT_U16>(frame_mask & ~FRAME_INDENTED), &background_colour, 1, radius);
     }
 
-    // 3. Layout and effects of the rows.
+    // Layout and effects of the rows.
     INT_U8 layout = 0;
     if (style & TEXT_WIN_LEFT) layout |= 0x20;
     if (style & TEXT_WIN_RIGHT) layout |= 0x40;
@@ -536,7 +593,7 @@ void WM_TEXT_WIN::draw_content() {
     const INT_S32 spare = height - top_margin - bottom_margin - k * glyph_height;
     const INT_S32 offset = (style & TEXT_WIN_TOP) ? 0 : (style & TEXT_WIN_BOTTOM) ? spare : spare / 2;
 
-    // 4, 5. Each row; selected characters are cells filled in the row's
+    // Each row; selected characters are cells filled in the row's
     // colour.
     std::string piece;
     for (INT_S32 i = 0; i < k; ++i) {
@@ -570,12 +627,8 @@ void WM_TEXT_WIN::draw_content() {
         }
     }
 
-    // 6. The scroll bar is drawn over the window.
+    // The scroll bar is drawn over the window.
     if (scroll_bar && scroll_bar->visible) scroll_bar->show(false);
-    screen->clip_x0 = cx0;
-    screen->clip_y0 = cy0;
-    screen->clip_x1 = cx1;
-    screen->clip_y1 = cy1;
 }
 
 // ---- pointer input and selection
@@ -601,24 +654,20 @@ INT_S16 WM_TEXT_WIN::column_at(INT_S16 row, INT_S16 px) {
 }
 
 int WM_TEXT_WIN::process_input() {
-    // 1.
     int result = WM_SCREEN_OBJECT::process_input();
     if (result != WM_RESULT_NONE || !visible) return result;
-    // 2.
     if (!selectable && selection_start_row != -1) clear_selection();
-    // 3.
     if (capacity <= 0 || !rows) return WM_RESULT_NONE;
     const INT_S16 px = wm_mouse_x(), py = wm_mouse_y();
     const INT_U32 buttons = wm_mouse_buttons();
     const bool left = (buttons & 0x1) != 0, right = (buttons & 0x2) != 0;
     if (right) right_down = 1;
 
-    // 4.
     const INT_S32 b = scroll_bar ? scrollbar_style.scrollbar_button_width : 0;
     const bool inside = x < px && px < x + width - 1 - b && y < py && py < y + height - 1;
     const INT_S16 row = row_under(py);
 
-    // 5. Press and drag.
+    // Press and drag.
     if (left && inside) {
         if (!left_down) {
             if (selectable) {
@@ -660,7 +709,7 @@ int WM_TEXT_WIN::process_input() {
         }
     }
 
-    // 6. Release.
+    // Release.
     if (((!left && left_down) || (!right && right_down)) && inside) {
         left_click = (!left && left_down) ? 1 : 0;
         right_click = (!right && right_down) ? 1 : 0;

@@ -49,6 +49,53 @@ const INT_U16 TEXT_WIN_INSET = 0x400;         // ssf_inset_text
 const INT_U16 TEXT_WIN_CHISELED = 0x800;      // ssf_chiseled_text
 const INT_U16 TEXT_WIN_REFLECT = 0x1000;      // ssf_reflect_text
 
+// The explicit form of a text window: a sunken, left-justified window with
+// a plain vertical scroll bar of the given width and colours (null: the
+// style set's defaults).
+struct WM_TEXT_WIN_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    // Added to the frame width on every side.
+    INT_S16 extra_margin = 0;
+    INT_S16 capacity = 0;
+    INT_S16 scroll_bar_width = 0;
+    const COLOUR* scroll_bar_active_colour = nullptr;
+    const COLOUR* scroll_bar_background_colour = nullptr;
+    const COLOUR* scroll_bar_foreground_colour = nullptr;
+    bool selectable = false;
+    bool visible = true;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST event_id = 0;
+    void* user_data = nullptr;
+};
+
+// The values of WM_TEXT_WIN::setup; -1, or 255 for the font, stands for the
+// default, null colours for none.
+struct WM_TEXT_WIN_SETUP {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    INT_S16 capacity = 0;
+    bool selectable = false;
+    const COLOUR* background_colour = nullptr;
+    const COLOUR* second_colour = nullptr;
+    INT_U8 font_id = 255;
+    INT_S16 glyph_width = -1;
+    INT_S16 glyph_height = -1;
+    // WM_TEXT_WIN_FLAGS.
+    INT_U16 style = 0;
+    INT_U16 frame_mask = 0;
+    // Copied; null keeps the current one.
+    WM_STYLE_SET* scroll_bar_style = nullptr;
+    INT_S16 left_margin = -1;
+    INT_S16 right_margin = -1;
+    INT_S16 top_margin = -1;
+    INT_S16 bottom_margin = -1;
+};
+
 class WM_TEXT_WIN : public WM_SCREEN_OBJECT {
 public:
     // Rings of capacity entries, owned.
@@ -115,12 +162,14 @@ public:
                 INT_S16 scroll_width, const COLOUR* scroll_active, const COLOUR* scroll_background,
                 const COLOUR* scroll_foreground, bool selectable, bool is_visible, WM_EVENT_CALLBACK callback,
                 PTR_INT_CAST id, void* user);
+    explicit WM_TEXT_WIN(const WM_TEXT_WIN_SETTINGS& settings);
     ~WM_TEXT_WIN() override;
 
     void setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 capacity, bool selectable,
                const COLOUR* background, const COLOUR* second, INT_U8 font, INT_S16 glyph_w, INT_S16 glyph_h,
                INT_U16 style, INT_U16 frame_mask, WM_STYLE_SET* scroll_style, INT_S16 left, INT_S16 right,
                INT_S16 top, INT_S16 bottom);
+    void setup(const WM_TEXT_WIN_SETUP& values);
 
     int process_input() override;
     void resize(INT_S16 new_width, INT_S16 new_height, bool children) override;

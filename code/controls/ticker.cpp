@@ -1,28 +1,40 @@
 #include "controls/ticker.h"
 
+#include "foundation/owned_text.h"
+#include "graphics/clip_scope.h"
 #include "graphics/image.h"
 #include "platform/sound_buffer.h"
 #include "wm/wm_platform.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 const COLOUR NO_COLOUR = COLOUR_INVISIBLE;
 
-char* copy_text(const char* text, size_t length) {
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (!copy) return nullptr;
-    memcpy(copy, text, length);
-    copy[length] = 0;
-    return copy;
-}
-
 void free_message(TICKER_MESSAGE* m) {
     if (!m) return;
-    free(m->text);
+    text_free(m->text);
     free(m);
+}
+
+void fill_ticker_settings(WM_TICKER_SETTINGS* s, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 speed,
+                          INT_S16 maximum, const COLOUR* colour, INT_U8 font, INT_S16 gw, INT_S16 gh, INT_S16 effects,
+                          INT_S32 mode) {
+    s->x1 = x1;
+    s->y1 = y1;
+    s->x2 = x2;
+    s->y2 = y2;
+    s->speed = speed;
+    s->maximum_messages = maximum;
+    s->text_colour = colour;
+    s->font_id = font;
+    s->glyph_width = gw;
+    s->glyph_height = gh;
+    s->effect_flags = effects;
+    s->click_mode = mode;
 }
 
 } // namespace
@@ -38,21 +50,27 @@ WM_TICKER::~WM_TICKER() {
 void WM_TICKER::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 new_speed, INT_S16 maximum,
                       const COLOUR* colour_in, INT_U8 font, INT_S16 gw, INT_S16 gh, INT_S16 effects,
                       INT_S32 mode) {
-    x = x1;
-    y = y1;
-    width = static_cast<INT_S16>(x2 - x1 + 1);
-    height = static_cast<INT_S16>(y2 - y1 + 1);
-    speed = new_speed;
-    maximum_messages = maximum < 0 ? 0 : maximum;
-    text_colour = colour_in ? *colour_in : COLOUR_INVISIBLE;
+    WM_TICKER_SETTINGS settings;
+    fill_ticker_settings(&settings, x1, y1, x2, y2, new_speed, maximum, colour_in, font, gw, gh, effects, mode);
+    setup(settings);
+}
+
+void WM_TICKER::setup(const WM_TICKER_SETTINGS& settings) {
+    x = settings.x1;
+    y = settings.y1;
+    width = narrow16(settings.x2 - settings.x1 + 1);
+    height = narrow16(settings.y2 - settings.y1 + 1);
+    speed = settings.speed;
+    maximum_messages = settings.maximum_messages < 0 ? 0 : settings.maximum_messages;
+    text_colour = settings.text_colour ? *settings.text_colour : COLOUR_INVISIBLE;
     IMAGE* screen = wm_screen();
-    font_id = font == 255 && screen ? screen->font_index : font;
-    glyph_width = gw == -1 && screen ? screen->font_width : gw;
-    glyph_height = gh == -1 && screen ? screen->font_height : gh;
-    effect_flags = effects;
-    free(separator);
+    font_id = settings.font_id == 255 && screen ? screen->font_index : settings.font_id;
+    glyph_width = settings.glyph_width == -1 && screen ? screen->font_width : settings.glyph_width;
+    glyph_height = settings.glyph_height == -1 && screen ? screen->font_height : settings.glyph_height;
+    effect_flags = settings.effect_flags;
+    text_free(separator);
     separator = nullptr;
-    free(joined_text);
+    text_free(joined_text);
     joined_text = nullptr;
     cycle_callback = nullptr;
     cycle_user = nullptr;
@@ -61,7 +79,7 @@ void WM_TICKER::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 ne
     click_x = click_y = -1;
     repeat_while_held = 0;
     frame_word = 0;
-    click_mode = mode;
+    click_mode = settings.click_mode;
     set_kind(WM_KIND_TICKER);
     clear();
 }
@@ -103,11 +121,11 @@ INT_S32 WM_TICKER::add_message(const char* text, INT_S32 user_word, INT_U8 keep,
         const char* line_break = strchr(rest, '\n');
         if (!line_break) line_break = strchr(rest, '\r');
         if (!line_break) break;
-        char* part = copy_text(rest, static_cast<size_t>(line_break - rest));
+        char* part = text_copy_n(rest, static_cast<size_t>(line_break - rest));
         if (!part) return 0;
         // The part may still hold carriage returns of its own.
         add_message(part, user_word, keep, repeats);
-        free(part);
+        text_free(part);
         rest = line_break + 1;
     }
     if (maximum_messages > 0 && messages.count >= maximum_messages) {
@@ -122,7 +140,7 @@ INT_S32 WM_TICKER::add_message(const char* text, INT_S32 user_word, INT_U8 keep,
     }
     TICKER_MESSAGE* m = static_cast<TICKER_MESSAGE*>(malloc(sizeof(TICKER_MESSAGE)));
     if (!m) return -1;
-    m->text = copy_text(rest, strlen(rest));
+    m->text = text_copy(rest);
     m->user_word = user_word;
     m->keep = keep;
     m->repeats = repeats;
@@ -153,7 +171,7 @@ void WM_TICKER::drop_message(INT_S32 index) {
     start_time = 0;
     paused_at = 0;
     // An empty ticker falls idle instead of ending a cycle on every frame.
-    free(joined_text);
+    text_free(joined_text);
     joined_text = nullptr;
 }
 
@@ -167,9 +185,9 @@ void WM_TICKER::clear() {
         free_message(message(messages.count - 1));
         messages.remove(messages.count - 1);
     }
-    free(separator);
+    text_free(separator);
     separator = nullptr;
-    free(joined_text);
+    text_free(joined_text);
     joined_text = nullptr;
     current = -1;
     text_x = -1;
@@ -180,33 +198,22 @@ void WM_TICKER::clear() {
 }
 
 void WM_TICKER::set_separator(const char* text) {
-    free(separator);
-    separator = text ? copy_text(text, strlen(text)) : nullptr;
+    text_replace(&separator, text);
     rejoin();
 }
 
 void WM_TICKER::rejoin() {
-    free(joined_text);
+    text_free(joined_text);
     joined_text = nullptr;
     if (!separator || messages.count == 0) return;
-    // Sizes, so that many or long messages never wrap the length.
-    const size_t separator_length = strlen(separator);
-    size_t total = separator_length * (static_cast<size_t>(messages.count) + 1) + 1;
-    for (INT_S32 i = 0; i < messages.count; ++i) total += strlen(message(i)->text);
-    joined_text = static_cast<char*>(malloc(total));
+    std::string joined(separator);
+    for (INT_S32 i = 0; i < messages.count; ++i) {
+        joined += message(i)->text;
+        joined += separator;
+    }
+    joined_text = text_copy_n(joined.data(), joined.size());
     // Without memory the messages scroll one by one.
     if (!joined_text) return;
-    char* out = joined_text;
-    memcpy(out, separator, separator_length);
-    out += separator_length;
-    for (INT_S32 i = 0; i < messages.count; ++i) {
-        const size_t n = strlen(message(i)->text);
-        memcpy(out, message(i)->text, n);
-        out += n;
-        memcpy(out, separator, separator_length);
-        out += separator_length;
-    }
-    *out = 0;
     retime_running_text();
 }
 
@@ -283,12 +290,10 @@ void WM_TICKER::draw_content() {
     if (!screen) return;
     const char* text = current_valid() ? current_text() : nullptr;
     if (text && colour_alpha(text_colour) != 0 && text_x >= -32768 && text_x <= 32767) {
-        const INT_S16 x0 = screen->clip_x0, y0 = screen->clip_y0, x1 = screen->clip_x1, y1 = screen->clip_y1;
-        screen->intersect_clip(x, y, static_cast<INT_S16>(x + width - 1), static_cast<INT_S16>(y + height - 1));
-        screen->draw_text(static_cast<INT_S16>(text_x), static_cast<INT_S16>(y + (height - glyph_height) / 2),
-                          &text_colour, &NO_COLOUR, &NO_COLOUR, font_id, glyph_width, glyph_height, text,
-                          static_cast<INT_U8>(effect_flags), drawn_characters(), false);
-        screen->set_clip(x0, y0, x1, y1);
+        CLIP_SCOPE clip(screen, RECT::from_size(x, y, width, height));
+        screen->draw_text(narrow16(text_x), narrow16(y + (height - glyph_height) / 2), &text_colour, &NO_COLOUR,
+                          &NO_COLOUR, font_id, glyph_width, glyph_height, text, static_cast<INT_U8>(effect_flags),
+                          drawn_characters(), false);
     }
     draw_frame(x, y, static_cast<INT_S16>(x + width - 1), static_cast<INT_S16>(y + height - 1), frame_word,
                &NO_COLOUR, 1, -1);
@@ -322,10 +327,18 @@ WM_VIDIPRINTER::WM_VIDIPRINTER(bool is_visible, WM_EVENT_CALLBACK callback, PTR_
 void WM_VIDIPRINTER::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 new_speed, INT_S16 new_hold,
                            INT_S16 maximum, const COLOUR* colour_in, INT_U8 font, INT_S16 gw, INT_S16 gh,
                            INT_S16 effects, INT_S32 mode, INT_U8 is_centred) {
-    WM_TICKER::setup(x1, y1, x2, y2, new_speed, maximum, colour_in, font, gw, gh, effects, mode);
-    print_centred = is_centred;
+    WM_VIDIPRINTER_SETTINGS settings;
+    fill_ticker_settings(&settings, x1, y1, x2, y2, new_speed, maximum, colour_in, font, gw, gh, effects, mode);
+    settings.hold = new_hold;
+    settings.centred = is_centred;
+    setup(settings);
+}
+
+void WM_VIDIPRINTER::setup(const WM_VIDIPRINTER_SETTINGS& settings) {
+    WM_TICKER::setup(static_cast<const WM_TICKER_SETTINGS&>(settings));
+    print_centred = settings.centred;
     cut = -1;
-    hold = new_hold;
+    hold = settings.hold;
     set_kind(WM_KIND_VIDIPRINTER);
 }
 

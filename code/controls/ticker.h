@@ -25,6 +25,32 @@ struct TICKER_MESSAGE {
 
 typedef void (*WM_TICKER_CYCLE_CALLBACK)(void* cycle_user);
 
+// The values of WM_TICKER::setup; 255 and -1 stand for the screen's font and
+// sizes.
+struct WM_TICKER_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = -1;
+    INT_S16 y2 = -1;
+    INT_S16 speed = 0;
+    // 0 = no limit.
+    INT_S16 maximum_messages = 0;
+    // Null = no colour.
+    const COLOUR* text_colour = nullptr;
+    INT_U8 font_id = 255;
+    INT_S16 glyph_width = -1;
+    INT_S16 glyph_height = -1;
+    INT_S16 effect_flags = 0;
+    INT_S32 click_mode = 0;
+};
+
+// A vidiprinter's: a ticker's, the time a printed message stays, and
+// whether it is printed where the whole of it will stand.
+struct WM_VIDIPRINTER_SETTINGS : WM_TICKER_SETTINGS {
+    INT_S16 hold = 0;
+    INT_U8 centred = 0;
+};
+
 class WM_TICKER : public WM_SCREEN_OBJECT {
 public:
     // TICKER_MESSAGE pointers in order of addition.
@@ -77,6 +103,7 @@ public:
     void setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 speed, INT_S16 maximum_messages,
                const COLOUR* text_colour, INT_U8 font_id, INT_S16 glyph_width, INT_S16 glyph_height,
                INT_S16 effect_flags, INT_S32 click_mode);
+    void setup(const WM_TICKER_SETTINGS& settings);
 
     int process_input() override;
     int update(bool popups) override;
@@ -126,6 +153,7 @@ public:
     void setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 speed, INT_S16 hold,
                INT_S16 maximum_messages, const COLOUR* text_colour, INT_U8 font_id, INT_S16 glyph_width,
                INT_S16 glyph_height, INT_S16 effect_flags, INT_S32 click_mode, INT_U8 centred);
+    void setup(const WM_VIDIPRINTER_SETTINGS& settings);
 
     int update(bool popups) override;
 

@@ -15,10 +15,10 @@ WM_TYPING_SCRIPT::WM_TYPING_SCRIPT(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y
                                    INT_U8 font, INT_S16 gw, INT_S16 gh, const COLOUR* text_col,
                                    const COLOUR* background, INT_S16 left_gap, INT_S16 right_gap, INT_S16 top_gap,
                                    INT_S16 bottom_gap)
-    : WM_SCRIPT(x1, y1, x2, y2, text_in, font, gw, gh, text_col, background, left_gap, right_gap, top_gap,
-                bottom_gap, -1, -1) {
-    start_typing();
-}
+    : WM_TYPING_SCRIPT(script_settings(x1, y1, x2, y2, text_in, font, gw, gh, text_col, background, left_gap,
+                                       right_gap, top_gap, bottom_gap, -1, -1, true)) {}
+
+WM_TYPING_SCRIPT::WM_TYPING_SCRIPT(const WM_SCRIPT_SETTINGS& settings) : WM_SCRIPT(settings) { start_typing(); }
 
 void WM_TYPING_SCRIPT::start_typing() {
     full_text.clear();

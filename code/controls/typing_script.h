@@ -34,6 +34,7 @@ public:
                      INT_S16 glyph_width, INT_S16 glyph_height, const COLOUR* text_colour,
                      const COLOUR* background_colour, INT_S16 left_gap, INT_S16 right_gap, INT_S16 top_gap,
                      INT_S16 bottom_gap);
+    explicit WM_TYPING_SCRIPT(const WM_SCRIPT_SETTINGS& settings);
 
     int process_input() override;
     int update(bool popups) override;

@@ -569,6 +569,14 @@ bool FOLDER::set_file_mode(const char* name, INT_U16 mode) const {
     return chmod(native.c_str(), m) == 0;
 }
 
+int regular_file_permissions(const FOLDER* folder, const char* name) {
+    if (!folder || !name) return -1;
+    std::string native = native_join(folder, name);
+    struct stat st;
+    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
 bool FOLDER::delete_file(const char* name) const {
     if (!name) return false;
     std::string native = native_join(this, name);

@@ -101,6 +101,10 @@ void note_temp_in_use();
 // the current user may use: a real directory, not a link, owned by the user.
 bool enter_private_folder(FOLDER* folder, const char* name, bool create);
 
+// The permission bits (07777) of the regular file at name, a link followed;
+// -1 when there is no regular file.
+int regular_file_permissions(const FOLDER* folder, const char* name);
+
 void close_file(FILE* file);
 bool copy_folder_file(const FOLDER* from, const char* from_name, const FOLDER* to, const char* to_name);
 const char* file_size_text(const FILE_INFO* info);

@@ -7,6 +7,7 @@
 #include "controls/button.h"
 #include "controls/grid.h"
 #include "controls/image_widget.h"
+#include "controls/list_box.h"
 #include "controls/script.h"
 #include "platform/input.h"
 #include "wm/focus.h"
@@ -402,6 +403,55 @@ TEST(GridDraw, EmptyLinesGridPaintsTwoToneBands) {
 int count_clicks(WM_SCREEN_OBJECT*, PTR_INT_CAST, void* user) {
     ++*static_cast<int*>(user);
     return 0;
+}
+
+TEST(GridCells, RecordsBuildTheCellsTheArgumentsBuild) {
+    const INT_S16 widths[] = {2, -40, 1};
+    GRID_FIXTURE f(200, 100, 3, widths, 20);
+    const COLOUR text = 0xFF102030, face = 0xFFE0E0E0;
+    int clicks = 0;
+    WM_GRID_COLOURED_BUTTON_SETTINGS settings;
+    settings.column = 1;
+    settings.row = 0;
+    settings.caption = "Go";
+    settings.text_colour = &text;
+    settings.background_colour = &face;
+    settings.button_flags = WM_BUTTON_LEFT_JUSTIFY;
+    settings.callback = count_clicks;
+    settings.user_data = &clicks;
+    settings.notify = WM_BUTTON_NOTIFY_RELEASE;
+    WM_BUTTON* from_record = f.grid->add_coloured_button(settings);
+    WM_BUTTON* positional = f.grid->add_coloured_button(1, 1, "Go", &text, &face, WM_BUTTON_LEFT_JUSTIFY, count_clicks,
+                                                        0, &clicks, WM_BUTTON_NOTIFY_RELEASE);
+    ASSERT_NE(from_record, nullptr);
+    ASSERT_NE(positional, nullptr);
+    EXPECT_EQ(f.grid->get_cell(1, 0), from_record);
+    for (WM_BUTTON* b : {from_record, positional}) {
+        EXPECT_EQ(b->width, 40);
+        EXPECT_EQ(b->flags, WM_BUTTON_LEFT_JUSTIFY);
+        EXPECT_EQ(b->text_colour, text);
+        EXPECT_EQ(b->frame_word, 0);
+        EXPECT_EQ(b->notify, WM_BUTTON_NOTIFY_RELEASE);
+        EXPECT_EQ(b->user_data, &clicks);
+    }
+    settings.row = 2000;
+    EXPECT_EQ(f.grid->add_coloured_button(settings), nullptr) << "rows past the limit are refused";
+
+    WM_STYLE_SET button_style, background, items;
+    static const char* const texts[] = {"Red", "Green"};
+    WM_GRID_LIST_BOX_SETTINGS list;
+    list.column = 2;
+    list.row = 1;
+    list.entry_count = 2;
+    list.entry_texts = texts;
+    list.chosen = 1;
+    list.button_style = &button_style;
+    list.menu_background_style = &background;
+    list.item_style = &items;
+    WM_LIST_BOX* box = f.grid->add_list_box(list);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(f.grid->get_cell(2, 1), box);
+    EXPECT_EQ(std::string(box->caption), "Green");
 }
 
 TEST(GridCells, FactoriesSizeAndPlaceTheirObjects) {

@@ -497,4 +497,28 @@ TEST_F(Labels, StyleSizesCountDefaultGapsFromTheFontAndFrame) {
     EXPECT_EQ(hgt, 2 * 4 + 11 + 1);
 }
 
+TEST_F(Labels, ARecordOfDefaultsBuildsWhatTheDefaultArgumentsBuild) {
+    WM_SCRIPT_SETTINGS settings;
+    settings.x1 = 4;
+    settings.y1 = 6;
+    settings.text = "Auto";
+    WM_SCRIPT* from_record = new WM_SCRIPT(settings);
+    h.wm().screens[0]->add_child(from_record, false);
+    WM_SCRIPT* positional = new WM_SCRIPT(4, 6, -1, -1, "Auto", 255, -1, -1, nullptr, nullptr, -1, -1, -1, -1, -1, -1);
+    h.wm().screens[0]->add_child(positional, false);
+    for (WM_SCRIPT* s : {from_record, positional}) {
+        EXPECT_EQ(s->font_id, h.screen().font_index);
+        EXPECT_EQ(s->glyph_height, h.screen().font_height);
+        EXPECT_EQ(s->text_colour, COLOUR_INVISIBLE);
+    }
+    EXPECT_EQ(from_record->width, positional->width);
+    EXPECT_GT(from_record->width, from_record->border_left_gap + from_record->border_right_gap);
+    EXPECT_EQ(from_record->height, positional->height);
+    EXPECT_EQ(from_record->border_left_gap, positional->border_left_gap);
+    EXPECT_EQ(from_record->x_spacing, positional->x_spacing);
+    EXPECT_EQ(from_record->y_spacing, positional->y_spacing);
+    EXPECT_STREQ(from_record->shown_text(), "Auto");
+    EXPECT_TRUE(from_record->visible);
+}
+
 } // namespace

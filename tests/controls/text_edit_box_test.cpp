@@ -50,8 +50,20 @@ struct BOX_FIXTURE {
 
     BOX_FIXTURE(const char* initial, INT_S16 width = 150, INT_S16 height = 25, INT_S16 max_length = 200) {
         reset_text_edit_globals();
-        box = new WM_TEXT_EDIT_BOX(10, 10, width, height, max_length, initial, &INK, &PAPER, -1, 10, 10, 0, 0, 0,
-                                   0, 0, count_event, 0, &events);
+        WM_TEXT_EDIT_BOX_SETTINGS settings;
+        settings.x = 10;
+        settings.y = 10;
+        settings.width = width;
+        settings.height = height;
+        settings.maximum_length = max_length;
+        settings.text = initial;
+        settings.text_colour = &INK;
+        settings.background_colour = &PAPER;
+        settings.glyph_width = settings.glyph_height = 10;
+        settings.left_gap = settings.right_gap = settings.top_gap = settings.bottom_gap = 0;
+        settings.callback = count_event;
+        settings.user_data = &events;
+        box = new WM_TEXT_EDIT_BOX(settings);
         box->cursor_colour = CURSOR;
         h.wm().screens[0]->add_child(box, false);
         h.frame();
@@ -217,6 +229,32 @@ TEST(TextEditBox, DrawsEachLineAtItsHeightAndTheCursorInItsLine) {
     f.h.frames(2);
     EXPECT_EQ(f.box->drawn_scroll, 10);
     EXPECT_EQ(f.h.count(cx, 10, cx, 19, CURSOR), 10);
+}
+
+TEST(TextEditBox, ARecordGivesHeightAndSpacingAsTheArgumentsDo) {
+    WM_HARNESS h{200, 100};
+    reset_text_edit_globals();
+    WM_TEXT_EDIT_BOX_SETTINGS settings;
+    settings.width = 150;
+    settings.height = 60;
+    settings.maximum_length = 50;
+    settings.text = "one\ntwo";
+    settings.glyph_width = settings.glyph_height = 10;
+    settings.line_spacing = -4;
+    WM_TEXT_EDIT_BOX* from_record = new WM_TEXT_EDIT_BOX(settings);
+    h.wm().screens[0]->add_child(from_record, false);
+    WM_TEXT_EDIT_BOX* positional = new WM_TEXT_EDIT_BOX(0, 0, 150, 60, 50, "one\ntwo", nullptr, nullptr, -1, 10, 10,
+                                                        -1, -1, -1, -1, -4, nullptr, 0, nullptr);
+    h.wm().screens[0]->add_child(positional, false);
+    for (WM_TEXT_EDIT_BOX* b : {from_record, positional}) {
+        EXPECT_EQ(b->height, 60);
+        EXPECT_EQ(b->line_spacing, 0) << "a negative spacing counts as none";
+        EXPECT_EQ(b->line_height, 10);
+        EXPECT_EQ(b->lines.size(), 2u);
+        EXPECT_EQ(b->is_password(), false);
+    }
+    EXPECT_EQ(from_record->scroll.get_maximum(), positional->scroll.get_maximum());
+    reset_text_edit_globals();
 }
 
 class TextEditBoxFiles : public ::testing::Test {

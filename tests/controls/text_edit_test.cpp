@@ -79,8 +79,18 @@ struct EDIT_FIXTURE {
                           INT_S16 width = 180) {
         reset_text_edit_globals();
         set_hardware_keyboard(1);
-        edit = new WM_TEXT_EDIT(10, 5, width, max_length, initial, &INK, &PAPER, -1, -1, -1, 2, 2, 2, 2,
-                                record_event, 0, &events);
+        WM_TEXT_EDIT_SETTINGS settings;
+        settings.x = 10;
+        settings.y = 5;
+        settings.width = width;
+        settings.maximum_length = max_length;
+        settings.text = initial;
+        settings.text_colour = &INK;
+        settings.background_colour = &PAPER;
+        settings.left_gap = settings.right_gap = settings.top_gap = settings.bottom_gap = 2;
+        settings.callback = record_event;
+        settings.user_data = &events;
+        edit = new WM_TEXT_EDIT(settings);
         edit->flags |= flags;
         edit->cursor_colour = CURSOR;
         edit->selection_colour = SELECTION;
@@ -189,6 +199,52 @@ TEST(TextEdit, StyleSetGivesFlagsColoursFontAndGaps) {
     EXPECT_NE(f.h.pixel(10, 5), PAPER);
     EXPECT_NE(f.h.pixel(109, 23), PAPER);
     EXPECT_EQ(f.h.pixel(13, 8), PAPER);
+}
+
+TEST(TextEdit, ARecordOfDefaultsBuildsWhatTheDefaultArgumentsBuild) {
+    WM_HARNESS h{200, 40};
+    reset_text_edit_globals();
+    EVENTS events;
+    WM_TEXT_EDIT_SETTINGS settings;
+    settings.x = 10;
+    settings.y = 5;
+    settings.width = 100;
+    settings.maximum_length = 8;
+    settings.text = "abc";
+    settings.callback = record_event;
+    settings.event_id = 9;
+    settings.user_data = &events;
+    WM_TEXT_EDIT* from_record = new WM_TEXT_EDIT(settings);
+    h.wm().screens[0]->add_child(from_record, false);
+    WM_TEXT_EDIT* positional = new WM_TEXT_EDIT(10, 5, 100, 8, "abc", nullptr, nullptr, -1, -1, -1, -1, -1, -1, -1,
+                                                record_event, 9, &events);
+    h.wm().screens[0]->add_child(positional, false);
+    for (WM_TEXT_EDIT* e : {from_record, positional}) {
+        EXPECT_EQ(e->font_id, static_cast<INT_S8>(h.screen().font_index));
+        EXPECT_EQ(e->glyph_height, h.screen().font_height);
+        EXPECT_EQ(e->left_gap, e->frame_width(1));
+        EXPECT_EQ(e->bottom_gap, e->frame_width(1));
+        EXPECT_EQ(e->height, 2 * e->frame_width(1) + h.screen().font_height);
+        EXPECT_EQ(e->max_length, 8);
+        EXPECT_EQ(std::string(e->text.c_str()), "abc");
+        EXPECT_EQ(e->event_id, 9u);
+        EXPECT_EQ(e->user_data, &events);
+    }
+    // init from a record sets the fields again, as the positional init does.
+    WM_TEXT_EDIT_SETTINGS again;
+    again.width = 60;
+    again.text = "xyz";
+    again.left_gap = 5;
+    from_record->init(again);
+    positional->init(0, 0, 60, 0, "xyz", nullptr, nullptr, -1, -1, -1, 5, -1, -1, -1);
+    for (WM_TEXT_EDIT* e : {from_record, positional}) {
+        EXPECT_EQ(e->left_gap, 5);
+        EXPECT_EQ(e->right_gap, e->frame_width(1));
+        EXPECT_EQ(e->width, 60);
+        EXPECT_EQ(e->max_length, 0);
+        EXPECT_EQ(std::string(e->text.c_str()), "");
+    }
+    reset_text_edit_globals();
 }
 
 TEST(TextEdit, TypingStopsAtTheMaximumAndReplacesASelection) {

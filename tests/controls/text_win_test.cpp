@@ -6,6 +6,7 @@
 #include "controls/scrollbar.h"
 #include "controls/text_win.h"
 #include "foundation/folder.h"
+#include "wm/frames.h"
 #include "graphics/font.h"
 #include "test_support.h"
 
@@ -335,6 +336,62 @@ TEST_F(TextWin, LoadsTextFiles) {
     EXPECT_EQ(rows_of(w), (std::vector<std::string>{"first line", "second", "", "last"}));
     EXPECT_FALSE(w->load_file(&folder, "missing.txt", &BLACK));
     EXPECT_EQ(w->line_count, 4);
+}
+
+TEST_F(TextWin, RecordsBuildWhatTheExplicitArgumentsBuild) {
+    const COLOUR active = 0xFF00FF00, back = 0xFF404040, fore = 0xFFC0C0C0;
+    WM_TEXT_WIN_SETTINGS settings;
+    settings.x1 = 10;
+    settings.y1 = 10;
+    settings.x2 = 109;
+    settings.y2 = 69;
+    settings.extra_margin = 3;
+    settings.capacity = 6;
+    settings.scroll_bar_width = 9;
+    settings.scroll_bar_active_colour = &active;
+    settings.scroll_bar_background_colour = &back;
+    settings.scroll_bar_foreground_colour = &fore;
+    settings.selectable = true;
+    WM_TEXT_WIN* from_record = new WM_TEXT_WIN(settings);
+    h.wm().screens[0]->add_child(from_record, false);
+    WM_TEXT_WIN* positional = new WM_TEXT_WIN(10, 10, 109, 69, 3, 6, 9, &active, &back, &fore, true, true, nullptr,
+                                              0, nullptr);
+    h.wm().screens[0]->add_child(positional, false);
+    for (WM_TEXT_WIN* w : {from_record, positional}) {
+        EXPECT_EQ(w->left_margin, w->frame_width(1) + 3);
+        EXPECT_EQ(w->bottom_margin, w->frame_width(1) + 3);
+        EXPECT_EQ(w->style, TEXT_WIN_SUNKEN_BORDER | TEXT_WIN_LEFT);
+        EXPECT_EQ(w->frame_mask, FRAME_EDGES);
+        EXPECT_EQ(w->capacity, 6);
+        EXPECT_EQ(w->selectable, 1);
+        EXPECT_EQ(w->font_id, h.screen().font_index);
+        EXPECT_EQ(w->scrollbar_style.scrollbar_slider_width, 9);
+        EXPECT_EQ(w->scrollbar_style.active_colour, active);
+        EXPECT_EQ(w->scrollbar_style.fg_colour, fore);
+        EXPECT_EQ(w->width, 100);
+        EXPECT_EQ(w->height, 60);
+    }
+
+    // setup from a record: -1 margins and sizes stand for the defaults.
+    WM_TEXT_WIN_SETUP values;
+    values.x1 = 0;
+    values.y1 = 0;
+    values.x2 = 79;
+    values.y2 = 39;
+    values.capacity = 3;
+    values.background_colour = &BLUE;
+    from_record->setup(values);
+    positional->setup(0, 0, 79, 39, 3, false, &BLUE, nullptr, 255, -1, -1, 0, 0, nullptr, -1, -1, -1, -1);
+    for (WM_TEXT_WIN* w : {from_record, positional}) {
+        EXPECT_EQ(w->left_margin, w->frame_width(1) + 5);
+        EXPECT_EQ(w->top_margin, w->frame_width(1) + 5);
+        EXPECT_EQ(w->glyph_height, h.screen().font_height);
+        EXPECT_EQ(w->background_colour, BLUE);
+        EXPECT_EQ(w->second_colour, COLOUR_INVISIBLE);
+        EXPECT_EQ(w->selectable, 0);
+        EXPECT_EQ(w->capacity, 3);
+        EXPECT_EQ(w->width, 80);
+    }
 }
 
 } // namespace

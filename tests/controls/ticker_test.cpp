@@ -341,4 +341,49 @@ TEST_F(Vidiprinters, APrintedPartWiderThanTheStripMovesLeft) {
     EXPECT_LE(ink_columns(0, 239).second, 219);
 }
 
+TEST_F(Tickers, ARecordOfDefaultsTakesTheScreensFontAsTheDefaultArgumentsDo) {
+    WM_TICKER* from_record = new WM_TICKER(true, nullptr, 0, nullptr);
+    WM_TICKER_SETTINGS settings;
+    settings.x1 = 20;
+    settings.y1 = 10;
+    settings.x2 = 219;
+    settings.y2 = 29;
+    settings.speed = 4000;
+    from_record->setup(settings);
+    h.wm().screens[0]->add_child(from_record, false);
+    WM_TICKER* positional = new WM_TICKER(true, nullptr, 0, nullptr);
+    positional->setup(20, 10, 219, 29, 4000, 0, nullptr, 255, -1, -1, 0, 0);
+    h.wm().screens[0]->add_child(positional, false);
+    for (WM_TICKER* t : {from_record, positional}) {
+        EXPECT_EQ(t->width, 200);
+        EXPECT_EQ(t->height, 20);
+        EXPECT_EQ(t->font_id, h.screen().font_index);
+        EXPECT_EQ(t->glyph_width, h.screen().font_width);
+        EXPECT_EQ(t->glyph_height, h.screen().font_height);
+        EXPECT_EQ(t->text_colour, COLOUR_INVISIBLE);
+        EXPECT_EQ(t->maximum_messages, 0);
+    }
+}
+
+TEST_F(Vidiprinters, ARecordSetsHoldAndCentringAsTheArgumentsDo) {
+    WM_VIDIPRINTER* v = new WM_VIDIPRINTER(true, nullptr, 0, nullptr);
+    WM_VIDIPRINTER_SETTINGS settings;
+    settings.x1 = 20;
+    settings.y1 = 10;
+    settings.x2 = 219;
+    settings.y2 = 29;
+    settings.speed = 50;
+    settings.hold = 200;
+    settings.text_colour = &INK;
+    settings.glyph_width = settings.glyph_height = 12;
+    settings.centred = 1;
+    v->setup(settings);
+    h.wm().screens[0]->add_child(v, false);
+    EXPECT_EQ(v->hold, 200);
+    EXPECT_EQ(v->print_centred, 1);
+    EXPECT_EQ(v->cut, -1);
+    EXPECT_EQ(v->kind_mask & WM_KIND_VIDIPRINTER, WM_KIND_VIDIPRINTER);
+    EXPECT_EQ(v->text_colour, INK);
+}
+
 } // namespace

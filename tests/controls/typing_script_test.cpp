@@ -193,4 +193,21 @@ TEST_F(Typing, AStyledLabelTypesWithTheDefaultDelays) {
     EXPECT_EQ(shown(s), "sty");
 }
 
+TEST_F(Typing, ALabelRecordMakesATypingLabelThatTypes) {
+    WM_SCRIPT_SETTINGS settings;
+    settings.x1 = 2;
+    settings.y1 = 4;
+    settings.x2 = 93;
+    settings.y2 = 27;
+    settings.text = "Hi";
+    settings.glyph_width = settings.glyph_height = 10;
+    settings.text_colour = &INK;
+    settings.background_colour = &FILL;
+    WM_TYPING_SCRIPT* s = new WM_TYPING_SCRIPT(settings);
+    h.wm().screens[0]->add_child(s, false);
+    EXPECT_EQ(shown(s), "") << "typing starts from nothing";
+    EXPECT_STREQ(s->full_text.text, "Hi");
+    EXPECT_EQ(s->x_spacing, s->border_left_gap);
+}
+
 } // namespace
