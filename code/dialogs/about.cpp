@@ -43,9 +43,9 @@ WM_ABOUT::WM_ABOUT(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, WM_STYLE_SE
     picture->height = picture->image.height;
     picture->move_to(0, narrow16((ch - picture->height) / 4));
     add_child(picture, true);
-    WM_TEXT_WIN* text = new WM_TEXT_WIN(picture->width, 0, narrow16(cw - 1), narrow16(ch - close_button->height - 1), &text_style,
-                                        scroll_style ? scroll_style : &text_style, 50, false, about_event,
-                                        ABOUT_TEXT_ID, nullptr);
+    WM_TEXT_WIN* text =
+        new WM_TEXT_WIN(picture->width, 0, narrow16(cw - 1), narrow16(ch - close_button->height - 1), &text_style,
+                        scroll_style ? scroll_style : &text_style, 50, false, about_event, ABOUT_TEXT_ID, nullptr);
     add_child(text, true);
     // Read from its first line, as any document is.
     text->keep_top = 1;

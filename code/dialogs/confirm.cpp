@@ -62,6 +62,26 @@ INT_S16 initial_height(const WM_CONFIRM_SETTINGS& s) {
     return s.height;
 }
 
+// The fields the three forms with a message window share.
+WM_CONFIRM_SETTINGS message_form(WM_CONFIRM_FORM form, INT_S16 w, INT_S16 h, const char* title, bool visible, INT_S16 x,
+                                 INT_S16 y, INT_S16 line_capacity, const DIALOG_EFFECT* effect,
+                                 WM_EVENT_CALLBACK text_callback, PTR_INT_CAST text_id, void* text_user) {
+    WM_CONFIRM_SETTINGS s;
+    s.form = form;
+    s.width = w;
+    s.height = h;
+    s.title = title;
+    s.visible = visible;
+    s.x = x;
+    s.y = y;
+    s.line_capacity = line_capacity;
+    s.effect = effect;
+    s.text_callback = text_callback;
+    s.text_id = text_id;
+    s.text_user = text_user;
+    return s;
+}
+
 } // namespace
 
 WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, const char* first_caption,
@@ -71,28 +91,17 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, const char*
                        INT_S16 line_capacity, const DIALOG_EFFECT* effect_settings, WM_EVENT_CALLBACK text_callback,
                        PTR_INT_CAST text_id, void* text_user)
     : WM_CONFIRM([&] {
-          WM_CONFIRM_SETTINGS s;
-          s.form = CONFIRM_TWO_CALLBACKS;
-          s.width = w;
-          s.height = h;
-          s.title = title_text;
+          WM_CONFIRM_SETTINGS s = message_form(CONFIRM_TWO_CALLBACKS, w, h, title_text, is_visible, at_x, at_y,
+                                               line_capacity, effect_settings, text_callback, text_id, text_user);
           s.first_caption = first_caption;
           s.second_caption = second_caption;
-          s.visible = is_visible;
           s.first_callback = first_callback;
           s.first_id = first_id;
           s.first_user = first_user;
           s.second_callback = second_callback;
           s.second_id = second_id;
           s.second_user = second_user;
-          s.x = at_x;
-          s.y = at_y;
           s.single_button = single_button;
-          s.line_capacity = line_capacity;
-          s.effect = effect_settings;
-          s.text_callback = text_callback;
-          s.text_id = text_id;
-          s.text_user = text_user;
           return s;
       }()) {}
 
@@ -101,22 +110,11 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, bool is_vis
                        const DIALOG_EFFECT* effect_settings, WM_EVENT_CALLBACK text_callback, PTR_INT_CAST text_id,
                        void* text_user)
     : WM_CONFIRM([&] {
-          WM_CONFIRM_SETTINGS s;
-          s.form = CONFIRM_ONE_CALLBACK;
-          s.width = w;
-          s.height = h;
-          s.title = title_text;
-          s.visible = is_visible;
+          WM_CONFIRM_SETTINGS s = message_form(CONFIRM_ONE_CALLBACK, w, h, title_text, is_visible, at_x, at_y,
+                                               line_capacity, effect_settings, text_callback, text_id, text_user);
           s.callback = callback;
           s.id = id;
-          s.x = at_x;
-          s.y = at_y;
           s.close_only = close_only;
-          s.line_capacity = line_capacity;
-          s.effect = effect_settings;
-          s.text_callback = text_callback;
-          s.text_id = text_id;
-          s.text_user = text_user;
           return s;
       }()) {}
 
@@ -125,19 +123,14 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, const char*
                        WM_EVENT_CALLBACK first_callback, PTR_INT_CAST first_id, void* first_user,
                        WM_EVENT_CALLBACK second_callback, PTR_INT_CAST second_id, void* second_user,
                        WM_EVENT_CALLBACK third_callback, PTR_INT_CAST third_id, void* third_user, INT_S16 at_x,
-                       INT_S16 at_y, INT_S16 button_count, INT_S16 line_capacity,
-                       const DIALOG_EFFECT* effect_settings, WM_EVENT_CALLBACK text_callback, PTR_INT_CAST text_id,
-                       void* text_user)
+                       INT_S16 at_y, INT_S16 button_count, INT_S16 line_capacity, const DIALOG_EFFECT* effect_settings,
+                       WM_EVENT_CALLBACK text_callback, PTR_INT_CAST text_id, void* text_user)
     : WM_CONFIRM([&] {
-          WM_CONFIRM_SETTINGS s;
-          s.form = CONFIRM_THREE_BUTTONS;
-          s.width = w;
-          s.height = h;
-          s.title = title_text;
+          WM_CONFIRM_SETTINGS s = message_form(CONFIRM_THREE_BUTTONS, w, h, title_text, is_visible, at_x, at_y,
+                                               line_capacity, effect_settings, text_callback, text_id, text_user);
           s.first_caption = first_caption;
           s.second_caption = second_caption;
           s.third_caption = third_caption;
-          s.visible = is_visible;
           s.first_callback = first_callback;
           s.first_id = first_id;
           s.first_user = first_user;
@@ -147,20 +140,13 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, const char*
           s.third_callback = third_callback;
           s.third_id = third_id;
           s.third_user = third_user;
-          s.x = at_x;
-          s.y = at_y;
           s.button_count = button_count;
-          s.line_capacity = line_capacity;
-          s.effect = effect_settings;
-          s.text_callback = text_callback;
-          s.text_id = text_id;
-          s.text_user = text_user;
           return s;
       }()) {}
 
-WM_CONFIRM::WM_CONFIRM(INT_S16 at_x, INT_S16 at_y, const char* title_text, const char* const* lines,
-                       INT_S16 line_count, bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id,
-                       bool close_only, const DIALOG_EFFECT* effect_settings)
+WM_CONFIRM::WM_CONFIRM(INT_S16 at_x, INT_S16 at_y, const char* title_text, const char* const* lines, INT_S16 line_count,
+                       bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, bool close_only,
+                       const DIALOG_EFFECT* effect_settings)
     : WM_CONFIRM([&] {
           WM_CONFIRM_SETTINGS s;
           s.form = CONFIRM_LIST;
@@ -292,7 +278,7 @@ void WM_CONFIRM::recentre(INT_S16 given_x, INT_S16 given_y) {
 
 INT_S16 WM_CONFIRM::button_height() {
     return narrow16(style_gap(button_style, button_style.border_top_gap) +
-               style_gap(button_style, button_style.border_bottom_gap) + style_font_height(button_style));
+                    style_gap(button_style, button_style.border_bottom_gap) + style_font_height(button_style));
 }
 
 void WM_CONFIRM::fit_title(const char* title_text, INT_S16 given_width, INT_S16 given_height, INT_S16 given_x,
@@ -312,9 +298,9 @@ void WM_CONFIRM::fit_title(const char* title_text, INT_S16 given_width, INT_S16 
 void WM_CONFIRM::add_text_win(INT_S16 line_capacity, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, void* user) {
     const INT_S16 hb = button_height();
     const INT_S16 row_y = narrow16(dialog_content_height(this) - hb);
-    text_win = new WM_TEXT_WIN(10, 10, narrow16(dialog_content_width(this) - 10), narrow16(row_y - 10), 2, line_capacity, 15,
-                               &background_style.bg_colour, &button_style.fg_colour, &button_style.fg_colour, false,
-                               true, callback, id, user);
+    text_win = new WM_TEXT_WIN(10, 10, narrow16(dialog_content_width(this) - 10), narrow16(row_y - 10), 2,
+                               line_capacity, 15, &background_style.bg_colour, &button_style.fg_colour,
+                               &button_style.fg_colour, false, true, callback, id, user);
     text_win->keep_top = 1;
     text_win->style = TEXT_WIN_LEFT | TEXT_WIN_TOP;
     add_child(text_win, true);
@@ -324,7 +310,8 @@ void WM_CONFIRM::add_buttons(INT_S16 count, const BUTTON_SPEC* specs, INT_S16 ro
     const INT_S16 L = style_gap(button_style, button_style.border_left_gap);
     const INT_S16 R = style_gap(button_style, button_style.border_right_gap);
     const INT_S16 hb = button_height();
-    const INT_S16 cells = narrow16(cell_gap_or_one(button_style.cell_left_gap) + cell_gap_or_one(button_style.cell_right_gap));
+    const INT_S16 cells =
+        narrow16(cell_gap_or_one(button_style.cell_left_gap) + cell_gap_or_one(button_style.cell_right_gap));
     // Never narrower than "Close"; a count past 3 shows one button that
     // still fits every caption it covers.
     INT_S32 w = L + R + style_text_width(button_style, CLOSE_CAPTION);
@@ -349,9 +336,9 @@ void WM_CONFIRM::add_buttons(INT_S16 count, const BUTTON_SPEC* specs, INT_S16 ro
         left[0] = (wc - w) / 2;
     }
     for (INT_S16 i = 0; i < count; ++i) {
-        WM_BUTTON* button = new WM_BUTTON(narrow16(left[i]), row_y, narrow16(left[i] + w), narrow16(row_y + hb), &button_style,
-                                          specs[i].caption ? specs[i].caption : "", nullptr, specs[i].callback,
-                                          specs[i].id, specs[i].user, WM_BUTTON_NOTIFY_RELEASE);
+        WM_BUTTON* button = new WM_BUTTON(narrow16(left[i]), row_y, narrow16(left[i] + w), narrow16(row_y + hb),
+                                          &button_style, specs[i].caption ? specs[i].caption : "", nullptr,
+                                          specs[i].callback, specs[i].id, specs[i].user, WM_BUTTON_NOTIFY_RELEASE);
         add_child(button, true);
         *slots[i] = button;
     }

@@ -59,6 +59,22 @@ void set_field_enabled(WM_TEXT_EDIT* field, bool on) {
     if (field->visible) field->invalidate();
 }
 
+// The fields both constructors share.
+WM_FILE_SELECT_SETTINGS chooser_settings(INT_S16 x, INT_S16 y, bool visible, WM_EVENT_CALLBACK callback,
+                                         PTR_INT_CAST id, const char* accept_caption, const char* cancel_caption,
+                                         const char* new_folder_caption) {
+    WM_FILE_SELECT_SETTINGS s;
+    s.x = x;
+    s.y = y;
+    s.visible = visible;
+    s.callback = callback;
+    s.id = id;
+    s.accept_caption = accept_caption;
+    s.cancel_caption = cancel_caption;
+    s.new_folder_caption = new_folder_caption;
+    return s;
+}
+
 } // namespace
 
 // ---- construction -------------------------------------------------------------
@@ -69,9 +85,8 @@ WM_FILE_SELECT::WM_FILE_SELECT(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h,
                                const char* cancel_caption, const char* new_folder_caption, WM_STYLE_SET* f,
                                WM_STYLE_SET* g)
     : WM_FILE_SELECT([&] {
-          WM_FILE_SELECT_SETTINGS s;
-          s.x = at_x;
-          s.y = at_y;
+          WM_FILE_SELECT_SETTINGS s = chooser_settings(at_x, at_y, is_visible, callback, id, accept_caption,
+                                                       cancel_caption, new_folder_caption);
           s.width = w;
           s.height = h;
           s.location_button_style = a;
@@ -79,12 +94,6 @@ WM_FILE_SELECT::WM_FILE_SELECT(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h,
           s.name_style = c;
           s.entry_cell_style = d;
           s.scrollbar_style = e;
-          s.visible = is_visible;
-          s.callback = callback;
-          s.id = id;
-          s.accept_caption = accept_caption;
-          s.cancel_caption = cancel_caption;
-          s.new_folder_caption = new_folder_caption;
           s.menu_background_style = f;
           s.menu_alternative_style = g;
           return s;
@@ -118,20 +127,13 @@ WM_FILE_SELECT::WM_FILE_SELECT(INT_S16 at_x, INT_S16 at_y, bool is_visible, WM_E
     d.copy(c);
     d.shading_flags = static_cast<INT_U16>(d.shading_flags & ~0xF0u);
     e.copy(button_style);
-    WM_FILE_SELECT_SETTINGS s;
-    s.x = at_x;
-    s.y = at_y;
+    WM_FILE_SELECT_SETTINGS s =
+        chooser_settings(at_x, at_y, is_visible, callback, id, accept_caption, cancel_caption, new_folder_caption);
     s.location_button_style = &a;
     s.location_item_style = &b;
     s.name_style = &c;
     s.entry_cell_style = &d;
     s.scrollbar_style = &e;
-    s.visible = is_visible;
-    s.callback = callback;
-    s.id = id;
-    s.accept_caption = accept_caption;
-    s.cancel_caption = cancel_caption;
-    s.new_folder_caption = new_folder_caption;
     layout(s);
 }
 
@@ -162,9 +164,9 @@ void WM_FILE_SELECT::fit_to_screen() {
 
 // The message, "Location:" and the location menu; returns the row's height.
 INT_S16 WM_FILE_SELECT::add_header_grid(const WM_FILE_SELECT_SETTINGS& s, INT_S16 wc, INT_S16 g) {
-    location_menu = new WM_MENU(0, 0, -1, -1, "", WM_MENU_BELOW, s.location_button_style, s.menu_background_style, s.location_item_style,
-                                s.menu_alternative_style, nullptr,
-                                nullptr, nullptr, nullptr, nullptr);
+    location_menu =
+        new WM_MENU(0, 0, -1, -1, "", WM_MENU_BELOW, s.location_button_style, s.menu_background_style,
+                    s.location_item_style, s.menu_alternative_style, nullptr, nullptr, nullptr, nullptr, nullptr);
     const INT_S16 rh = std::max(screen_font_height(), location_menu->height);
 
     // One row that fills its height.
@@ -219,8 +221,9 @@ void WM_FILE_SELECT::layout(const WM_FILE_SELECT_SETTINGS& s) {
     load_icons();
 
     const INT_S16 wc = narrow16(width - background_style.border_left_gap - background_style.border_right_gap -
-                           background_style.cell_left_gap - background_style.cell_right_gap);
-    const INT_S16 hc = narrow16(height - content_top() - background_style.border_bottom_gap - background_style.cell_bottom_gap);
+                                background_style.cell_left_gap - background_style.cell_right_gap);
+    const INT_S16 hc =
+        narrow16(height - content_top() - background_style.border_bottom_gap - background_style.cell_bottom_gap);
 
     // The button row: g, "New Folder" ... cancel, g, accept, g.
     new_folder_button = new WM_BUTTON(0, 0, -1, -1, &button_style, new_folder_caption, nullptr, file_select_event,
@@ -250,7 +253,8 @@ void WM_FILE_SELECT::layout(const WM_FILE_SELECT_SETTINGS& s) {
     // The entry grid between the header and the name field.
     entry_grid = new WM_GRID(d->visible != 0);
     static const INT_S16 entry_widths[4] = {1, 5, 1, 3};
-    entry_grid->setup(g, narrow16(rh + 2 * g), narrow16(wc - g), narrow16(yb - 3 * g - name_field->height), 4, entry_widths, d, e);
+    entry_grid->setup(g, narrow16(rh + 2 * g), narrow16(wc - g), narrow16(yb - 3 * g - name_field->height), 4,
+                      entry_widths, d, e);
     entry_grid->rows_per_view = 0;
     INT_S16 row_h = std::max({file_select_file_icon.height, file_select_parent_icon.height,
                               file_select_folder_icon.height,

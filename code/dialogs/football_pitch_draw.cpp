@@ -93,8 +93,8 @@ void WM_FOOTBALL_PITCH::draw_turf_pattern() {
         for (INT_S32 i = 17; i >= 0; --i) {
             const INT_S32 radius = i * m / 17 - m / 34;
             if (radius > 2 * m / 3) continue;
-            rings.draw_circle(narrow16(turf.width / 2), narrow16(turf.height / 2), narrow16(radius), i % 2 == 0 ? &white : &red, 0,
-                              CIRCLE_DISC, 0, false);
+            rings.draw_circle(narrow16(turf.width / 2), narrow16(turf.height / 2), narrow16(radius),
+                              i % 2 == 0 ? &white : &red, 0, CIRCLE_DISC, 0, false);
         }
         rings.replace_colour(&red, &none, false);
         rings.replace_colour(&white, &colour, false);
@@ -339,13 +339,13 @@ void WM_FOOTBALL_PITCH::draw_players() {
             // Directions outside 0-359 pick the frame of the same angle.
             const INT_S32 angle = ((p.direction % 360) + 360) % 360;
             const INT_S32 f = angle * frames / 360;
-            marker_images[kind].draw_part(narrow16(X - h), narrow16(Y - h), narrow16(f * size), 0, narrow16(size), narrow16(size), screen,
-                                          BLIT_BLEND);
+            marker_images[kind].draw_part(narrow16(X - h), narrow16(Y - h), narrow16(f * size), 0, narrow16(size),
+                                          narrow16(size), screen, BLIT_BLEND);
             if (p.number != -1 && labels) {
                 char text[8];
                 std::snprintf(text, sizeof(text), "%hd", static_cast<short>(p.number));
-                screen->draw_text_box(narrow16(X - h), narrow16(Y - h), narrow16(X + h - 1), narrow16(Y + h - 1), &c[PITCH_MARKER_TEXT],
-                                      &none, &none, slot, gw, gh, text, 0);
+                screen->draw_text_box(narrow16(X - h), narrow16(Y - h), narrow16(X + h - 1), narrow16(Y + h - 1),
+                                      &c[PITCH_MARKER_TEXT], &none, &none, slot, gw, gh, text, 0);
             }
             const COLOUR* facing = &plain[PITCH_MARKER_TEXT];
             if ((settings.pitch_flags & PITCH_SHOW_DIRECTION) && !colour_is_invisible(*facing)) {
@@ -413,8 +413,8 @@ void WM_FOOTBALL_PITCH::draw_ball() {
 
     if (fw / 6 < lift && s != 0) {
         const COLOUR black = 0xFF000000;
-        screen->draw_circle(narrow16(X + lift), narrow16(Y + lift), narrow16(5 * (fw / 2) / 6), &black, narrow16(s), CIRCLE_SHADED_DISC,
-                            1, true);
+        screen->draw_circle(narrow16(X + lift), narrow16(Y + lift), narrow16(5 * (fw / 2) / 6), &black, narrow16(s),
+                            CIRCLE_SHADED_DISC, 1, true);
     }
 
     // The roll frame turns with the travel along the length; no roll step
@@ -424,7 +424,8 @@ void WM_FOOTBALL_PITCH::draw_ball() {
     INT_S32 turn = step != 0 ? (d / step) % frames : 0;
     if (turn < 0) turn += frames;
     const INT_S32 frame = frames - 1 - turn;
-    picture.draw_part(narrow16(X - fw / 2), narrow16(Y - fw / 2), narrow16(frame * fw), 0, narrow16(fw), narrow16(fw), screen, BLIT_BLEND);
+    picture.draw_part(narrow16(X - fw / 2), narrow16(Y - fw / 2), narrow16(frame * fw), 0, narrow16(fw), narrow16(fw),
+                      screen, BLIT_BLEND);
 
     if (ball_opacity != 255 && beneath.pixels) {
         beneath.set_alpha(static_cast<INT_U8>(255 - ball_opacity), false, false);

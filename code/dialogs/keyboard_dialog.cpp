@@ -36,10 +36,9 @@ struct AUTO_INSTALL {
 WM_KEYBOARD_DIALOG::WM_KEYBOARD_DIALOG(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, const char* title_text,
                                        const char* initial_text, INT_S16 max_length, WM_EVENT_CALLBACK edit_callback,
                                        PTR_INT_CAST edit_id, void* edit_user, WM_STYLE_SET* key_style,
-                                       WM_STYLE_SET* edit_style, WM_STYLE_SET* background_set,
-                                       WM_STYLE_SET* title_set, WM_STYLE_SET* button_set,
-                                       const KEYBOARD_LAYOUT* layout, INT_U8 notify, INT_U8 close_removes,
-                                       INT_U8 slide_press, INT_U8 key_preview)
+                                       WM_STYLE_SET* edit_style, WM_STYLE_SET* background_set, WM_STYLE_SET* title_set,
+                                       WM_STYLE_SET* button_set, const KEYBOARD_LAYOUT* layout, INT_U8 notify,
+                                       INT_U8 close_removes, INT_U8 slide_press, INT_U8 key_preview)
     : WM_KEYBOARD_DIALOG([&] {
           WM_KEYBOARD_DIALOG_SETTINGS s;
           s.x = at_x;
@@ -80,8 +79,8 @@ WM_KEYBOARD_DIALOG::WM_KEYBOARD_DIALOG(const WM_KEYBOARD_DIALOG_SETTINGS& s)
                             s.edit_callback, s.edit_id, s.edit_user);
     edit->notify_changes = 1;
     keyboard = new WM_KEYBOARD(0, static_cast<INT_S16>(edit->height + ys), static_cast<INT_S16>(cw - 1),
-                               static_cast<INT_S16>(ch - 1 - 2 * ys - bh), s.key_style, s.layout, s.notify, s.slide_press,
-                               s.key_preview);
+                               static_cast<INT_S16>(ch - 1 - 2 * ys - bh), s.key_style, s.layout, s.notify,
+                               s.slide_press, s.key_preview);
     // The keyboard first: in every frame it hands its key to the input
     // before the edit reads it.
     add_child(keyboard, true);

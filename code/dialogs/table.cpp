@@ -104,16 +104,16 @@ INT_S16 table_height_below_header(INT_S16 height, const WM_STYLE_SET* a, const W
 }
 
 WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 page_count, INT_S16 rows,
-                   INT_S16 columns_given, const TABLE_COLUMN* list, const char* const* filter_names,
-                   INT_S16 names, TABLE_REFRESH_CALLBACK refresh, void* refresh_data, INT_U8 flags,
-                   WM_STYLE_SET* menu_button_style, WM_STYLE_SET* menu_item_style, WM_STYLE_SET* label_style,
-                   WM_STYLE_SET* const pager_styles[5], WM_STYLE_SET* grid_cell_style, WM_STYLE_SET* header,
-                   WM_STYLE_SET* negative_sort_header, WM_STYLE_SET* positive_sort_header,
-                   WM_STYLE_SET* grid_scrollbar_style, WM_STYLE_SET* menu_background_style,
-                   WM_STYLE_SET* menu_alternative_item_style, WM_STYLE_SET* chooser_check_box_style,
-                   WM_STYLE_SET* chooser_grid, WM_STYLE_SET* columns_menu_button_style,
-                   WM_STYLE_SET* filters_menu_button_style, WM_STYLE_SET* search_button_style, INT_S16 gap_size,
-                   INT_S16 pager_span, const char* pager_column_widths, INT_S16 search_span, INT_U8 rebuild_now)
+                   INT_S16 columns_given, const TABLE_COLUMN* list, const char* const* filter_names, INT_S16 names,
+                   TABLE_REFRESH_CALLBACK refresh, void* refresh_data, INT_U8 flags, WM_STYLE_SET* menu_button_style,
+                   WM_STYLE_SET* menu_item_style, WM_STYLE_SET* label_style, WM_STYLE_SET* const pager_styles[5],
+                   WM_STYLE_SET* grid_cell_style, WM_STYLE_SET* header, WM_STYLE_SET* negative_sort_header,
+                   WM_STYLE_SET* positive_sort_header, WM_STYLE_SET* grid_scrollbar_style,
+                   WM_STYLE_SET* menu_background_style, WM_STYLE_SET* menu_alternative_item_style,
+                   WM_STYLE_SET* chooser_check_box_style, WM_STYLE_SET* chooser_grid,
+                   WM_STYLE_SET* columns_menu_button_style, WM_STYLE_SET* filters_menu_button_style,
+                   WM_STYLE_SET* search_button_style, INT_S16 gap_size, INT_S16 pager_span,
+                   const char* pager_column_widths, INT_S16 search_span, INT_U8 rebuild_now)
     : WM_TABLE([&] {
           WM_TABLE_SETTINGS s;
           s.x1 = x1;
@@ -268,10 +268,10 @@ void WM_TABLE::add_pager(const WM_TABLE_SETTINGS& s) {
     std::vector<INT_S16> widths;
     INT_S16 width_count = 0;
     parse_column_widths(s.pager_column_widths, widths, width_count);
-    pager = new WM_RANGE_SELECTOR(static_cast<INT_S16>(s.x2 - pager_width), s.y1, s.x2,
-                                  static_cast<INT_S16>(s.y1 + ph), &page, s.pager_styles[0], s.pager_styles[1],
-                                  s.pager_styles[2], s.pager_styles[3], s.pager_styles[4], table_button_event,
-                                  TABLE_EVENT_PAGE, this, width_count == 5 ? widths.data() : nullptr);
+    pager = new WM_RANGE_SELECTOR(static_cast<INT_S16>(s.x2 - pager_width), s.y1, s.x2, static_cast<INT_S16>(s.y1 + ph),
+                                  &page, s.pager_styles[0], s.pager_styles[1], s.pager_styles[2], s.pager_styles[3],
+                                  s.pager_styles[4], table_button_event, TABLE_EVENT_PAGE, this,
+                                  width_count == 5 ? widths.data() : nullptr);
     pager->set_label_format(table_text_page_format.c_str());
     const VEXO_STRING* hints[5] = {&table_text_first_page, &table_text_previous_page, nullptr, &table_text_next_page,
                                    &table_text_last_page};
@@ -335,11 +335,10 @@ void WM_TABLE::add_search_button(const WM_TABLE_SETTINGS& s, HEADER_BUILD& heade
     INT_S32 sw = search_width;
     if (sw == 0) sw = header.widest_label;
     if (sw == 0) sw = 2 * (style_text_width(label, table_text_search.c_str()) + border_width(label));
-    search_button = new WM_BUTTON(static_cast<INT_S16>(s.x1 + header.x_offset), s.y1,
-                                  static_cast<INT_S16>(s.x1 + header.x_offset + sw),
-                                  static_cast<INT_S16>(s.y1 + header_height - 1 - gap), s.search_button_style, "",
-                                  table_text_search_hint.c_str(), table_button_event, TABLE_EVENT_SEARCH, this,
-                                  WM_BUTTON_NOTIFY_RELEASE);
+    search_button = new WM_BUTTON(
+        static_cast<INT_S16>(s.x1 + header.x_offset), s.y1, static_cast<INT_S16>(s.x1 + header.x_offset + sw),
+        static_cast<INT_S16>(s.y1 + header_height - 1 - gap), s.search_button_style, "", table_text_search_hint.c_str(),
+        table_button_event, TABLE_EVENT_SEARCH, this, WM_BUTTON_NOTIFY_RELEASE);
     add_child(search_button, false);
     header_height = std::max<INT_S16>(header_height, static_cast<INT_S16>(search_button->height + gap));
     header.x_offset += gap + search_button->width;

@@ -18,8 +18,8 @@ const INT_S16 DEFAULT_HEIGHT = 180;
 
 WM_TEXT_EDIT_DIALOG::WM_TEXT_EDIT_DIALOG(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, WM_STYLE_SET* edit_style,
                                          bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id,
-                                         const char* accept_caption, const char* cancel_caption,
-                                         const char* title_text, INT_S16 maximum_length)
+                                         const char* accept_caption, const char* cancel_caption, const char* title_text,
+                                         INT_S16 maximum_length)
     : WM_TEXT_EDIT_DIALOG(at_x, at_y, w, h, 1, edit_style, is_visible, callback, id, accept_caption, cancel_caption,
                           title_text, maximum_length) {}
 
@@ -108,8 +108,8 @@ void WM_TEXT_EDIT_DIALOG::build(WM_STYLE_SET* edit_style, bool is_visible, WM_EV
     cancel_button->focusable = 1;
     IMAGE* screen = wm_screen();
     const INT_S16 font_height = screen ? screen->font_height : 0;
-    message_label = new WM_SCRIPT(g, g, narrow16(wc - g), narrow16(message_lines * font_height + g), "Enter Text", 255, -1, -1,
-                                  &background_style.fg_colour, &COLOUR_INVISIBLE, -1, -1, -1, -1, -1, -1);
+    message_label = new WM_SCRIPT(g, g, narrow16(wc - g), narrow16(message_lines * font_height + g), "Enter Text", 255,
+                                  -1, -1, &background_style.fg_colour, &COLOUR_INVISIBLE, -1, -1, -1, -1, -1, -1);
     message_label->flags = WM_SCRIPT_LEFT_JUSTIFY | WM_SCRIPT_WRAP;
     message_label->border_left_gap = message_label->border_right_gap = 0;
     message_label->border_top_gap = message_label->border_bottom_gap = 0;

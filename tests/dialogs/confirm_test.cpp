@@ -313,8 +313,8 @@ TEST_F(ConfirmTest, PositionalFormsMatchTheirRecords) {
         WM_CONFIRM_SETTINGS settings;
         WM_CONFIRM* positional;
     } cases[] = {
-        {two, new WM_CONFIRM(260, 140, "Two", "Go on", "Stop", true, record, 101, nullptr, record, 100, nullptr, 20,
-                             30, false, 100, &NO_EFFECT, nullptr, 0, nullptr)},
+        {two, new WM_CONFIRM(260, 140, "Two", "Go on", "Stop", true, record, 101, nullptr, record, 100, nullptr, 20, 30,
+                             false, 100, &NO_EFFECT, nullptr, 0, nullptr)},
         {one, new WM_CONFIRM(300, 150, "One", true, record, 9, -1, -1, false, 100, &NO_EFFECT, nullptr, 0, nullptr)},
         {three, new WM_CONFIRM(-1, -1, "Three", "Retry", "Ignore", "Abort", true, nullptr, 0, nullptr, nullptr, 0,
                                nullptr, nullptr, 0, nullptr, -1, -1, 3, 10, &NO_EFFECT, nullptr, 0, nullptr)},

@@ -669,10 +669,10 @@ TEST_F(TableTest, PositionalAndRecordFormsBuildTheSameTable) {
                          INT_U8(TABLE_NO_PAGER | TABLE_NO_FILTER_LABEL)}) {
         SCOPED_TRACE(flags);
         WM_TABLE* from_record = new WM_TABLE(settings(flags));
-        WM_TABLE* positional = new WM_TABLE(10, 10, 789, 399, 1, ROWS_PER_PAGE, 4, columns, filter_names, 2,
-                                            refresh_rows, &app, flags, &button, &items, &label, pager_styles, &cells,
-                                            &header, &down, &up, nullptr, &menu_bg, &items, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr, 4, 300, nullptr, 60, 0);
+        WM_TABLE* positional =
+            new WM_TABLE(10, 10, 789, 399, 1, ROWS_PER_PAGE, 4, columns, filter_names, 2, refresh_rows, &app, flags,
+                         &button, &items, &label, pager_styles, &cells, &header, &down, &up, nullptr, &menu_bg, &items,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, 4, 300, nullptr, 60, 0);
         auto place = [](const WM_SCREEN_OBJECT* o) {
             return o ? std::vector<INT_S32>{o->x, o->y, o->width, o->height} : std::vector<INT_S32>{};
         };
