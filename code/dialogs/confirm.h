@@ -13,6 +13,58 @@ class FOLDER;
 class WM_BUTTON;
 class WM_TEXT_WIN;
 
+// Which of the four constructors a record stands for.
+enum WM_CONFIRM_FORM : INT_U8 {
+    // First and second caption, a callback for each; one button with
+    // single_button.
+    CONFIRM_TWO_CALLBACKS,
+    // One callback: "Close", or "Yes" and "No".
+    CONFIRM_ONE_CALLBACK,
+    // Up to three captions and callbacks; width and height -1 = defaults.
+    CONFIRM_THREE_BUTTONS,
+    // A centred label per line, no message window.
+    CONFIRM_LIST,
+};
+
+// The construction values of every form; each form reads the fields its
+// positional constructor takes.
+struct WM_CONFIRM_SETTINGS {
+    WM_CONFIRM_FORM form = CONFIRM_TWO_CALLBACKS;
+    INT_S16 width = -1;
+    INT_S16 height = -1;
+    const char* title = nullptr;
+    const char* first_caption = nullptr;
+    const char* second_caption = nullptr;
+    const char* third_caption = nullptr;
+    bool visible = true;
+    WM_EVENT_CALLBACK first_callback = nullptr;
+    PTR_INT_CAST first_id = 0;
+    void* first_user = nullptr;
+    WM_EVENT_CALLBACK second_callback = nullptr;
+    PTR_INT_CAST second_id = 0;
+    void* second_user = nullptr;
+    WM_EVENT_CALLBACK third_callback = nullptr;
+    PTR_INT_CAST third_id = 0;
+    void* third_user = nullptr;
+    // The one-callback and list forms' buttons.
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST id = 0;
+    // -1 = centred on the screen.
+    INT_S16 x = -1;
+    INT_S16 y = -1;
+    bool single_button = false;
+    bool close_only = false;
+    // 2 or 3; any other value shows the first button alone.
+    INT_S16 button_count = 2;
+    INT_S16 line_capacity = 0;
+    const DIALOG_EFFECT* effect = nullptr;
+    WM_EVENT_CALLBACK text_callback = nullptr;
+    PTR_INT_CAST text_id = 0;
+    void* text_user = nullptr;
+    const char* const* lines = nullptr;
+    INT_S16 line_count = 0;
+};
+
 class WM_CONFIRM : public WM_DIALOG {
 public:
     // Children of the content area; null when absent.
@@ -48,6 +100,7 @@ public:
     WM_CONFIRM(INT_S16 x, INT_S16 y, const char* title_text, const char* const* lines, INT_S16 line_count,
                bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, bool close_only,
                const DIALOG_EFFECT* effect_settings);
+    explicit WM_CONFIRM(const WM_CONFIRM_SETTINGS& settings);
     ~WM_CONFIRM() override;
 
     // Reads the file into the message window in the body text colour; false
@@ -61,6 +114,10 @@ private:
         PTR_INT_CAST id;
         void* user;
     };
+    void build_two_callbacks(const WM_CONFIRM_SETTINGS& s);
+    void build_one_callback(const WM_CONFIRM_SETTINGS& s);
+    void build_three_buttons(const WM_CONFIRM_SETTINGS& s);
+    void build_list(const WM_CONFIRM_SETTINGS& s);
     void begin(bool is_visible);
     INT_S16 button_height();
     void fit_title(const char* title_text, INT_S16 given_width, INT_S16 given_height, INT_S16 given_x, INT_S16 given_y);

@@ -8,6 +8,7 @@
 #include "controls/script.h"
 #include "controls/text_edit.h"
 #include "dialogs/dialog_result.h"
+#include "graphics/geometry.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,8 +28,6 @@ const char* const DRIVE_ICON_NAMES[FILE_SELECT_DRIVE_KINDS] = {
     "disk", "disk-cdrom", "disk-floppy", "disk-network", "disk-linux",
     "disk-unix", "disk-mac", "disk-os2", "disk-dos", "disk-windows",
 };
-
-INT_S16 s16(INT_S32 v) { return static_cast<INT_S16>(v); }
 
 INT_S16 screen_font_height() {
     IMAGE* screen = wm_screen();
@@ -60,6 +59,22 @@ void set_field_enabled(WM_TEXT_EDIT* field, bool on) {
     if (field->visible) field->invalidate();
 }
 
+// The fields both constructors share.
+WM_FILE_SELECT_SETTINGS chooser_settings(INT_S16 x, INT_S16 y, bool visible, WM_EVENT_CALLBACK callback,
+                                         PTR_INT_CAST id, const char* accept_caption, const char* cancel_caption,
+                                         const char* new_folder_caption) {
+    WM_FILE_SELECT_SETTINGS s;
+    s.x = x;
+    s.y = y;
+    s.visible = visible;
+    s.callback = callback;
+    s.id = id;
+    s.accept_caption = accept_caption;
+    s.cancel_caption = cancel_caption;
+    s.new_folder_caption = new_folder_caption;
+    return s;
+}
+
 } // namespace
 
 // ---- construction -------------------------------------------------------------
@@ -69,11 +84,27 @@ WM_FILE_SELECT::WM_FILE_SELECT(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h,
                                WM_EVENT_CALLBACK callback, PTR_INT_CAST id, const char* accept_caption,
                                const char* cancel_caption, const char* new_folder_caption, WM_STYLE_SET* f,
                                WM_STYLE_SET* g)
-    : WM_DIALOG(at_x, at_y, w == -1 ? DEFAULT_WIDTH : w, h == -1 ? DEFAULT_HEIGHT : h, "", nullptr, nullptr, nullptr,
-                nullptr) {
+    : WM_FILE_SELECT([&] {
+          WM_FILE_SELECT_SETTINGS s = chooser_settings(at_x, at_y, is_visible, callback, id, accept_caption,
+                                                       cancel_caption, new_folder_caption);
+          s.width = w;
+          s.height = h;
+          s.location_button_style = a;
+          s.location_item_style = b;
+          s.name_style = c;
+          s.entry_cell_style = d;
+          s.scrollbar_style = e;
+          s.menu_background_style = f;
+          s.menu_alternative_style = g;
+          return s;
+      }()) {}
+
+WM_FILE_SELECT::WM_FILE_SELECT(const WM_FILE_SELECT_SETTINGS& s)
+    : WM_DIALOG(s.x, s.y, s.width == -1 ? DEFAULT_WIDTH : s.width, s.height == -1 ? DEFAULT_HEIGHT : s.height, "",
+                nullptr, nullptr, nullptr, nullptr) {
     invalidate();
-    visible = needs_draw = is_visible ? 1 : 0;
-    layout(at_x, at_y, a, b, c, d, e, callback, id, accept_caption, cancel_caption, new_folder_caption, f, g);
+    visible = needs_draw = s.visible ? 1 : 0;
+    layout(s);
 }
 
 WM_FILE_SELECT::WM_FILE_SELECT(INT_S16 at_x, INT_S16 at_y, bool is_visible, WM_EVENT_CALLBACK callback,
@@ -96,8 +127,14 @@ WM_FILE_SELECT::WM_FILE_SELECT(INT_S16 at_x, INT_S16 at_y, bool is_visible, WM_E
     d.copy(c);
     d.shading_flags = static_cast<INT_U16>(d.shading_flags & ~0xF0u);
     e.copy(button_style);
-    layout(at_x, at_y, &a, &b, &c, &d, &e, callback, id, accept_caption, cancel_caption, new_folder_caption, nullptr,
-           nullptr);
+    WM_FILE_SELECT_SETTINGS s =
+        chooser_settings(at_x, at_y, is_visible, callback, id, accept_caption, cancel_caption, new_folder_caption);
+    s.location_button_style = &a;
+    s.location_item_style = &b;
+    s.name_style = &c;
+    s.entry_cell_style = &d;
+    s.scrollbar_style = &e;
+    layout(s);
 }
 
 WM_FILE_SELECT::~WM_FILE_SELECT() {
@@ -106,11 +143,8 @@ WM_FILE_SELECT::~WM_FILE_SELECT() {
     if (new_folder_dialog && is_open_popup(new_folder_dialog)) new_folder_dialog->click_arg1 = nullptr;
 }
 
-void WM_FILE_SELECT::layout(INT_S16, INT_S16, WM_STYLE_SET* a, WM_STYLE_SET* b, WM_STYLE_SET* c, WM_STYLE_SET* d,
-                            WM_STYLE_SET* e, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, const char* accept_caption,
-                            const char* cancel_caption, const char* new_folder_caption, WM_STYLE_SET* menu_background,
-                            WM_STYLE_SET* menu_alternative) {
-    // 1. Never larger than the screen.
+// Never larger than the screen.
+void WM_FILE_SELECT::fit_to_screen() {
     if (IMAGE* screen = wm_screen()) {
         INT_S16 nw = width, nh = height, nx = x, ny = y;
         if (width > screen->width) {
@@ -126,45 +160,16 @@ void WM_FILE_SELECT::layout(INT_S16, INT_S16, WM_STYLE_SET* a, WM_STYLE_SET* b, 
             move_to(nx, ny);
         }
     }
-    // 2.
-    event_callback = callback;
-    event_id = id;
-    my_computer_text.set("My Computer");
-    new_folder_title.set("New Folder");
-    new_folder_prompt.set("Enter new folder name");
-    entry_style.copy(*c);
-    if (!accept_caption) accept_caption = "OK";
-    if (!cancel_caption) cancel_caption = "Cancel";
-    if (!new_folder_caption) new_folder_caption = "New Folder";
-    // 3.
-    load_icons();
+}
 
-    const INT_S16 wc = s16(width - background_style.border_left_gap - background_style.border_right_gap -
-                           background_style.cell_left_gap - background_style.cell_right_gap);
-    const INT_S16 hc = s16(height - content_top() - background_style.border_bottom_gap - background_style.cell_bottom_gap);
-
-    // 4-6. The button row: g, "New Folder" ... cancel, g, accept, g.
-    new_folder_button = new WM_BUTTON(0, 0, -1, -1, &button_style, new_folder_caption, nullptr, file_select_event,
-                                      FILE_SELECT_NEW_FOLDER, this, 2);
-    const INT_S16 g = s16(new_folder_button->height / 2);
-    const INT_S16 yb = s16(hc - 2 * g);
-    new_folder_button->move_to(g, yb);
-    new_folder_button->focusable = 1;
-    ok_button = new WM_BUTTON(0, 0, -1, -1, &button_style, accept_caption, nullptr, file_select_event,
-                              FILE_SELECT_ACCEPT, this, 2);
-    ok_button->move_to(s16(wc - ok_button->width - g), yb);
-    ok_button->focusable = 1;
-    cancel_button = new WM_BUTTON(0, 0, -1, -1, &button_style, cancel_caption, nullptr, file_select_event,
-                                  FILE_SELECT_CANCEL, this, 2);
-    cancel_button->move_to(s16(wc - 2 * g - cancel_button->width - ok_button->width), yb);
-    cancel_button->focusable = 1;
-
-    // 7. Rh: the header row's height.
-    location_menu = new WM_MENU(0, 0, -1, -1, "", WM_MENU_BELOW, a, menu_background, b, menu_alternative, nullptr,
-                                nullptr, nullptr, nullptr, nullptr);
+// The message, "Location:" and the location menu; returns the row's height.
+INT_S16 WM_FILE_SELECT::add_header_grid(const WM_FILE_SELECT_SETTINGS& s, INT_S16 wc, INT_S16 g) {
+    location_menu =
+        new WM_MENU(0, 0, -1, -1, "", WM_MENU_BELOW, s.location_button_style, s.menu_background_style,
+                    s.location_item_style, s.menu_alternative_style, nullptr, nullptr, nullptr, nullptr, nullptr);
     const INT_S16 rh = std::max(screen_font_height(), location_menu->height);
 
-    // 8. The header grid: one row that fills its height.
+    // One row that fills its height.
     WM_STYLE_SET header_style;
     header_style.shading_flags = 15;
     header_style.bg_colour = COLOUR_INVISIBLE;
@@ -179,13 +184,12 @@ void WM_FILE_SELECT::layout(INT_S16, INT_S16, WM_STYLE_SET* a, WM_STYLE_SET* b, 
     header_style.scrollbar_slider_width = 25;
     header_grid = new WM_GRID(true);
     static const INT_S16 header_widths[3] = {8, 3, 4};
-    header_grid->setup(g, g, s16(wc - g), s16(rh + g), 3, header_widths, &header_style, &header_style);
+    header_grid->setup(g, g, narrow16(wc - g), narrow16(rh + g), 3, header_widths, &header_style, &header_style);
     header_grid->rows_per_view = 1;
-    header_grid->resize(s16(header_grid->width - 1), header_grid->height, true);
-    header_grid->resize(s16(header_grid->width + 1), header_grid->height, true);
+    header_grid->resize(narrow16(header_grid->width - 1), header_grid->height, true);
+    header_grid->resize(narrow16(header_grid->width + 1), header_grid->height, true);
     add_child(header_grid, true);
 
-    // 9.
     COLOUR text_colour = background_style.fg_colour;
     message_label = header_grid->add_coloured_label(0, 0, "", &text_colour, &COLOUR_INVISIBLE, WM_SCRIPT_LEFT_JUSTIFY);
     location_label = header_grid->add_coloured_label(1, 0, "Location:", &text_colour, &COLOUR_INVISIBLE, 0);
@@ -194,31 +198,75 @@ void WM_FILE_SELECT::layout(INT_S16, INT_S16, WM_STYLE_SET* a, WM_STYLE_SET* b, 
         label->border_left_gap = label->border_right_gap = label->border_top_gap = label->border_bottom_gap = 0;
     }
     header_grid->set_cell(2, 0, location_menu);
+    return rh;
+}
 
-    // 10. The name field, 2g above the buttons.
-    name_field = new WM_TEXT_EDIT(0, 0, s16(wc - 2 * g), FILE_SELECT_NAME_LENGTH, "", c, file_select_event,
+void WM_FILE_SELECT::layout(const WM_FILE_SELECT_SETTINGS& s) {
+    WM_STYLE_SET* c = s.name_style;
+    WM_STYLE_SET* d = s.entry_cell_style;
+    WM_STYLE_SET* e = s.scrollbar_style;
+    const char* accept_caption = s.accept_caption;
+    const char* cancel_caption = s.cancel_caption;
+    const char* new_folder_caption = s.new_folder_caption;
+    fit_to_screen();
+    event_callback = s.callback;
+    event_id = s.id;
+    my_computer_text.set("My Computer");
+    new_folder_title.set("New Folder");
+    new_folder_prompt.set("Enter new folder name");
+    entry_style.copy(*c);
+    if (!accept_caption) accept_caption = "OK";
+    if (!cancel_caption) cancel_caption = "Cancel";
+    if (!new_folder_caption) new_folder_caption = "New Folder";
+    load_icons();
+
+    const INT_S16 wc = narrow16(width - background_style.border_left_gap - background_style.border_right_gap -
+                                background_style.cell_left_gap - background_style.cell_right_gap);
+    const INT_S16 hc =
+        narrow16(height - content_top() - background_style.border_bottom_gap - background_style.cell_bottom_gap);
+
+    // The button row: g, "New Folder" ... cancel, g, accept, g.
+    new_folder_button = new WM_BUTTON(0, 0, -1, -1, &button_style, new_folder_caption, nullptr, file_select_event,
+                                      FILE_SELECT_NEW_FOLDER, this, 2);
+    const INT_S16 g = narrow16(new_folder_button->height / 2);
+    const INT_S16 yb = narrow16(hc - 2 * g);
+    new_folder_button->move_to(g, yb);
+    new_folder_button->focusable = 1;
+    ok_button = new WM_BUTTON(0, 0, -1, -1, &button_style, accept_caption, nullptr, file_select_event,
+                              FILE_SELECT_ACCEPT, this, 2);
+    ok_button->move_to(narrow16(wc - ok_button->width - g), yb);
+    ok_button->focusable = 1;
+    cancel_button = new WM_BUTTON(0, 0, -1, -1, &button_style, cancel_caption, nullptr, file_select_event,
+                                  FILE_SELECT_CANCEL, this, 2);
+    cancel_button->move_to(narrow16(wc - 2 * g - cancel_button->width - ok_button->width), yb);
+    cancel_button->focusable = 1;
+
+    const INT_S16 rh = add_header_grid(s, wc, g);
+
+    // The name field, 2g above the buttons.
+    name_field = new WM_TEXT_EDIT(0, 0, narrow16(wc - 2 * g), FILE_SELECT_NAME_LENGTH, "", c, file_select_event,
                                   FILE_SELECT_NAME, this);
-    name_field->move_to(g, s16(yb - 2 * g - name_field->height));
+    name_field->move_to(g, narrow16(yb - 2 * g - name_field->height));
     name_field->notify_changes = 1;
     add_child(name_field, true);
 
-    // 11. The entry grid between the header and the name field.
+    // The entry grid between the header and the name field.
     entry_grid = new WM_GRID(d->visible != 0);
     static const INT_S16 entry_widths[4] = {1, 5, 1, 3};
-    entry_grid->setup(g, s16(rh + 2 * g), s16(wc - g), s16(yb - 3 * g - name_field->height), 4, entry_widths, d, e);
+    entry_grid->setup(g, narrow16(rh + 2 * g), narrow16(wc - g), narrow16(yb - 3 * g - name_field->height), 4,
+                      entry_widths, d, e);
     entry_grid->rows_per_view = 0;
     INT_S16 row_h = std::max({file_select_file_icon.height, file_select_parent_icon.height,
                               file_select_folder_icon.height,
                               std::max(rh, file_select_drive_icons[FILE_SELECT_DRIVE_KINDS - 1].height)});
     if (row_h == 0) row_h = grid_row_height(d, nullptr);
-    entry_grid->row_height = std::max<INT_S16>(1, s16(row_h - d->y_spacing));
+    entry_grid->row_height = std::max<INT_S16>(1, narrow16(row_h - d->y_spacing));
     if (entry_grid->row_height > 1) entry_grid->line_step = entry_grid->row_height / 2;
     add_child(entry_grid, true);
     add_child(ok_button, true);
     add_child(cancel_button, true);
     add_child(new_folder_button, true);
 
-    // 12.
     kind_mask |= WM_KIND_FILE_SELECT;
     if (create_hook) create_hook(this, create_hook_arg);
 }

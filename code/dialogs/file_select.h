@@ -56,6 +56,36 @@ extern IMAGE file_select_parent_icon;
 extern IMAGE file_select_file_icon;
 extern IMAGE file_select_folder_icon;
 
+// The chooser's construction values; null captions = "OK", "Cancel" and
+// "New Folder".
+struct WM_FILE_SELECT_SETTINGS {
+    // -1 = centred.
+    INT_S16 x = -1;
+    INT_S16 y = -1;
+    // -1 = 500 by 350.
+    INT_S16 width = -1;
+    INT_S16 height = -1;
+    // a: the location button.
+    WM_STYLE_SET* location_button_style = nullptr;
+    // b: the location menu's items.
+    WM_STYLE_SET* location_item_style = nullptr;
+    // c: the name field.
+    WM_STYLE_SET* name_style = nullptr;
+    // d: the entry grid's cells; its visible byte shows the grid.
+    WM_STYLE_SET* entry_cell_style = nullptr;
+    // e: the entry grid's scroll bar.
+    WM_STYLE_SET* scrollbar_style = nullptr;
+    bool visible = true;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST id = 0;
+    const char* accept_caption = nullptr;
+    const char* cancel_caption = nullptr;
+    const char* new_folder_caption = nullptr;
+    // f, g: the location menu's background and alternate items; may be null.
+    WM_STYLE_SET* menu_background_style = nullptr;
+    WM_STYLE_SET* menu_alternative_style = nullptr;
+};
+
 class WM_FILE_SELECT : public WM_DIALOG {
 public:
     INT_U8 mode = FILE_SELECT_NONE;
@@ -103,6 +133,8 @@ public:
                    WM_STYLE_SET* d, WM_STYLE_SET* e, bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id,
                    const char* accept_caption, const char* cancel_caption, const char* new_folder_caption,
                    WM_STYLE_SET* f, WM_STYLE_SET* g);
+    // The styles a to e must be given.
+    explicit WM_FILE_SELECT(const WM_FILE_SELECT_SETTINGS& settings);
     // 500 x 350 with styles made from the dialog's button style.
     WM_FILE_SELECT(INT_S16 x, INT_S16 y, bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id,
                    const char* accept_caption, const char* cancel_caption, const char* new_folder_caption);
@@ -145,9 +177,9 @@ public:
     void set_row_selected(INT_S16 row, bool on);
 
 private:
-    void layout(INT_S16 x, INT_S16 y, WM_STYLE_SET* a, WM_STYLE_SET* b, WM_STYLE_SET* c, WM_STYLE_SET* d,
-                WM_STYLE_SET* e, WM_EVENT_CALLBACK callback, PTR_INT_CAST id, const char* accept_caption,
-                const char* cancel_caption, const char* new_folder_caption, WM_STYLE_SET* f, WM_STYLE_SET* g);
+    void layout(const WM_FILE_SELECT_SETTINGS& settings);
+    void fit_to_screen();
+    INT_S16 add_header_grid(const WM_FILE_SELECT_SETTINGS& settings, INT_S16 content_width, INT_S16 gap);
     void empty_location_menu();
     void add_menu_item(const char* caption, INT_S32 levels);
     void add_entry(const FILE_SELECT_ENTRY& entry, bool is_folder);

@@ -5,6 +5,7 @@
 #include "controls/grid.h"
 #include "controls/script.h"
 #include "dialogs/dialog_result.h"
+#include "foundation/owned_text.h"
 #include "wm/wm_platform.h"
 
 #include <algorithm>
@@ -60,22 +61,19 @@ INT_S16 WM_FLAGS_SELECT::background_gaps() const {
 
 void WM_FLAGS_SELECT::build(WM_EVENT_CALLBACK callback, PTR_INT_CAST id, WM_STYLE_SET* check_style,
                             WM_STYLE_SET* scroll_style) {
-    // 1.
     flags = 0;
     grid = nullptr;
     names = nullptr;
     name_count = names_copied = 0;
     has_check_box_style = check_style ? 1 : 0;
     if (check_style) check_box_style.copy(*check_style);
-    // 2.
     event_callback = callback;
     event_id = id;
-    // 3.
     const INT_S16 iw = static_cast<INT_S16>(width - background_gaps());
     const INT_S16 bh = button_height(), bw = button_width();
     const INT_S16 ch = static_cast<INT_S16>(height - content_top() - background_style.border_bottom_gap);
     const INT_S16 by = static_cast<INT_S16>(ch - background_style.cell_bottom_gap - 11 - bh);
-    // 4., 5. Fire on release.
+    // Fire on release.
     const INT_S16 ok_x = static_cast<INT_S16>((iw - 2 * bw) / 3);
     ok_button = new WM_BUTTON(ok_x, by, static_cast<INT_S16>(ok_x + bw), static_cast<INT_S16>(by + bh), &button_style,
                               "OK", nullptr, flags_select_event, FLAGS_SELECT_OK, this, WM_BUTTON_NOTIFY_RELEASE);
@@ -85,13 +83,11 @@ void WM_FLAGS_SELECT::build(WM_EVENT_CALLBACK callback, PTR_INT_CAST id, WM_STYL
                                   &button_style, "Cancel", nullptr, flags_select_event, FLAGS_SELECT_CANCEL, this,
                                   WM_BUTTON_NOTIFY_RELEASE);
     add_child(cancel_button, true);
-    // 6.
     grid = new WM_GRID(true);
     const COLOUR none = COLOUR_INVISIBLE;
     setup_flags_grid(grid, static_cast<INT_S16>(iw - 11), static_cast<INT_S16>(by - 10), &none);
     if (scroll_style) grid->scrollbar_style.copy(*scroll_style);
     add_child(grid, true);
-    // 7., 8.
     layout();
     set_kind(WM_KIND_FLAGS_SELECT);
 }
@@ -116,7 +112,7 @@ void setup_flags_grid(WM_GRID* grid, INT_S16 x2, INT_S16 y2, const COLOUR* backg
 
 void WM_FLAGS_SELECT::free_names() {
     if (names) {
-        for (INT_S16 i = 0; i < name_count; ++i) free(names[i]);
+        for (INT_S16 i = 0; i < name_count; ++i) text_free(names[i]);
         free(names);
         names = nullptr;
     }
@@ -124,29 +120,22 @@ void WM_FLAGS_SELECT::free_names() {
 }
 
 void WM_FLAGS_SELECT::set_flags(INT_U64 mask, const char* const* flag_names, INT_S16 count) {
-    // 1.
     free_names();
-    // 2.
     count = std::max<INT_S16>(0, std::min<INT_S16>(count, FLAGS_SELECT_MAX));
     flags = mask;
     name_count = count;
     names_copied = 0;
-    // 3.
     if (count > 0 && flag_names) {
         names = static_cast<char**>(calloc(static_cast<size_t>(count), sizeof(char*)));
         if (!names) name_count = 0;
         for (INT_S16 i = 0; names && i < count; ++i) {
             if (!flag_names[i]) continue;
-            const size_t n = strlen(flag_names[i]) + 1;
-            names[i] = static_cast<char*>(malloc(n));
-            if (!names[i]) continue;
-            memcpy(names[i], flag_names[i], n);
-            ++names_copied;
+            names[i] = text_copy(flag_names[i]);
+            if (names[i]) ++names_copied;
         }
     } else {
         name_count = 0;
     }
-    // 4.
     layout();
 }
 
@@ -164,9 +153,8 @@ void WM_FLAGS_SELECT::refresh_box(INT_S16 flag, INT_S16 row) {
 void WM_FLAGS_SELECT::layout() {
     if (!grid) return;
     const WM_STYLE_SET& cells = grid->cell_style;
-    // 1. The widest check box, from nothing: the dialog fits its contents.
+    // The widest check box, from nothing: the dialog fits its contents.
     INT_S16 widest = 0, row = 0, pitch = 0;
-    // 2.
     for (INT_S16 i = 0; names && i < name_count; ++i) {
         if (!names[i]) continue;
         WM_CHECK_BOX* box;
@@ -188,11 +176,8 @@ void WM_FLAGS_SELECT::layout() {
         grid->set_cell(0, row, box);
         ++row;
     }
-    // 3.
     if (names_copied > FLAGS_SELECT_ROWS_SHOWN) widest = static_cast<INT_S16>(widest + cells.grid_scrollbar_width);
-    // 4.
     const INT_S16 shown = std::min(names_copied, FLAGS_SELECT_ROWS_SHOWN);
-    // 5.
     const INT_S16 gaps = background_gaps();
     const INT_S16 grid_gaps_x = static_cast<INT_S16>(cells.border_left_gap + cells.border_right_gap);
     const INT_S16 grid_gaps_y = static_cast<INT_S16>(cells.border_top_gap + cells.border_bottom_gap);
@@ -200,26 +185,22 @@ void WM_FLAGS_SELECT::layout() {
     const INT_S16 title_width = static_cast<INT_S16>(text_width_in(title_style, get_title()) +
                                                      gap_of(title_style, title_style.border_left_gap) +
                                                      gap_of(title_style, title_style.border_right_gap) + gaps);
-    // 6. Never narrower than the two buttons with three gaps of 10 between
+    // Never narrower than the two buttons with three gaps of 10 between
     // them and the edges: short names would make them overlap.
     const INT_S16 buttons_width = static_cast<INT_S16>(gaps + 2 * button_width() + 30);
     const INT_S16 new_width = std::max({content_width, title_width, buttons_width});
     const INT_S16 grid_width = content_width >= title_width ? static_cast<INT_S16>(widest + grid_gaps_x)
                                                             : static_cast<INT_S16>(title_width - gaps - 20);
-    // 7.
     const INT_S16 new_height =
         static_cast<INT_S16>(content_top() + background_style.border_bottom_gap + background_style.cell_bottom_gap +
                              29 + grid_gaps_y + shown * pitch + button_height());
-    // 8.
     if (new_width == width && new_height == height) return;
-    // 9.
     resize(new_width, new_height, false);
     const INT_S16 window = wm_window_of_position(x, y);
     move_to(static_cast<INT_S16>((wm_get_screen_width(window) - new_width) / 2),
             static_cast<INT_S16>((wm_get_screen_height(window) - new_height) / 2));
-    // 10.
     place_buttons();
-    // 11. Rows beyond the tenth scroll.
+    // Rows beyond the tenth scroll.
     grid->resize(grid_width, static_cast<INT_S16>(std::max(20, shown * pitch + grid_gaps_y)), true);
 }
 

@@ -17,6 +17,11 @@
 class WM_BUTTON;
 class WM_TEXT_EDIT;
 
+// The constructor's values are the request a text edit fills; the
+// constructor reads every field but password, which make_keyboard_dialog
+// applies.
+using WM_KEYBOARD_DIALOG_SETTINGS = KEYBOARD_DIALOG_REQUEST;
+
 class WM_KEYBOARD_DIALOG : public WM_DIALOG {
 public:
     // Children of the content area.
@@ -34,6 +39,7 @@ public:
                        WM_STYLE_SET* background_style, WM_STYLE_SET* title_style, WM_STYLE_SET* button_style,
                        const KEYBOARD_LAYOUT* layout, INT_U8 notify, INT_U8 close_removes, INT_U8 slide_press,
                        INT_U8 key_preview);
+    explicit WM_KEYBOARD_DIALOG(const WM_KEYBOARD_DIALOG_SETTINGS& settings);
     // Tells the text edits, so none keeps a pointer to a deleted dialog.
     ~WM_KEYBOARD_DIALOG() override;
 

@@ -75,14 +75,32 @@ void right_align(const char* text, char out[NUMPAD_ENTRY_LENGTH + 1]) {
 WM_NUMPAD::WM_NUMPAD(INT_S16 at_x, INT_S16 at_y, PARAMETER* value, const char* prompt, WM_EVENT_CALLBACK callback,
                      PTR_INT_CAST id, const COLOUR* a, const COLOUR* b, const COLOUR* c, const COLOUR* d,
                      const COLOUR* e, bool is_visible)
-    : WM_DIALOG(at_x, at_y, static_cast<INT_S16>(4 * (default_glyph_width() + measure("Cancel")) + 20),
-                static_cast<INT_S16>(10 * default_glyph_height() + 110), "Numeric Keypad", a, d, b, c, a, &INVISIBLE, e,
-                &INVISIBLE, is_visible ? 1 : 0, nullptr) {
+    : WM_NUMPAD([&] {
+          WM_NUMPAD_SETTINGS s;
+          s.x = at_x;
+          s.y = at_y;
+          s.value = value;
+          s.prompt = prompt;
+          s.callback = callback;
+          s.event_id = id;
+          s.a = a;
+          s.b = b;
+          s.c = c;
+          s.d = d;
+          s.e = e;
+          s.visible = is_visible;
+          return s;
+      }()) {}
+
+WM_NUMPAD::WM_NUMPAD(const WM_NUMPAD_SETTINGS& s)
+    : WM_DIALOG(s.x, s.y, static_cast<INT_S16>(4 * (default_glyph_width() + measure("Cancel")) + 20),
+                static_cast<INT_S16>(10 * default_glyph_height() + 110), "Numeric Keypad", s.a, s.d, s.b, s.c, s.a,
+                &INVISIBLE, s.e, &INVISIBLE, s.visible ? 1 : 0, nullptr) {
     const INT_S16 gh = glyph_height();
     const INT_S16 P = column_width();
-    const COLOUR values_background = a ? *a : COLOUR_INVISIBLE;
+    const COLOUR values_background = s.a ? *s.a : COLOUR_INVISIBLE;
 
-    // 2. The labels: sized to their text, default font, no border gaps.
+    // The labels: sized to their text, default font, no border gaps.
     auto label = [this](INT_S16 lx, INT_S16 ly, const char* text, COLOUR fg, COLOUR bg) {
         WM_SCRIPT* l = new WM_SCRIPT(lx, ly, -1, -1, text, 255, -1, -1, &fg, &bg, 0, 0, 0, 0, -1, -1);
         add_child(l, true);
@@ -90,7 +108,7 @@ WM_NUMPAD::WM_NUMPAD(INT_S16 at_x, INT_S16 at_y, PARAMETER* value, const char* p
     };
     const COLOUR text = background_style.fg_colour, body = background_style.bg_colour;
     const COLOUR caption = button_style.highlight_colour;
-    label(10, 10, prompt ? prompt : "", text, body);
+    label(10, 10, s.prompt ? s.prompt : "", text, body);
     label(20, static_cast<INT_S16>(gh + 10), "Upper Limit", caption, body);
     label(20, static_cast<INT_S16>(2 * gh + 10), "Lower Limit", caption, body);
     label(20, static_cast<INT_S16>(3 * gh + 10), "Current Value", caption, body);
@@ -98,7 +116,7 @@ WM_NUMPAD::WM_NUMPAD(INT_S16 at_x, INT_S16 at_y, PARAMETER* value, const char* p
     lower_label = label(static_cast<INT_S16>(4 * P), static_cast<INT_S16>(2 * gh + 10), "", text, values_background);
     entry_label = label(static_cast<INT_S16>(4 * P), static_cast<INT_S16>(3 * gh + 10), "", text, values_background);
 
-    // 3. The keys, by (caption, code, column, row).
+    // The keys, by (caption, code, column, row).
     struct KEY {
         const char* caption;
         INT_S32 code;
@@ -119,11 +137,10 @@ WM_NUMPAD::WM_NUMPAD(INT_S16 at_x, INT_S16 at_y, PARAMETER* value, const char* p
                 &face, &key_text, k.caption, k.code);
     }
 
-    // 4.
-    if (!is_visible) bind(value);
+    if (!s.visible) bind(s.value);
     ready = 0;
-    event_callback = callback;
-    event_id = id;
+    event_callback = s.callback;
+    event_id = s.event_id;
     set_kind(WM_KIND_NUMPAD);
     shown_int = 0;
     shown_double = 0.0;
@@ -201,9 +218,8 @@ void WM_NUMPAD::show_entry() {
 }
 
 void WM_NUMPAD::draw_content() {
-    // 1.
     if (!bound_value) return;
-    // 2. The first draw after showing loads the value and the limits.
+    // The first draw after showing loads the value and the limits.
     if (!ready) {
         ready = 1;
         char text[15];
@@ -220,7 +236,6 @@ void WM_NUMPAD::draw_content() {
     } else {
         place_value(entry_label, 3);
     }
-    // 3.
     WM_DIALOG::draw_content();
     const INT_S16 gh = glyph_height(), P = column_width();
     const COLOUR base = background_style.bg_colour;
@@ -331,7 +346,6 @@ int WM_NUMPAD::key_event(WM_SCREEN_OBJECT*, PTR_INT_CAST code_word, void* user) 
         if (code >= '0' && code <= '9') add_char(static_cast<char>(code));
         break;
     }
-    // 3.
     pad->place_value(pad->entry_label, 3);
     if (unchanged != pad->entry()) pad->show_entry();
     return result;
@@ -357,18 +371,17 @@ void WM_NUMPAD::check_value() {
 
 int WM_NUMPAD::process_input() {
     KEYBOARD keyboard;
-    // 1.
     if (!visible) {
         ready = 0;
         check_value();
         return WM_DIALOG::process_input();
     }
-    // 2. Typed characters that have a key.
+    // Typed characters that have a key.
     const INT_U8 typed = keyboard.get_char();
     INT_S32 code = -1;
     if ((typed >= '0' && typed <= '9') || typed == 10 || typed == '.' || typed == '-')
         code = typed;
-    // 3. Keys that are held rather than typed.
+    // Keys that are held rather than typed.
     else if (keyboard.is_key_down(0x20))
         code = NUMPAD_CANCEL;
     else if (keyboard.is_key_down(0x2E))
@@ -381,7 +394,6 @@ int WM_NUMPAD::process_input() {
             hide(false, false);
         return result;
     }
-    // 4.
     check_value();
     return WM_DIALOG::process_input();
 }

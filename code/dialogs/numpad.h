@@ -31,6 +31,25 @@ enum NUMPAD_KEY_CODE : INT_S32 {
     NUMPAD_POINT = 46,
 };
 
+// The keypad's construction values.
+struct WM_NUMPAD_SETTINGS {
+    // -1 = centred.
+    INT_S16 x = -1;
+    INT_S16 y = -1;
+    PARAMETER* value = nullptr;
+    const char* prompt = nullptr;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST event_id = 0;
+    // A the background and key faces, B then C the title, D the
+    // background's text, E the button highlight (the limit captions).
+    const COLOUR* a = nullptr;
+    const COLOUR* b = nullptr;
+    const COLOUR* c = nullptr;
+    const COLOUR* d = nullptr;
+    const COLOUR* e = nullptr;
+    bool visible = true;
+};
+
 class WM_NUMPAD : public WM_DIALOG {
 public:
     // Drawn since last shown; keys are ignored while 0.
@@ -54,6 +73,7 @@ public:
     WM_NUMPAD(INT_S16 x, INT_S16 y, PARAMETER* value, const char* prompt, WM_EVENT_CALLBACK callback,
               PTR_INT_CAST event_id, const COLOUR* a, const COLOUR* b, const COLOUR* c, const COLOUR* d,
               const COLOUR* e, bool visible);
+    explicit WM_NUMPAD(const WM_NUMPAD_SETTINGS& settings);
     ~WM_NUMPAD() override;
 
     int process_input() override;

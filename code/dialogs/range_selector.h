@@ -31,6 +31,65 @@ enum RANGE_SELECTOR_CELL : INT_S16 {
     RANGE_CELL_LAST = 4,
 };
 
+enum WM_RANGE_SELECTOR_FORM : INT_U8 {
+    // Each cell with its own style; buttons fire on release.
+    RANGE_SELECTOR_STYLED,
+    // Every cell in one text and background colour; buttons fire on press.
+    RANGE_SELECTOR_COLOURED,
+};
+
+// The construction values of both forms; each form reads the fields its
+// positional constructor takes.
+struct WM_RANGE_SELECTOR_SETTINGS {
+    WM_RANGE_SELECTOR_FORM form = RANGE_SELECTOR_STYLED;
+    // Inclusive, absolute corners.
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = 0;
+    INT_S16 y2 = 0;
+    PARAMETER* value = nullptr;
+    WM_STYLE_SET* first_style = nullptr;
+    WM_STYLE_SET* less_style = nullptr;
+    WM_STYLE_SET* label_style = nullptr;
+    WM_STYLE_SET* more_style = nullptr;
+    WM_STYLE_SET* last_style = nullptr;
+    const COLOUR* text = nullptr;
+    const COLOUR* background = nullptr;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST event_id = 0;
+    void* user_data = nullptr;
+    // Five relative column widths; null = 1, 1, 5, 1, 1.
+    const INT_S16* widths = nullptr;
+};
+
+// setup_grid's values; the defaults are those the styled selector uses.
+struct WM_RANGE_SELECTOR_GRID_SETTINGS {
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = 0;
+    INT_S16 y2 = 0;
+    INT_S16 columns = 5;
+    const INT_S16* widths = nullptr;
+    INT_S16 fit_rows = 1;
+    // Null = invisible.
+    const COLOUR* background = nullptr;
+    INT_U32 style_bits = 0;
+    INT_S16 slider_width = 25;
+    INT_U8 font_id = 255;
+    INT_S16 font_width = -1;
+    INT_S16 font_height = -1;
+    INT_S16 border_left = -1;
+    INT_S16 border_right = -1;
+    INT_S16 border_top = -1;
+    INT_S16 border_bottom = -1;
+    INT_S16 cell_left = -1;
+    INT_S16 cell_right = -1;
+    INT_S16 cell_top = -1;
+    INT_S16 cell_bottom = -1;
+    INT_S16 x_spacing = 1;
+    INT_S16 y_spacing = 1;
+};
+
 class WM_RANGE_SELECTOR : public WM_SCREEN_OBJECT {
 public:
     // Not owned.
@@ -53,6 +112,7 @@ public:
     WM_RANGE_SELECTOR(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, PARAMETER* value, const COLOUR* text,
                       const COLOUR* background, WM_EVENT_CALLBACK callback, PTR_INT_CAST event_id, void* user_data,
                       const INT_S16* widths);
+    explicit WM_RANGE_SELECTOR(const WM_RANGE_SELECTOR_SETTINGS& settings);
     ~WM_RANGE_SELECTOR() override;
 
     int process_input() override;
@@ -67,6 +127,7 @@ public:
                            INT_S16 border_left, INT_S16 border_right, INT_S16 border_top, INT_S16 border_bottom,
                            INT_S16 cell_left, INT_S16 cell_right, INT_S16 cell_top, INT_S16 cell_bottom,
                            INT_S16 x_spacing, INT_S16 y_spacing);
+    static void setup_grid(WM_GRID* grid, const WM_RANGE_SELECTOR_GRID_SETTINGS& settings);
     void update_buttons();
     void update_label();
     // Replaces the format with a copy (null = the default) and shows it.

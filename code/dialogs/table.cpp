@@ -12,6 +12,7 @@
 #include "dialogs/range_selector.h"
 #include "dialogs/text_edit_dialog.h"
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "wm/object_list.h"
 
 #include <algorithm>
@@ -103,100 +104,151 @@ INT_S16 table_height_below_header(INT_S16 height, const WM_STYLE_SET* a, const W
 }
 
 WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 page_count, INT_S16 rows,
-                   INT_S16 columns_given, const TABLE_COLUMN* list, const char* const* filter_names,
-                   INT_S16 names, TABLE_REFRESH_CALLBACK refresh, void* refresh_data, INT_U8 flags,
-                   WM_STYLE_SET* menu_button_style, WM_STYLE_SET* menu_item_style, WM_STYLE_SET* label_style,
-                   WM_STYLE_SET* const pager_styles[5], WM_STYLE_SET* grid_cell_style, WM_STYLE_SET* header,
-                   WM_STYLE_SET* negative_sort_header, WM_STYLE_SET* positive_sort_header,
-                   WM_STYLE_SET* grid_scrollbar_style, WM_STYLE_SET* menu_background_style,
-                   WM_STYLE_SET* menu_alternative_item_style, WM_STYLE_SET* chooser_check_box_style,
-                   WM_STYLE_SET* chooser_grid, WM_STYLE_SET* columns_menu_button_style,
-                   WM_STYLE_SET* filters_menu_button_style, WM_STYLE_SET* search_button_style, INT_S16 gap_size,
-                   INT_S16 pager_span, const char* pager_column_widths, INT_S16 search_span, INT_U8 rebuild_now)
-    : WM_SCREEN_OBJECT(true, nullptr, 0, nullptr) {
-    // 2., 3.
-    page.set_int(PARAMETER_MAXIMUM, std::max<INT_S32>(page_count, 1));
+                   INT_S16 columns_given, const TABLE_COLUMN* list, const char* const* filter_names, INT_S16 names,
+                   TABLE_REFRESH_CALLBACK refresh, void* refresh_data, INT_U8 flags, WM_STYLE_SET* menu_button_style,
+                   WM_STYLE_SET* menu_item_style, WM_STYLE_SET* label_style, WM_STYLE_SET* const pager_styles[5],
+                   WM_STYLE_SET* grid_cell_style, WM_STYLE_SET* header, WM_STYLE_SET* negative_sort_header,
+                   WM_STYLE_SET* positive_sort_header, WM_STYLE_SET* grid_scrollbar_style,
+                   WM_STYLE_SET* menu_background_style, WM_STYLE_SET* menu_alternative_item_style,
+                   WM_STYLE_SET* chooser_check_box_style, WM_STYLE_SET* chooser_grid,
+                   WM_STYLE_SET* columns_menu_button_style, WM_STYLE_SET* filters_menu_button_style,
+                   WM_STYLE_SET* search_button_style, INT_S16 gap_size, INT_S16 pager_span,
+                   const char* pager_column_widths, INT_S16 search_span, INT_U8 rebuild_now)
+    : WM_TABLE([&] {
+          WM_TABLE_SETTINGS s;
+          s.x1 = x1;
+          s.y1 = y1;
+          s.x2 = x2;
+          s.y2 = y2;
+          s.page_count = page_count;
+          s.rows_per_page = rows;
+          s.column_count = columns_given;
+          s.columns = list;
+          s.filter_names = filter_names;
+          s.filter_count = names;
+          s.refresh = refresh;
+          s.refresh_user = refresh_data;
+          s.flags = flags;
+          s.menu_button_style = menu_button_style;
+          s.menu_item_style = menu_item_style;
+          s.label_style = label_style;
+          if (pager_styles)
+              for (int i = 0; i < 5; ++i) s.pager_styles[i] = pager_styles[i];
+          s.grid_cell_style = grid_cell_style;
+          s.header = header;
+          s.negative_sort_header = negative_sort_header;
+          s.positive_sort_header = positive_sort_header;
+          s.grid_scrollbar_style = grid_scrollbar_style;
+          s.menu_background_style = menu_background_style;
+          s.menu_alternative_item_style = menu_alternative_item_style;
+          s.chooser_check_box_style = chooser_check_box_style;
+          s.chooser_grid = chooser_grid;
+          s.columns_menu_button_style = columns_menu_button_style;
+          s.filters_menu_button_style = filters_menu_button_style;
+          s.search_button_style = search_button_style;
+          s.gap = gap_size;
+          s.pager_width = pager_span;
+          s.pager_column_widths = pager_column_widths;
+          s.search_width = search_span;
+          s.rebuild_now = rebuild_now;
+          return s;
+      }()) {}
+
+WM_TABLE::WM_TABLE(const WM_TABLE_SETTINGS& s) : WM_SCREEN_OBJECT(true, nullptr, 0, nullptr) {
+    page.set_int(PARAMETER_MAXIMUM, std::max<INT_S32>(s.page_count, 1));
     page.set_int(PARAMETER_VALUE, 1);
-    gap = gap_size;
-    pager_width = pager_span;
-    search_width = search_span;
-    width = static_cast<INT_S16>(x2 - x1 + 1);
-    height = static_cast<INT_S16>(y2 - y1 + 1);
-    refresh_callback = refresh;
-    refresh_user = refresh_data;
-    column_count = static_cast<INT_S16>(std::min<INT_S32>(std::max<INT_S16>(columns_given, 0), TABLE_MAX_COLUMNS));
-    if (!list) column_count = 0;
-    rows_per_page = rows;
-    // 4.
-    if (header) header_style.copy(*header);
-    if (negative_sort_header) negative_sort_style.copy(*negative_sort_header);
-    if (positive_sort_header) positive_sort_style.copy(*positive_sort_header);
-    chooser_check_style = chooser_check_box_style;
-    chooser_grid_style = chooser_grid;
-    filter_caption = flags & TABLE_FILTER_CAPTION;
-    build(x1, y1, x2, y2, page_count, list, filter_names, names, flags, menu_button_style, menu_item_style,
-          label_style, pager_styles, grid_cell_style, grid_scrollbar_style, menu_background_style,
-          menu_alternative_item_style, columns_menu_button_style, filters_menu_button_style, search_button_style,
-          pager_column_widths);
+    gap = s.gap;
+    pager_width = s.pager_width;
+    search_width = s.search_width;
+    width = static_cast<INT_S16>(s.x2 - s.x1 + 1);
+    height = static_cast<INT_S16>(s.y2 - s.y1 + 1);
+    refresh_callback = s.refresh;
+    refresh_user = s.refresh_user;
+    column_count = static_cast<INT_S16>(std::min<INT_S32>(std::max<INT_S16>(s.column_count, 0), TABLE_MAX_COLUMNS));
+    if (!s.columns) column_count = 0;
+    rows_per_page = s.rows_per_page;
+    if (s.header) header_style.copy(*s.header);
+    if (s.negative_sort_header) negative_sort_style.copy(*s.negative_sort_header);
+    if (s.positive_sort_header) positive_sort_style.copy(*s.positive_sort_header);
+    chooser_check_style = s.chooser_check_box_style;
+    chooser_grid_style = s.chooser_grid;
+    filter_caption = s.flags & TABLE_FILTER_CAPTION;
+    build(s);
     // The table stands where its rectangle says; its children were placed
     // there already.
-    x = x1;
-    y = y1;
-    // 18.
-    if (rebuild_now) table_rebuild(this);
+    x = s.x1;
+    y = s.y1;
+    if (s.rebuild_now) table_rebuild(this);
 }
 
-void WM_TABLE::build(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16, const TABLE_COLUMN* list,
-                     const char* const* filter_names, INT_S16 names, INT_U8 flags, WM_STYLE_SET* menu_button_style,
-                     WM_STYLE_SET* menu_item_style, WM_STYLE_SET* label_style, WM_STYLE_SET* const pager_styles[5],
-                     WM_STYLE_SET* grid_cell_style, WM_STYLE_SET* grid_scrollbar_style,
-                     WM_STYLE_SET* menu_background_style, WM_STYLE_SET* menu_alternative_item_style,
-                     WM_STYLE_SET* columns_menu_button_style, WM_STYLE_SET* filters_menu_button_style,
-                     WM_STYLE_SET* search_button_style, const char* pager_column_widths) {
-    // 5.
-    if (!columns_menu_button_style) columns_menu_button_style = menu_button_style;
-    if (!filters_menu_button_style) filters_menu_button_style = menu_button_style;
-    if (!search_button_style) search_button_style = label_style;
+struct WM_TABLE::HEADER_BUILD {
+    // The label style, or a default set to measure with.
     WM_STYLE_SET plain;
-    const WM_STYLE_SET& label = label_style ? *label_style : plain;
+    const WM_STYLE_SET* label = nullptr;
+    // The widest "Current Filter: " label and the filter name it shows.
+    INT_S32 widest_label = 0;
+    const char* longest_filter = nullptr;
+    // From x1 to the next widget's left edge.
+    INT_S32 x_offset = 0;
+};
 
-    // 6.
+void WM_TABLE::build(const WM_TABLE_SETTINGS& given) {
+    WM_TABLE_SETTINGS s = given;
+    if (!s.columns_menu_button_style) s.columns_menu_button_style = s.menu_button_style;
+    if (!s.filters_menu_button_style) s.filters_menu_button_style = s.menu_button_style;
+    if (!s.search_button_style) s.search_button_style = s.label_style;
+    HEADER_BUILD header;
+    header.label = s.label_style ? s.label_style : &header.plain;
+    header.longest_filter = table_text_filters.c_str();
+
+    load_active_mark();
+    copy_filters(s.filter_names, s.filter_count, header);
+    // A table without columns has nothing to show: no widgets, no grid.
+    if (!copy_columns(s.columns)) return;
+    add_pager(s);
+    add_columns_menu(s, header);
+    add_filters_menu(s, header);
+    add_filter_label(s, header);
+    match_header_heights();
+    add_search_button(s, header);
+    set_header_free_area(s, header);
+    add_grid(s);
+}
+
+void WM_TABLE::load_active_mark() {
     FOLDER icons;
     if (icons.set("$ICONDATA") && !active_mark.load(&icons, "menu_item_active", -1, -1)) active_mark.init(-1, -1);
+}
 
-    // 7.
-    INT_S32 widest_label = 0;
-    const char* longest_filter = table_text_filters.c_str();
-    if (names > 0 && filter_names) {
-        filters = new (std::nothrow) char*[names];
-        if (filters) {
-            filter_count = names;
-            for (INT_S16 i = 0; i < names; ++i) {
-                filters[i] = nullptr;
-                if (!filter_names[i]) continue;
-                const size_t n = strlen(filter_names[i]) + 1;
-                filters[i] = new (std::nothrow) char[n];
-                if (!filters[i]) continue;
-                memcpy(filters[i], filter_names[i], n);
-                const INT_S32 w = style_text_width(label, table_text_current_filter.c_str()) +
-                                  border_width(label) + style_text_width(label, filters[i]);
-                if (w > widest_label) {
-                    widest_label = w;
-                    longest_filter = filters[i];
-                }
-            }
+void WM_TABLE::copy_filters(const char* const* filter_names, INT_S16 names, HEADER_BUILD& header) {
+    if (names <= 0 || !filter_names) return;
+    filters = new (std::nothrow) char*[names];
+    if (!filters) return;
+    filter_count = names;
+    const WM_STYLE_SET& label = *header.label;
+    for (INT_S16 i = 0; i < names; ++i) {
+        filters[i] = nullptr;
+        if (!filter_names[i]) continue;
+        filters[i] = text_copy(filter_names[i]);
+        if (!filters[i]) continue;
+        const INT_S32 w = style_text_width(label, table_text_current_filter.c_str()) + border_width(label) +
+                          style_text_width(label, filters[i]);
+        if (w > header.widest_label) {
+            header.widest_label = w;
+            header.longest_filter = filters[i];
         }
     }
+}
 
-    // 8. A table without columns has nothing to show: no widgets, no grid.
-    if (column_count <= 0) return;
+bool WM_TABLE::copy_columns(const TABLE_COLUMN* list) {
+    if (column_count <= 0) return false;
     column_visible = new (std::nothrow) INT_U8[column_count];
     columns = new (std::nothrow) TABLE_COLUMN[column_count];
     visible_widths = new (std::nothrow) INT_S16[column_count + 1];
     descriptions = new (std::nothrow) const char*[column_count];
     if (!column_visible || !columns || !visible_widths || !descriptions) {
         free_arrays();
-        return;
+        return false;
     }
     for (INT_S16 i = 0; i < column_count; ++i) {
         columns[i].width = list[i].width;
@@ -206,105 +258,106 @@ void WM_TABLE::build(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16, co
         column_visible[i] = list[i].visible_by_default ? 1 : 0;
         descriptions[i] = columns[i].description.c_str();
     }
+    return true;
+}
 
-    // 9.
-    if (!(flags & TABLE_NO_PAGER)) {
-        WM_STYLE_SET* styles[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
-        if (pager_styles)
-            for (int i = 0; i < 5; ++i) styles[i] = pager_styles[i];
-        const INT_S16 ph = styles[2] ? text_row_height(*styles[2]) : text_row_height(plain);
-        std::vector<INT_S16> widths;
-        INT_S16 width_count = 0;
-        parse_column_widths(pager_column_widths, widths, width_count);
-        pager = new WM_RANGE_SELECTOR(static_cast<INT_S16>(x2 - pager_width), y1, x2, static_cast<INT_S16>(y1 + ph),
-                                      &page, styles[0], styles[1], styles[2], styles[3], styles[4],
-                                      table_button_event, TABLE_EVENT_PAGE, this,
-                                      width_count == 5 ? widths.data() : nullptr);
-        pager->set_label_format(table_text_page_format.c_str());
-        const VEXO_STRING* hints[5] = {&table_text_first_page, &table_text_previous_page, nullptr,
-                                       &table_text_next_page, &table_text_last_page};
-        for (INT_S16 c = 0; c < 5; ++c)
-            if (hints[c] && pager->button(c)) pager->button(c)->set_hint(hints[c]->c_str());
-        add_child(pager, false);
-        header_height = std::max<INT_S16>(header_height, static_cast<INT_S16>(pager->height + gap));
-    }
+void WM_TABLE::add_pager(const WM_TABLE_SETTINGS& s) {
+    if (s.flags & TABLE_NO_PAGER) return;
+    WM_STYLE_SET plain;
+    const INT_S16 ph = s.pager_styles[2] ? text_row_height(*s.pager_styles[2]) : text_row_height(plain);
+    std::vector<INT_S16> widths;
+    INT_S16 width_count = 0;
+    parse_column_widths(s.pager_column_widths, widths, width_count);
+    pager = new WM_RANGE_SELECTOR(static_cast<INT_S16>(s.x2 - pager_width), s.y1, s.x2, static_cast<INT_S16>(s.y1 + ph),
+                                  &page, s.pager_styles[0], s.pager_styles[1], s.pager_styles[2], s.pager_styles[3],
+                                  s.pager_styles[4], table_button_event, TABLE_EVENT_PAGE, this,
+                                  width_count == 5 ? widths.data() : nullptr);
+    pager->set_label_format(table_text_page_format.c_str());
+    const VEXO_STRING* hints[5] = {&table_text_first_page, &table_text_previous_page, nullptr, &table_text_next_page,
+                                   &table_text_last_page};
+    for (INT_S16 c = 0; c < 5; ++c)
+        if (hints[c] && pager->button(c)) pager->button(c)->set_hint(hints[c]->c_str());
+    add_child(pager, false);
+    header_height = std::max<INT_S16>(header_height, static_cast<INT_S16>(pager->height + gap));
+}
 
-    // 10., 11.
-    INT_S32 x_offset = 0;
-    if (!(flags & TABLE_NO_COLUMNS_MENU)) {
-        columns_menu = new WM_MENU(x1, y1, -1, -1, table_text_columns.c_str(), WM_MENU_BELOW, columns_menu_button_style,
-                                   menu_background_style, menu_item_style, menu_alternative_item_style, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr);
-        columns_menu->set_hint(table_text_columns_hint.c_str());
-        add_child(columns_menu, false);
-        header_height = std::max<INT_S16>(header_height, static_cast<INT_S16>(columns_menu->height + gap));
-        x_offset = columns_menu->width + gap;
-    }
+void WM_TABLE::add_columns_menu(const WM_TABLE_SETTINGS& s, HEADER_BUILD& header) {
+    if (s.flags & TABLE_NO_COLUMNS_MENU) return;
+    columns_menu = new WM_MENU(s.x1, s.y1, -1, -1, table_text_columns.c_str(), WM_MENU_BELOW,
+                               s.columns_menu_button_style, s.menu_background_style, s.menu_item_style,
+                               s.menu_alternative_item_style, nullptr, nullptr, nullptr, nullptr, nullptr);
+    columns_menu->set_hint(table_text_columns_hint.c_str());
+    add_child(columns_menu, false);
+    header_height = std::max<INT_S16>(header_height, static_cast<INT_S16>(columns_menu->height + gap));
+    header.x_offset = columns_menu->width + gap;
+}
 
-    // 12.
-    const bool with_filters = filter_count > 0 && !(flags & TABLE_NO_FILTERS_MENU);
-    if (with_filters) {
-        filters_menu = new WM_MENU(static_cast<INT_S16>(x1 + x_offset), y1, -1, -1,
-                                   filter_caption ? longest_filter : table_text_filters.c_str(), WM_MENU_BELOW,
-                                   filters_menu_button_style, menu_background_style, menu_item_style,
-                                   menu_alternative_item_style, nullptr, nullptr, nullptr, nullptr, nullptr);
-        filters_menu->set_hint(table_text_filters_hint.c_str());
-        add_child(filters_menu, false);
-        for (INT_S16 i = 0; i < filter_count; ++i) {
-            WM_BUTTON* item =
-                add_menu_item(filters_menu, filters[i] ? filters[i] : "", TABLE_EVENT_FILTER, this, false, i);
-            if (item && !active_mark.width) {
-                if (item->visible) item->refresh();
-                strncpy(item->active_mark, "-", sizeof item->active_mark - 1);
-            }
+void WM_TABLE::add_filters_menu(const WM_TABLE_SETTINGS& s, HEADER_BUILD& header) {
+    if (filter_count <= 0 || (s.flags & TABLE_NO_FILTERS_MENU)) return;
+    filters_menu = new WM_MENU(static_cast<INT_S16>(s.x1 + header.x_offset), s.y1, -1, -1,
+                               filter_caption ? header.longest_filter : table_text_filters.c_str(), WM_MENU_BELOW,
+                               s.filters_menu_button_style, s.menu_background_style, s.menu_item_style,
+                               s.menu_alternative_item_style, nullptr, nullptr, nullptr, nullptr, nullptr);
+    filters_menu->set_hint(table_text_filters_hint.c_str());
+    add_child(filters_menu, false);
+    for (INT_S16 i = 0; i < filter_count; ++i) {
+        WM_BUTTON* item = add_menu_item(filters_menu, filters[i] ? filters[i] : "", TABLE_EVENT_FILTER, this, false, i);
+        if (item && !active_mark.width) {
+            if (item->visible) item->refresh();
+            strncpy(item->active_mark, "-", sizeof item->active_mark - 1);
         }
-        header_height = std::max<INT_S16>(header_height, static_cast<INT_S16>(filters_menu->height + gap));
-        x_offset += filters_menu->width + gap;
     }
+    header_height = std::max<INT_S16>(header_height, static_cast<INT_S16>(filters_menu->height + gap));
+    header.x_offset += filters_menu->width + gap;
+}
 
-    // 13.
-    if (with_filters && !(flags & TABLE_NO_FILTER_LABEL)) {
-        filter_label = new WM_SCRIPT(static_cast<INT_S16>(x1 + x_offset), y1,
-                                     static_cast<INT_S16>(x1 + x_offset + widest_label),
-                                     static_cast<INT_S16>(y1 + header_height - 1 - gap), label_style, "");
-        add_child(filter_label, false);
-        x_offset += gap + filter_label->width;
-    }
+// Shown beside the filters menu, so only when there is one.
+void WM_TABLE::add_filter_label(const WM_TABLE_SETTINGS& s, HEADER_BUILD& header) {
+    if (!filters_menu || (s.flags & TABLE_NO_FILTER_LABEL)) return;
+    filter_label = new WM_SCRIPT(static_cast<INT_S16>(s.x1 + header.x_offset), s.y1,
+                                 static_cast<INT_S16>(s.x1 + header.x_offset + header.widest_label),
+                                 static_cast<INT_S16>(s.y1 + header_height - 1 - gap), s.label_style, "");
+    add_child(filter_label, false);
+    header.x_offset += gap + filter_label->width;
+}
 
-    // 14.
+void WM_TABLE::match_header_heights() {
     const INT_S16 bar = static_cast<INT_S16>(header_height - gap);
     for (WM_SCREEN_OBJECT* o : {static_cast<WM_SCREEN_OBJECT*>(pager), static_cast<WM_SCREEN_OBJECT*>(columns_menu),
                                 static_cast<WM_SCREEN_OBJECT*>(filters_menu)})
         if (o && o->height != bar) o->resize(o->width, bar, true);
+}
 
-    // 15.
-    if (flags & TABLE_SEARCH_BUTTON) {
-        search_prefix.set(table_text_search.c_str());
-        INT_S32 sw = search_width;
-        if (sw == 0) sw = widest_label;
-        if (sw == 0) sw = 2 * (style_text_width(label, table_text_search.c_str()) + border_width(label));
-        search_button = new WM_BUTTON(static_cast<INT_S16>(x1 + x_offset), y1, static_cast<INT_S16>(x1 + x_offset + sw),
-                                      static_cast<INT_S16>(y1 + header_height - 1 - gap), search_button_style, "",
-                                      table_text_search_hint.c_str(), table_button_event, TABLE_EVENT_SEARCH, this,
-                                      WM_BUTTON_NOTIFY_RELEASE);
-        add_child(search_button, false);
-        header_height = std::max<INT_S16>(header_height, static_cast<INT_S16>(search_button->height + gap));
-        x_offset += gap + search_button->width;
-    }
+void WM_TABLE::add_search_button(const WM_TABLE_SETTINGS& s, HEADER_BUILD& header) {
+    if (!(s.flags & TABLE_SEARCH_BUTTON)) return;
+    const WM_STYLE_SET& label = *header.label;
+    search_prefix.set(table_text_search.c_str());
+    INT_S32 sw = search_width;
+    if (sw == 0) sw = header.widest_label;
+    if (sw == 0) sw = 2 * (style_text_width(label, table_text_search.c_str()) + border_width(label));
+    search_button = new WM_BUTTON(
+        static_cast<INT_S16>(s.x1 + header.x_offset), s.y1, static_cast<INT_S16>(s.x1 + header.x_offset + sw),
+        static_cast<INT_S16>(s.y1 + header_height - 1 - gap), s.search_button_style, "", table_text_search_hint.c_str(),
+        table_button_event, TABLE_EVENT_SEARCH, this, WM_BUTTON_NOTIFY_RELEASE);
+    add_child(search_button, false);
+    header_height = std::max<INT_S16>(header_height, static_cast<INT_S16>(search_button->height + gap));
+    header.x_offset += gap + search_button->width;
+}
 
-    // 16.
-    header_free_area[0] = y1;
-    header_free_area[1] = static_cast<INT_S16>(x1 + x_offset);
-    header_free_area[2] = static_cast<INT_S16>(pager ? x2 - pager_width : x2 - gap);
-    header_free_area[3] = static_cast<INT_S16>(y1 + header_height - 1 - gap);
+void WM_TABLE::set_header_free_area(const WM_TABLE_SETTINGS& s, const HEADER_BUILD& header) {
+    header_free_area[0] = s.y1;
+    header_free_area[1] = static_cast<INT_S16>(s.x1 + header.x_offset);
+    header_free_area[2] = static_cast<INT_S16>(pager ? s.x2 - pager_width : s.x2 - gap);
+    header_free_area[3] = static_cast<INT_S16>(s.y1 + header_height - 1 - gap);
+}
 
-    // 17.
+void WM_TABLE::add_grid(const WM_TABLE_SETTINGS& s) {
     WM_STYLE_SET cells;
-    if (grid_cell_style) cells.copy(*grid_cell_style);
+    if (s.grid_cell_style) cells.copy(*s.grid_cell_style);
     cells.extended_flags |= ssef_grid_fix_top_row;
-    WM_STYLE_SET* bar_style = grid_scrollbar_style ? grid_scrollbar_style : grid_cell_style;
+    WM_STYLE_SET* bar_style = s.grid_scrollbar_style ? s.grid_scrollbar_style : s.grid_cell_style;
     grid = new WM_GRID(cells.visible != 0);
-    grid->setup(x1, static_cast<INT_S16>(y1 + header_height), x2, y2, 1, nullptr, &cells, bar_style);
+    grid->setup(s.x1, static_cast<INT_S16>(s.y1 + header_height), s.x2, s.y2, 1, nullptr, &cells, bar_style);
     add_child(grid, false);
     relayout_grid();
 }
@@ -340,7 +393,7 @@ WM_TABLE::~WM_TABLE() {
         static_cast<WM_DIALOG*>(popup)->close(true);
     }
     if (filters) {
-        for (INT_S16 i = 0; i < filter_count; ++i) delete[] filters[i];
+        for (INT_S16 i = 0; i < filter_count; ++i) text_free(filters[i]);
         delete[] filters;
     }
     free_arrays();
@@ -383,7 +436,6 @@ void WM_TABLE::mark_item(WM_BUTTON* item, bool marked) {
 
 void table_rebuild(WM_TABLE* t) {
     if (!t || !t->grid) return;
-    // 1.
     t->visible_count = 0;
     for (INT_S16 i = 0; i < t->column_count; ++i)
         if (t->column_visible[i]) t->visible_widths[t->visible_count++] = t->columns[i].width;
@@ -392,27 +444,21 @@ void table_rebuild(WM_TABLE* t) {
         t->visible_widths[0] = 1;
     }
     const char* chosen = t->filter >= 0 && t->filter < t->filter_count ? t->filters[t->filter] : nullptr;
-    // 2.
     if (t->filter_caption && t->filters_menu)
         t->filters_menu->set_caption(t->filter == -1 ? table_text_filters.c_str() : (chosen ? chosen : ""), false);
-    // 3.
     if (t->filter_label) {
         VEXO_STRING text(table_text_current_filter.c_str());
         text.append(t->filter == -1 ? table_text_none.c_str() : chosen);
         t->filter_label->set_text(text.c_str(), false);
     }
-    // 4.
     if (t->search_button) {
         VEXO_STRING caption(t->search_prefix.c_str());
         caption.append(t->search_text.c_str());
         t->search_button->set_caption(caption.c_str(), false);
     }
-    // 5.
     if (t->release_callback) t->release_callback(t, t->release_user);
-    // 6.
     t->grid->clear_rows(true);
     t->grid->set_column_widths(t->visible_count, t->visible_widths);
-    // 7.
     INT_S16 d = 0;
     for (INT_S16 i = 0; i < t->column_count; ++i) {
         if (!t->column_visible[i]) continue;
@@ -427,7 +473,6 @@ void table_rebuild(WM_TABLE* t) {
         }
         ++d;
     }
-    // 8.
     if (t->columns_menu && t->columns_menu->floating_menu) {
         const INT_U64 shown = t->get_visible_mask();
         const bool differs = t->column_count > 0 && shown != t->get_default_mask();
@@ -443,17 +488,13 @@ void table_rebuild(WM_TABLE* t) {
             t->mark_item(item, t->presets[k].mask == shown);
         }
     }
-    // 9.
     if (t->refresh_callback)
         t->refresh_callback(t, &t->page, t->column_visible, t->sort_column, t->filter, t->refresh_user);
 }
 
 void WM_TABLE::resize(INT_S16 new_width, INT_S16 new_height, bool children) {
-    // 1.
     if (new_width == width && new_height == height) return;
-    // 2.
     if (visible) invalidate();
-    // 3.
     if (children && grid) {
         grid->resize(new_width, static_cast<INT_S16>(new_height - header_height), true);
         relayout_grid();
@@ -462,7 +503,6 @@ void WM_TABLE::resize(INT_S16 new_width, INT_S16 new_height, bool children) {
         table_rebuild(this);
         if (pager) pager->move_to(static_cast<INT_S16>(x + new_width - pager->width), pager->y);
     }
-    // 4.
     width = new_width;
     height = new_height;
 }
@@ -521,7 +561,6 @@ void WM_TABLE::set_page_count(INT_S16 count) {
 
 int WM_TABLE::process_input() {
     if (grid) {
-        // 1.
         if (requested_sort != TABLE_NO_REQUEST) {
             const INT_S16 wanted = requested_sort;
             requested_sort = TABLE_NO_REQUEST;
@@ -530,24 +569,20 @@ int WM_TABLE::process_input() {
                 table_rebuild(this);
             }
         }
-        // 2.
         if (requested_filter != TABLE_NO_REQUEST) {
             const INT_S16 wanted = requested_filter;
             requested_filter = TABLE_NO_REQUEST;
             set_filter(wanted);
         }
-        // 3.
         if (mask_requested) {
             mask_requested = 0;
             set_visible_mask(requested_mask);
         }
-        // 4.
         if (search_changed) {
             search_changed = 0;
             table_rebuild(this);
         }
     }
-    // 5.
     return WM_SCREEN_OBJECT::process_input();
 }
 

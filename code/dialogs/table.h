@@ -79,6 +79,54 @@ typedef void (*TABLE_REFRESH_CALLBACK)(WM_TABLE* table, PARAMETER* page, INT_U8*
 // Called before the grid's rows are cleared, and first in the destructor.
 typedef void (*TABLE_RELEASE_CALLBACK)(WM_TABLE* table, void* user);
 
+// The table's construction values, in the positional constructor's order.
+// A null style takes the default the positional constructor gives it.
+struct WM_TABLE_SETTINGS {
+    // The table's rectangle, corners included.
+    INT_S16 x1 = 0;
+    INT_S16 y1 = 0;
+    INT_S16 x2 = 0;
+    INT_S16 y2 = 0;
+    INT_S16 page_count = 1;
+    INT_S16 rows_per_page = 0;
+    // Clamped to TABLE_MAX_COLUMNS; columns holds at least this many.
+    INT_S16 column_count = 0;
+    const TABLE_COLUMN* columns = nullptr;
+    const char* const* filter_names = nullptr;
+    INT_S16 filter_count = 0;
+    TABLE_REFRESH_CALLBACK refresh = nullptr;
+    void* refresh_user = nullptr;
+    INT_U8 flags = 0;
+    WM_STYLE_SET* menu_button_style = nullptr;
+    WM_STYLE_SET* menu_item_style = nullptr;
+    WM_STYLE_SET* label_style = nullptr;
+    // First, previous, label, next and last.
+    WM_STYLE_SET* pager_styles[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    WM_STYLE_SET* grid_cell_style = nullptr;
+    WM_STYLE_SET* header = nullptr;
+    WM_STYLE_SET* negative_sort_header = nullptr;
+    WM_STYLE_SET* positive_sort_header = nullptr;
+    // Null = grid_cell_style.
+    WM_STYLE_SET* grid_scrollbar_style = nullptr;
+    WM_STYLE_SET* menu_background_style = nullptr;
+    WM_STYLE_SET* menu_alternative_item_style = nullptr;
+    // Kept as pointers, for the flags chooser.
+    WM_STYLE_SET* chooser_check_box_style = nullptr;
+    WM_STYLE_SET* chooser_grid = nullptr;
+    // Null = menu_button_style.
+    WM_STYLE_SET* columns_menu_button_style = nullptr;
+    WM_STYLE_SET* filters_menu_button_style = nullptr;
+    // Null = label_style.
+    WM_STYLE_SET* search_button_style = nullptr;
+    INT_S16 gap = 0;
+    INT_S16 pager_width = 0;
+    // Comma-separated; used only when it gives exactly five widths.
+    const char* pager_column_widths = nullptr;
+    // 0 = automatic.
+    INT_S16 search_width = 0;
+    INT_U8 rebuild_now = 0;
+};
+
 class WM_TABLE : public WM_SCREEN_OBJECT {
 public:
     // Space kept below and to the right of each header widget.
@@ -161,6 +209,7 @@ public:
              WM_STYLE_SET* chooser_grid, WM_STYLE_SET* columns_menu_button_style,
              WM_STYLE_SET* filters_menu_button_style, WM_STYLE_SET* search_button_style, INT_S16 gap,
              INT_S16 pager_width, const char* pager_column_widths, INT_S16 search_width, INT_U8 rebuild_now);
+    explicit WM_TABLE(const WM_TABLE_SETTINGS& settings);
     ~WM_TABLE() override;
 
     int process_input() override;
@@ -185,13 +234,20 @@ public:
     WM_TABLE& operator=(const WM_TABLE&) = delete;
 
 private:
-    void build(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 page_count, const TABLE_COLUMN* list,
-               const char* const* filter_names, INT_S16 names, INT_U8 flags, WM_STYLE_SET* menu_button_style,
-               WM_STYLE_SET* menu_item_style, WM_STYLE_SET* label_style, WM_STYLE_SET* const pager_styles[5],
-               WM_STYLE_SET* grid_cell_style, WM_STYLE_SET* grid_scrollbar_style,
-               WM_STYLE_SET* menu_background_style, WM_STYLE_SET* menu_alternative_item_style,
-               WM_STYLE_SET* columns_menu_button_style, WM_STYLE_SET* filters_menu_button_style,
-               WM_STYLE_SET* search_button_style, const char* pager_column_widths);
+    // What the header widgets hand on to each other while they are made.
+    struct HEADER_BUILD;
+    void build(const WM_TABLE_SETTINGS& settings);
+    void load_active_mark();
+    void copy_filters(const char* const* filter_names, INT_S16 names, HEADER_BUILD& header);
+    bool copy_columns(const TABLE_COLUMN* list);
+    void add_pager(const WM_TABLE_SETTINGS& settings);
+    void add_columns_menu(const WM_TABLE_SETTINGS& settings, HEADER_BUILD& header);
+    void add_filters_menu(const WM_TABLE_SETTINGS& settings, HEADER_BUILD& header);
+    void add_filter_label(const WM_TABLE_SETTINGS& settings, HEADER_BUILD& header);
+    void match_header_heights();
+    void add_search_button(const WM_TABLE_SETTINGS& settings, HEADER_BUILD& header);
+    void set_header_free_area(const WM_TABLE_SETTINGS& settings, const HEADER_BUILD& header);
+    void add_grid(const WM_TABLE_SETTINGS& settings);
     void free_arrays();
     void mark_item(WM_BUTTON* item, bool marked);
     void relayout_grid();

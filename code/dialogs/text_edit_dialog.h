@@ -12,6 +12,28 @@ class WM_BUTTON;
 class WM_SCRIPT;
 class WM_TEXT_EDIT;
 
+// The dialog's construction values.
+struct WM_TEXT_EDIT_DIALOG_SETTINGS {
+    // -1 centres.
+    INT_S16 x = -1;
+    INT_S16 y = -1;
+    // -1 = 450 by 180.
+    INT_S16 width = -1;
+    INT_S16 height = -1;
+    // Text lines the message label is sized for.
+    INT_S16 lines = 1;
+    WM_STYLE_SET* edit_style = nullptr;
+    bool visible = true;
+    WM_EVENT_CALLBACK callback = nullptr;
+    PTR_INT_CAST id = 0;
+    // Null = "OK" and "Cancel".
+    const char* accept_caption = nullptr;
+    const char* cancel_caption = nullptr;
+    // Null = empty.
+    const char* title = nullptr;
+    INT_S16 maximum_length = 0;
+};
+
 class WM_TEXT_EDIT_DIALOG : public WM_DIALOG {
 public:
     // Children of the content area.
@@ -32,6 +54,7 @@ public:
                         WM_STYLE_SET* edit_style, bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id,
                         const char* accept_caption, const char* cancel_caption, const char* title_text,
                         INT_S16 maximum_length);
+    explicit WM_TEXT_EDIT_DIALOG(const WM_TEXT_EDIT_DIALOG_SETTINGS& settings);
     // 450 x 180; the edit is styled like the dialog's buttons with an
     // indented border and no skin picture.
     WM_TEXT_EDIT_DIALOG(INT_S16 x, INT_S16 y, bool is_visible, WM_EVENT_CALLBACK callback, PTR_INT_CAST id,

@@ -62,6 +62,18 @@ void fit_buttons_to_icons(WM_CONFIRM* box) {
     box->invalidate();
 }
 
+// The copy and path error boxes: the database's error box, a message window.
+WM_CONFIRM_SETTINGS error_box(DATABASE* db, LANGUAGE_SLOT title) {
+    WM_CONFIRM_SETTINGS s;
+    s.width = db->error.width;
+    s.height = db->error.height;
+    s.title = language_text(db, title);
+    s.x = db->error.x;
+    s.y = db->error.y;
+    s.line_capacity = QUESTION_LINES;
+    return s;
+}
+
 } // namespace
 
 bool show_quit_confirm() {
@@ -100,11 +112,15 @@ void show_copy_error_question(INSTALL_DIALOG*, DATABASE* db, const char* text) {
     WM_SCREEN_OBJECT* owner = popup_owner();
     if (!owner) return;
     void* back = reinterpret_cast<void*>(static_cast<PTR_INT_CAST>(previous_page(db)));
-    WM_CONFIRM* box = new WM_CONFIRM(db->error.width, db->error.height, language_text(db, COPY_ERROR_TITLE),
-                                     language_text(db, COPY_ERROR_YES), language_text(db, COPY_ERROR_NO), true,
-                                     install_dialog_event, INSTALL_EVENT_CLOSE_QUESTION, nullptr,
-                                     install_dialog_event, INSTALL_EVENT_GO_TO_PAGE, back, db->error.x, db->error.y,
-                                     false, QUESTION_LINES, nullptr, nullptr, 0, nullptr);
+    WM_CONFIRM_SETTINGS question = error_box(db, COPY_ERROR_TITLE);
+    question.first_caption = language_text(db, COPY_ERROR_YES);
+    question.first_callback = install_dialog_event;
+    question.first_id = INSTALL_EVENT_CLOSE_QUESTION;
+    question.second_caption = language_text(db, COPY_ERROR_NO);
+    question.second_callback = install_dialog_event;
+    question.second_id = INSTALL_EVENT_GO_TO_PAGE;
+    question.second_user = back;
+    WM_CONFIRM* box = new WM_CONFIRM(question);
     set_message(box, text);
     box->draggable = db->error.can_drag;
     install_copy_icon(box->first_button, db->icons[ICON_YES]);
@@ -117,10 +133,13 @@ void show_path_error_box(INSTALL_DIALOG*, DATABASE* db) {
     WM_SCREEN_OBJECT* owner = popup_owner();
     if (!owner) return;
     void* back = reinterpret_cast<void*>(static_cast<PTR_INT_CAST>(previous_page(db)));
-    WM_CONFIRM* box = new WM_CONFIRM(db->error.width, db->error.height, language_text(db, PATH_ERROR_TITLE),
-                                     language_text(db, PATH_ERROR_BUTTON), nullptr, true, install_dialog_event,
-                                     INSTALL_EVENT_GO_TO_PAGE, back, nullptr, 0, nullptr, db->error.x, db->error.y,
-                                     true, QUESTION_LINES, nullptr, nullptr, 0, nullptr);
+    WM_CONFIRM_SETTINGS notice = error_box(db, PATH_ERROR_TITLE);
+    notice.first_caption = language_text(db, PATH_ERROR_BUTTON);
+    notice.first_callback = install_dialog_event;
+    notice.first_id = INSTALL_EVENT_GO_TO_PAGE;
+    notice.first_user = back;
+    notice.single_button = true;
+    WM_CONFIRM* box = new WM_CONFIRM(notice);
     set_message(box, language_text(db, PATH_ERROR_MSG));
     box->draggable = db->error.can_drag;
     install_copy_icon(box->first_button, db->icons[ICON_NO]);

@@ -143,8 +143,21 @@ TEST_F(ConfirmTest, AWideTitleWidensAndRecentresTheDialog) {
 }
 
 TEST_F(ConfirmTest, ThreeButtonRowAndItsFixedHeight) {
-    WM_CONFIRM* d = new WM_CONFIRM(-1, 500, "Three", "Retry", "Ignore", "Abort", true, record, 1, nullptr, record, 2,
-                                   nullptr, record, 3, nullptr, -1, -1, 3, 10, &NO_EFFECT, nullptr, 0, nullptr);
+    WM_CONFIRM_SETTINGS three;
+    three.form = CONFIRM_THREE_BUTTONS;
+    three.height = 500;
+    three.title = "Three";
+    three.first_caption = "Retry";
+    three.second_caption = "Ignore";
+    three.third_caption = "Abort";
+    three.first_callback = three.second_callback = three.third_callback = record;
+    three.first_id = 1;
+    three.second_id = 2;
+    three.third_id = 3;
+    three.button_count = 3;
+    three.line_capacity = 10;
+    three.effect = &NO_EFFECT;
+    WM_CONFIRM* d = new WM_CONFIRM(three);
     WM_STYLE_SET& bs = d->button_style;
     const INT_S16 hb = static_cast<INT_S16>(style_gap(bs, bs.border_top_gap) + style_gap(bs, bs.border_bottom_gap) +
                                             style_font_height(bs));
@@ -251,4 +264,75 @@ TEST(DialogResult, ReportsToTheOwnerAndStoresTheAnswer) {
     EXPECT_EQ(answers.size(), 2u);
     EXPECT_EQ(d->user_data, reinterpret_cast<void*>(1));
     delete d;
+}
+
+// Each positional form is its record with the form's fields filled: the
+// same size, place and buttons.
+TEST_F(ConfirmTest, PositionalFormsMatchTheirRecords) {
+    const char* lines[] = {"One line", "Another line"};
+    WM_CONFIRM_SETTINGS two;
+    two.width = 260;
+    two.height = 140;
+    two.title = "Two";
+    two.first_caption = "Go on";
+    two.second_caption = "Stop";
+    two.first_callback = two.second_callback = record;
+    two.first_id = 101;
+    two.second_id = 100;
+    two.x = 20;
+    two.y = 30;
+    two.line_capacity = 100;
+    two.effect = &NO_EFFECT;
+    WM_CONFIRM_SETTINGS one;
+    one.form = CONFIRM_ONE_CALLBACK;
+    one.width = 300;
+    one.height = 150;
+    one.title = "One";
+    one.callback = record;
+    one.id = 9;
+    one.line_capacity = 100;
+    one.effect = &NO_EFFECT;
+    WM_CONFIRM_SETTINGS three;
+    three.form = CONFIRM_THREE_BUTTONS;
+    three.title = "Three";
+    three.first_caption = "Retry";
+    three.second_caption = "Ignore";
+    three.third_caption = "Abort";
+    three.line_capacity = 10;
+    three.button_count = 3;
+    three.effect = &NO_EFFECT;
+    WM_CONFIRM_SETTINGS list;
+    list.form = CONFIRM_LIST;
+    list.title = "List";
+    list.lines = lines;
+    list.line_count = 2;
+    list.callback = record;
+    list.close_only = true;
+    list.effect = &NO_EFFECT;
+    struct CASE {
+        WM_CONFIRM_SETTINGS settings;
+        WM_CONFIRM* positional;
+    } cases[] = {
+        {two, new WM_CONFIRM(260, 140, "Two", "Go on", "Stop", true, record, 101, nullptr, record, 100, nullptr, 20, 30,
+                             false, 100, &NO_EFFECT, nullptr, 0, nullptr)},
+        {one, new WM_CONFIRM(300, 150, "One", true, record, 9, -1, -1, false, 100, &NO_EFFECT, nullptr, 0, nullptr)},
+        {three, new WM_CONFIRM(-1, -1, "Three", "Retry", "Ignore", "Abort", true, nullptr, 0, nullptr, nullptr, 0,
+                               nullptr, nullptr, 0, nullptr, -1, -1, 3, 10, &NO_EFFECT, nullptr, 0, nullptr)},
+        {list, new WM_CONFIRM(-1, -1, "List", lines, 2, true, record, 0, true, &NO_EFFECT)},
+    };
+    auto place = [](const WM_SCREEN_OBJECT* o) {
+        return o ? std::vector<INT_S32>{o->x, o->y, o->width, o->height} : std::vector<INT_S32>{};
+    };
+    for (CASE& c : cases) {
+        SCOPED_TRACE(c.settings.title);
+        WM_CONFIRM* from_record = new WM_CONFIRM(c.settings);
+        EXPECT_EQ(place(c.positional), place(from_record));
+        EXPECT_EQ(place(c.positional->first_button), place(from_record->first_button));
+        EXPECT_EQ(place(c.positional->second_button), place(from_record->second_button));
+        EXPECT_EQ(place(c.positional->third_button), place(from_record->third_button));
+        EXPECT_EQ(place(c.positional->text_win), place(from_record->text_win));
+        EXPECT_NE(from_record->kind_mask & WM_KIND_CONFIRM, 0u);
+        delete c.positional;
+        delete from_record;
+    }
 }

@@ -185,12 +185,38 @@ protected:
         reset_dialog_globals();
     }
 
+    WM_TABLE_SETTINGS settings(INT_U8 flags, INT_S16 column_count = 4, INT_S16 filters = 2, INT_S16 x1 = 10,
+                               INT_S16 y1 = 10) {
+        WM_TABLE_SETTINGS s;
+        s.x1 = x1;
+        s.y1 = y1;
+        s.x2 = static_cast<INT_S16>(x1 + 779);
+        s.y2 = static_cast<INT_S16>(y1 + 389);
+        s.rows_per_page = ROWS_PER_PAGE;
+        s.column_count = column_count;
+        s.columns = columns;
+        s.filter_names = filters ? filter_names : nullptr;
+        s.filter_count = filters;
+        s.refresh = refresh_rows;
+        s.refresh_user = &app;
+        s.flags = flags;
+        s.menu_button_style = &button;
+        s.menu_item_style = &items;
+        s.label_style = &label;
+        for (int i = 0; i < 5; ++i) s.pager_styles[i] = pager_styles[i];
+        s.grid_cell_style = &cells;
+        s.header = &header;
+        s.negative_sort_header = &down;
+        s.positive_sort_header = &up;
+        s.menu_background_style = &menu_bg;
+        s.menu_alternative_item_style = &items;
+        s.gap = 4;
+        s.pager_width = 300;
+        s.search_width = 60;
+        return s;
+    }
     WM_TABLE* make(INT_U8 flags, INT_S16 column_count = 4, INT_S16 filters = 2, INT_S16 x1 = 10, INT_S16 y1 = 10) {
-        WM_TABLE* t = new WM_TABLE(x1, y1, static_cast<INT_S16>(x1 + 779), static_cast<INT_S16>(y1 + 389), 1,
-                                   ROWS_PER_PAGE, column_count, columns, filters ? filter_names : nullptr, filters,
-                                   refresh_rows, &app, flags, &button, &items, &label, pager_styles, &cells, &header,
-                                   &down, &up, nullptr, &menu_bg, &items, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   4, 300, nullptr, 60, 0);
+        WM_TABLE* t = new WM_TABLE(settings(flags, column_count, filters, x1, y1));
         t->release_callback = release_rows;
         t->release_user = &app;
         table_rebuild(t);
@@ -606,9 +632,17 @@ TEST_F(TableTest, TablesWithoutColumnsAreRefusedCleanly) {
     }
     // More than 64 columns: only 64 are used.
     std::vector<TABLE_COLUMN> many(70);
-    WM_TABLE* wide = new WM_TABLE(0, 0, 639, 399, 1, 5, 70, many.data(), nullptr, 0, nullptr, nullptr, 0, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 2, 200, "1,1,3,1,1", 0, 1);
+    WM_TABLE_SETTINGS s;
+    s.x2 = 639;
+    s.y2 = 399;
+    s.rows_per_page = 5;
+    s.column_count = 70;
+    s.columns = many.data();
+    s.gap = 2;
+    s.pager_width = 200;
+    s.pager_column_widths = "1,1,3,1,1";
+    s.rebuild_now = 1;
+    WM_TABLE* wide = new WM_TABLE(s);
     EXPECT_EQ(wide->column_count, 64);
     EXPECT_EQ(wide->get_visible_mask(), ~INT_U64(0));
     EXPECT_EQ(wide->filters_menu, nullptr);
@@ -627,3 +661,31 @@ TEST_F(TableTest, HeightBelowHeaderCountsTheTallerRow) {
 }
 
 }  // namespace
+
+// The positional constructor is the record's: both place every header
+// widget and the grid alike.
+TEST_F(TableTest, PositionalAndRecordFormsBuildTheSameTable) {
+    for (INT_U8 flags : {INT_U8(TABLE_SEARCH_BUTTON), INT_U8(TABLE_FILTER_CAPTION | TABLE_NO_COLUMNS_MENU),
+                         INT_U8(TABLE_NO_PAGER | TABLE_NO_FILTER_LABEL)}) {
+        SCOPED_TRACE(flags);
+        WM_TABLE* from_record = new WM_TABLE(settings(flags));
+        WM_TABLE* positional =
+            new WM_TABLE(10, 10, 789, 399, 1, ROWS_PER_PAGE, 4, columns, filter_names, 2, refresh_rows, &app, flags,
+                         &button, &items, &label, pager_styles, &cells, &header, &down, &up, nullptr, &menu_bg, &items,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, 4, 300, nullptr, 60, 0);
+        auto place = [](const WM_SCREEN_OBJECT* o) {
+            return o ? std::vector<INT_S32>{o->x, o->y, o->width, o->height} : std::vector<INT_S32>{};
+        };
+        EXPECT_EQ(place(positional), place(from_record));
+        EXPECT_EQ(place(positional->pager), place(from_record->pager));
+        EXPECT_EQ(place(positional->columns_menu), place(from_record->columns_menu));
+        EXPECT_EQ(place(positional->filters_menu), place(from_record->filters_menu));
+        EXPECT_EQ(place(positional->filter_label), place(from_record->filter_label));
+        EXPECT_EQ(place(positional->search_button), place(from_record->search_button));
+        EXPECT_EQ(place(positional->grid), place(from_record->grid));
+        EXPECT_EQ(positional->header_height, from_record->header_height);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(positional->header_free_area[i], from_record->header_free_area[i]);
+        delete positional;
+        delete from_record;
+    }
+}
