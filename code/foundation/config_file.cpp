@@ -122,7 +122,7 @@ bool CONFIG_FILE::read_entry(TEXT_FILE* file, CONFIG_ENTRY* entry, TEXT_FILE* co
     char line[CONFIG_LINE_SIZE];
     file->line_buffer_size = CONFIG_LINE_SIZE;
 
-    // 1. Pass the comment lines.
+    // Pass the comment lines.
     for (;;) {
         if (!file->read_line(line, true, CONFIG_LINE_SIZE)) return false;
         if (line[0] != 0 && line[0] != '#') break;
@@ -131,13 +131,13 @@ bool CONFIG_FILE::read_entry(TEXT_FILE* file, CONFIG_ENTRY* entry, TEXT_FILE* co
         if (copy) copy->write_string("\n");
     }
 
-    // 2. The name without its leading blanks.
+    // The name without its leading blanks.
     const char* name = line;
     while (blank(static_cast<unsigned char>(*name))) name++;
     cut_into(&entry->name, name, CONFIG_NAME_SIZE);
     finish_cut_line(file, line, nullptr);
 
-    // 3. Skip the blanks that start the value line.
+    // Skip the blanks that start the value line.
     INT_S32 c;
     for (;;) {
         if (!file->read_code_point(&c)) {
@@ -151,7 +151,7 @@ bool CONFIG_FILE::read_entry(TEXT_FILE* file, CONFIG_ENTRY* entry, TEXT_FILE* co
         return true;
     }
 
-    // 4. That character and the rest of the line.
+    // That character and the rest of the line.
     file->unread_code_point(c);
     file->read_line(line, true, CONFIG_VALUE_SIZE);
     cut_into(&entry->value, line, CONFIG_VALUE_SIZE);
