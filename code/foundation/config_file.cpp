@@ -107,6 +107,7 @@ void CONFIG_FILE::init(const char* name, bool cache) {
     cached = cache ? 1 : 0;
     saving_held = 0;
     unsaved = 0;
+    fresh = 0;
 }
 
 bool CONFIG_FILE::exists(const FOLDER* in_folder) {
@@ -121,7 +122,7 @@ bool CONFIG_FILE::read_entry(TEXT_FILE* file, CONFIG_ENTRY* entry, TEXT_FILE* co
     char line[CONFIG_LINE_SIZE];
     file->line_buffer_size = CONFIG_LINE_SIZE;
 
-    // 1. Pass the comment lines.
+    // Pass the comment lines.
     for (;;) {
         if (!file->read_line(line, true, CONFIG_LINE_SIZE)) return false;
         if (line[0] != 0 && line[0] != '#') break;
@@ -130,13 +131,13 @@ bool CONFIG_FILE::read_entry(TEXT_FILE* file, CONFIG_ENTRY* entry, TEXT_FILE* co
         if (copy) copy->write_string("\n");
     }
 
-    // 2. The name without its leading blanks.
+    // The name without its leading blanks.
     const char* name = line;
     while (blank(static_cast<unsigned char>(*name))) name++;
     cut_into(&entry->name, name, CONFIG_NAME_SIZE);
     finish_cut_line(file, line, nullptr);
 
-    // 3. Skip the blanks that start the value line.
+    // Skip the blanks that start the value line.
     INT_S32 c;
     for (;;) {
         if (!file->read_code_point(&c)) {
@@ -150,7 +151,7 @@ bool CONFIG_FILE::read_entry(TEXT_FILE* file, CONFIG_ENTRY* entry, TEXT_FILE* co
         return true;
     }
 
-    // 4. That character and the rest of the line.
+    // That character and the rest of the line.
     file->unread_code_point(c);
     file->read_line(line, true, CONFIG_VALUE_SIZE);
     cut_into(&entry->value, line, CONFIG_VALUE_SIZE);
@@ -222,7 +223,7 @@ bool CONFIG_FILE::lookup(const FOLDER* in_folder, const char* name, CONFIG_ENTRY
     cut_into(&key.name, name, CONFIG_NAME_SIZE);
 
     if (cached) {
-        if (entries.count == 0 && !load(where, true)) return false;
+        if (entries.count == 0 && !fresh && !load(where, true)) return false;
         INT_S32 index = entries.find(&key, compare_names, 0);
         if (index < 0) {
             config_error(WARNING_CONFIG_ENTRY_NOT_FOUND, name, __LINE__);
@@ -251,6 +252,7 @@ bool CONFIG_FILE::lookup(const FOLDER* in_folder, const char* name, CONFIG_ENTRY
 
 bool CONFIG_FILE::save(const FOLDER* in_folder) {
     const FOLDER* where = in_folder ? in_folder : &folder;
+    if (fresh == 2) return false;
     REWRITE rewrite;
     TEXT_FILE* out = &rewrite.out;
     if (!rewrite.open()) {
@@ -277,25 +279,27 @@ bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* v
     // be read back as a name line: every entry after it would shift.
     if (!name || !*name || name[0] == '#' || strpbrk(name, "\r\n")) {
         config_error(ERROR_CONFIG_BAD_ID, nullptr, __LINE__);
+        if (fresh) fresh = 2;
         return false;
     }
-    CONFIG_ENTRY fresh;
-    cut_into(&fresh.name, name, CONFIG_NAME_SIZE);
-    cut_into(&fresh.value, value, CONFIG_VALUE_SIZE);
+    CONFIG_ENTRY given;
+    cut_into(&given.name, name, CONFIG_NAME_SIZE);
+    cut_into(&given.value, value, CONFIG_VALUE_SIZE);
     // A value is one line; the rest would be read as entries of their own.
-    fresh.value.resize(strcspn(fresh.value.c_str(), "\r\n"));
+    given.value.resize(strcspn(given.value.c_str(), "\r\n"));
 
     if (cached) {
-        if (entries.count == 0 && !load(where, false)) return false;
-        INT_S32 index = entries.find(&fresh, compare_names, 0);
+        if (entries.count == 0 && !fresh && !load(where, false)) return false;
+        INT_S32 index = entries.find(&given, compare_names, 0);
         if (index >= 0) {
-            static_cast<CONFIG_ENTRY*>(entries.items[index])->value = fresh.value;
+            static_cast<CONFIG_ENTRY*>(entries.items[index])->value = given.value;
         } else {
-            CONFIG_ENTRY* entry = new (std::nothrow) CONFIG_ENTRY(fresh);
+            CONFIG_ENTRY* entry = new (std::nothrow) CONFIG_ENTRY(given);
             if (entry) entry->index = static_cast<INT_U32>(entries.count);
             if (!entry || !entries.append(entry)) {
                 delete entry;
                 config_error(ERROR_CONFIG_NO_MEMORY, nullptr, __LINE__);
+                if (fresh) fresh = 2;
                 return false;
             }
             entries.sort(compare_names, 0);
@@ -327,8 +331,8 @@ bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* v
         in->line_buffer_size = CONFIG_LINE_SIZE;
         CONFIG_ENTRY entry;
         while (written && read_entry(in, &entry, out)) {
-            if (entry.name == fresh.name) {
-                written = write_entry(out, entry.name.c_str(), fresh.value.c_str());
+            if (entry.name == given.name) {
+                written = write_entry(out, entry.name.c_str(), given.value.c_str());
                 replaced = true;
             } else {
                 written = write_entry(out, entry.name.c_str(), entry.value.c_str());
@@ -336,7 +340,7 @@ bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* v
         }
         text_file_close(&in);
     }
-    if (written && !replaced) written = write_entry(out, fresh.name.c_str(), fresh.value.c_str());
+    if (written && !replaced) written = write_entry(out, given.name.c_str(), given.value.c_str());
     if (!rewrite.finish(where, file_name, written)) {
         config_error(ERROR_CONFIG_OPEN, file_name, __LINE__);
         return false;
@@ -415,7 +419,7 @@ bool CONFIG_FILE::for_each(const FOLDER* in_folder, CONFIG_ENTRY_FN fn, PTR_INT_
         return false;
     }
     if (cached) {
-        if (entries.count == 0 && !load(where, true)) return false;
+        if (entries.count == 0 && !fresh && !load(where, true)) return false;
         // By index, so that a callback that changes the table cannot leave
         // the loop holding a stale pointer.
         for (INT_S32 i = 0; i < entries.count; i++) {
@@ -437,6 +441,11 @@ bool CONFIG_FILE::for_each(const FOLDER* in_folder, CONFIG_ENTRY_FN fn, PTR_INT_
 }
 
 void CONFIG_FILE::hold_saving() { saving_held = 1; }
+
+void CONFIG_FILE::start_empty() {
+    entries.clear();
+    fresh = 1;
+}
 
 bool CONFIG_FILE::release_saving(const FOLDER* in_folder) {
     saving_held = 0;

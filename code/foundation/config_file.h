@@ -3,8 +3,8 @@
 // with '#' are comments. Cached mode reads the file once into a table sorted
 // by name and rewrites the whole file on every change (comments are lost);
 // uncached mode scans the file for every lookup and copies it for every
-// change (comments are kept). A rewrite goes to "<name>.tmp" first and
-// replaces the file only once complete.
+// change (comments are kept). A rewrite is written whole (whole_file.h):
+// the file is replaced only once complete.
 //
 // Failures return false and leave the last error (last_error.h): 256 entry
 // not found, 257 file ends after a name line, 4097 blank name, 4098 file
@@ -47,6 +47,8 @@ public:
     INT_U8 cached;
     INT_U8 saving_held = 0;
     INT_U8 unsaved = 0;
+    // 1 after start_empty; 2 once a store has failed since.
+    INT_U8 fresh = 0;
 
     explicit CONFIG_FILE(const char* name = nullptr, bool cache = false);
     CONFIG_FILE(const CONFIG_FILE&) = delete;
@@ -78,6 +80,11 @@ public:
     // the file once, not once per entry. Uncached stores are not held.
     void hold_saving();
     bool release_saving(const FOLDER* in_folder);
+    // Cached: the table starts empty and the file is not read, so the next
+    // save replaces the file with only what is stored from now on. A store
+    // that fails spoils that save: the old file stays rather than a part of
+    // the new one.
+    void start_empty();
 
     // get_string and set_string in the config's own folder.
     bool get(const char* name, char* value_out);

@@ -1,5 +1,7 @@
 #include "foundation/data_device.h"
 
+#include "foundation/owned_text.h"
+
 #include <cstring>
 #include <new>
 #include <vector>
@@ -123,14 +125,11 @@ bool DATA_DEVICE::read_new_string(char** result) {
     // that actually arrive, never ahead of them.
     std::vector<char> bytes;
     if (!read_growing(*this, length, &bytes)) return false;
-    char* array = new (std::nothrow) char[static_cast<size_t>(length) + 1];
-    if (!array) {
+    *result = text_copy_n(bytes.data(), length);
+    if (!*result) {
         error = 1;
         return false;
     }
-    memcpy(array, bytes.data(), length);
-    array[length] = 0;
-    *result = array;
     return true;
 }
 

@@ -41,7 +41,8 @@ public:
     bool write_string(const char* text);
     // Keeps at most size - 1 characters and consumes the whole stored string.
     bool read_string(char* buffer, INT_S32 size);
-    // The result is a new[] array the caller owns; null for the empty string.
+    // The result is an owned text (free it with text_free); null for the
+    // empty string.
     bool read_new_string(char** result);
 
 private:

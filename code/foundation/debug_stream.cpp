@@ -158,7 +158,7 @@ void write_line(DEBUG_STREAM* stream, const char* source_file, INT_S32 line, con
     if (!stream) return;
     if (!text) text = "";
 
-    // 1. The prefix.
+    // The prefix.
     char prefix[DEBUG_LINE_SIZE];
     size_t length = 0;
     prefix[0] = 0;
@@ -169,17 +169,17 @@ void write_line(DEBUG_STREAM* stream, const char* source_file, INT_S32 line, con
     if ((stream->flags & DEBUG_WRITE_CODE_LOCATION) && source_file)
         append_format(prefix, sizeof prefix, &length, "(%s,%d) ", source_file, line);
 
-    // 2. Console.
+    // Console.
     if (stream->flags & DEBUG_WRITE_TO_CONSOLE) {
         host_console_write(prefix);
         host_console_write(text);
         if (add_newline) host_console_write("\n");
     }
 
-    // 3. File.
+    // File.
     if (stream->flags & DEBUG_WRITE_TO_FILE) write_to_file(stream, prefix, text, add_newline);
 
-    // 4. Popup: everything after the name, which is the caption already.
+    // Popup: everything after the name, which is the caption already.
     if (stream->flags & DEBUG_WRITE_TO_POPUP_DIALOG) {
         char box[DEBUG_LINE_SIZE];
         join(box, sizeof box, prefix, text);
@@ -274,7 +274,7 @@ void debug_stream_unregister(DEBUG_STREAM* stream) {
 
 void debug_stream_load_config(DEBUG_STREAM* stream) {
     if (!stream) return;
-    // 1. Silent until the settings say otherwise.
+    // Silent until the settings say otherwise.
     stream->flags = 0;
     join(stream->file_name, sizeof stream->file_name, stream->name, ".txt");
 
@@ -286,15 +286,15 @@ void debug_stream_load_config(DEBUG_STREAM* stream) {
     CONFIG_FILE config(file, true);
     if (!config.exists(&folder)) return;
 
-    // 4. The log file's name.
+    // The log file's name.
     char value[CONFIG_VALUE_SIZE];
     if (config.get_string(&folder, "filename", value)) join(stream->file_name, sizeof stream->file_name, value, "");
 
-    // 5. "disabled" overrides everything else.
+    // "disabled" overrides everything else.
     INT_S32 number = 0;
     if (config.get_int(&folder, "disabled", &number, false) && number != 0) return;
 
-    // 6. The output bits (trigger_breakpoint is saved but never read back).
+    // The output bits (trigger_breakpoint is saved but never read back).
     INT_U16 flags = 0;
     for (const FLAG_KEY& key : flag_keys) {
         if (key.bit == DEBUG_TRIGGER_BREAKPOINT) continue;
@@ -303,7 +303,7 @@ void debug_stream_load_config(DEBUG_STREAM* stream) {
     }
     stream->flags = flags;
 
-    // 7. Lines per file before it rolls.
+    // Lines per file before it rolls.
     number = DEFAULT_ROLLING_LIMIT;
     if (!config.get_int(&folder, "file_rolling_limit", &number, false)) number = DEFAULT_ROLLING_LIMIT;
     stream->rolling_limit = static_cast<INT_S16>(number);

@@ -1,10 +1,13 @@
 #include "foundation/gzip_stream.h"
 
+#include "foundation/owned_text.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,13 +25,6 @@ const INT_S32 FLAG_RESERVED = 0xE0;
 const INT_S32 FOPEN_MODE_MAX = 80;
 const INT_S32 PRINTF_BUFFER_SIZE = 4096;
 
-char* copy_text(const char* text) {
-    size_t n = strlen(text);
-    char* copy = static_cast<char*>(malloc(n + 1));
-    if (copy) memcpy(copy, text, n + 1);
-    return copy;
-}
-
 // Frees the stream and everything it owns; ends zlib's state when it was
 // started. Returns zlib's end result.
 INT_S32 free_stream(GZIP_STREAM* s) {
@@ -38,8 +34,8 @@ INT_S32 free_stream(GZIP_STREAM* s) {
     }
     free(s->input_buffer);
     free(s->output_buffer);
-    free(s->message);
-    free(s->path);
+    text_free(s->message);
+    text_free(s->path);
     free(s);
     return result;
 }
@@ -190,7 +186,7 @@ GZIP_STREAM* open_stream(const char* path, FILE* given, const char* mode) {
     GZIP_STREAM* s = static_cast<GZIP_STREAM*>(calloc(1, sizeof(GZIP_STREAM)));
     if (s == nullptr) return nullptr;
     s->crc = static_cast<INT_U32>(crc32(0L, Z_NULL, 0));
-    s->path = copy_text(path);
+    s->path = text_copy(path);
     if (s->path == nullptr) {
         free(s);
         return nullptr;
@@ -566,11 +562,7 @@ const char* gzip_error(GZIP_STREAM* s, INT_S32* code) {
         text = s->zstream.msg;
         if (text == nullptr || *text == 0) text = zError(s->status);
     }
-    size_t length = strlen(s->path) + strlen(text) + 3;
-    char* message = static_cast<char*>(malloc(length));
-    if (message == nullptr) return "";
-    snprintf(message, length, "%s: %s", s->path, text);
-    free(s->message);
-    s->message = message;
+    std::string joined = std::string(s->path) + ": " + text;
+    if (!text_replace(&s->message, joined.c_str())) return "";
     return s->message;
 }

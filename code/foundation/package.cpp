@@ -4,11 +4,13 @@
 
 #include "foundation/data_file.h"
 #include "foundation/last_error.h"
+#include "foundation/owned_text.h"
 #include "foundation/package_data_file.h"
 
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <memory>
 #include <new>
 
 namespace {
@@ -46,12 +48,12 @@ enum REPORT_LINE : INT_S32 {
 // Logical size of the root record with its 4-character name.
 const INT_U32 ROOT_FIXED_SIZE = 24;
 
-char* copy_name(const char* name) {
-    if (!name) return nullptr;
-    size_t n = strlen(name);
-    char* copy = new (std::nothrow) char[n + 1];
-    if (copy) memcpy(copy, name, n + 1);
-    return copy;
+// Reads a stored name of length bytes as an owned text; null when the
+// bytes cannot be read or memory runs out.
+char* read_name(DATA_FILE* file, INT_U32 length) {
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[length]);
+    if (!bytes || file->read(bytes.get(), static_cast<INT_S32>(length)) != static_cast<INT_S32>(length)) return nullptr;
+    return text_copy_n(bytes.get(), length);
 }
 
 bool names_equal(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
@@ -78,7 +80,7 @@ bool copy_entry(PACKAGE_ENTRY* to, const PACKAGE_ENTRY* from) {
     to->next_entry = from->next_entry;
     to->size = from->size;
     if (from->name) {
-        to->name = copy_name(from->name);
+        to->name = text_copy(from->name);
         if (!to->name) return false;
     }
     return true;
@@ -87,7 +89,7 @@ bool copy_entry(PACKAGE_ENTRY* to, const PACKAGE_ENTRY* from) {
 }  // namespace
 
 void PACKAGE_ENTRY::reset() {
-    delete[] name;
+    text_free(name);
     name = nullptr;
     position = first_block = last_block = next_entry = size = 0;
     next = nullptr;
@@ -213,7 +215,7 @@ bool PACKAGE::create_new(const FOLDER* folder, INT_S32 requested_block_size) {
     }
 
     root.position = root_offset;
-    root.name = copy_name("root");
+    root.name = text_copy("root");
     if (!root.name) {
         fail(ERROR_PACKAGE_NO_MEMORY, nullptr, LINE_ROOT_NAME_MEMORY);
         return false;
@@ -240,7 +242,7 @@ PACKAGE::~PACKAGE() {
     if (file && cache_directory && !read_only) write_directory();
     free_directory();
     data_file_close(&file);
-    delete[] root.name;
+    text_free(root.name);
     root.name = nullptr;
 }
 
@@ -321,13 +323,11 @@ bool PACKAGE::read_root() {
     INT_U32 name_length = 0;
     if (!file->read_uint32(name_length)) return false;
     if (!record_fits(root_offset, static_cast<INT_U64>(ROOT_FIXED_SIZE) + name_length)) return false;
-    delete[] root.name;
+    text_free(root.name);
     root.name = nullptr;
     if (name_length > 0) {
-        root.name = new (std::nothrow) char[name_length + 1];
+        root.name = read_name(file, name_length);
         if (!root.name) return false;
-        if (file->read(root.name, static_cast<INT_S32>(name_length)) != static_cast<INT_S32>(name_length)) return false;
-        root.name[name_length] = 0;
         // Written back with strlen, so a name with a NUL would change length.
         if (strlen(root.name) != name_length) return false;
     }
@@ -358,11 +358,8 @@ bool PACKAGE::read_entry_record(INT_U32 offset, PACKAGE_ENTRY* entry) {
     if (!file->read_uint32(name_length)) return false;
     if (!record_fits(offset, static_cast<INT_U64>(PACKAGE_ENTRY_FIXED_SIZE) + name_length)) return false;
     if (name_length > 0) {
-        entry->name = new (std::nothrow) char[name_length + 1];
+        entry->name = read_name(file, name_length);
         if (!entry->name) return false;
-        if (file->read(entry->name, static_cast<INT_S32>(name_length)) != static_cast<INT_S32>(name_length))
-            return false;
-        entry->name[name_length] = 0;
         if (strlen(entry->name) != name_length) return false;
     }
     return file->read_uint32(entry->first_block) && file->read_uint32(entry->last_block) &&
@@ -527,7 +524,7 @@ bool PACKAGE::add_entry(const char* name, PACKAGE_ENTRY* out) {
     out->reset();
     out->position = static_cast<INT_U32>(file->length());
     if (name && *name) {
-        out->name = copy_name(name);
+        out->name = text_copy(name);
         if (!out->name) {
             fail(ERROR_PACKAGE_NO_MEMORY, nullptr, LINE_ENTRY_NAME_MEMORY);
             return false;

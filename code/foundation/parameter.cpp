@@ -1,5 +1,7 @@
 #include "foundation/parameter.h"
 
+#include "foundation/owned_text.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,14 +38,6 @@ FLOAT_32 to_float(FLOAT_64 v) {
     return static_cast<FLOAT_32>(v);
 }
 
-char* copy_text(const char* text) {
-    if (!text) text = "";
-    size_t n = strlen(text);
-    char* copy = new (std::nothrow) char[n + 1];
-    if (copy) memcpy(copy, text, n + 1);
-    return copy;
-}
-
 void reverse(void* p, INT_S32 width) {
     unsigned char* b = static_cast<unsigned char*>(p);
     for (INT_S32 i = 0, j = width - 1; i < j; ++i, --j) {
@@ -73,7 +67,7 @@ INT_S32 stored_width(INT_S32 t) {
 
 PARAMETER::PARAMETER(const char* text) : type(STRING_TYPE) {
     value.pointer = minimum.pointer = maximum.pointer = 0;
-    value.text = copy_text(text);
+    value.text = text_copy(text ? text : "");
 }
 
 PARAMETER::PARAMETER(INT_S32 parameter_type, INT_S32 initial, INT_S32 low, INT_S32 high) : type(parameter_type) {
@@ -119,13 +113,13 @@ void PARAMETER::copy_from(const PARAMETER& other) {
     if (type != STRING_TYPE) return;
     PARAMETER_SLOT_DATA* mine[3] = {&value, &minimum, &maximum};
     const PARAMETER_SLOT_DATA* theirs[3] = {&other.value, &other.minimum, &other.maximum};
-    for (int i = 0; i < 3; ++i) mine[i]->text = theirs[i]->text ? copy_text(theirs[i]->text) : nullptr;
+    for (int i = 0; i < 3; ++i) mine[i]->text = text_copy(theirs[i]->text);
 }
 
 void PARAMETER::release_texts() {
     if (type != STRING_TYPE) return;
     for (PARAMETER_SLOT_DATA* s : {&value, &minimum, &maximum}) {
-        delete[] s->text;
+        text_free(s->text);
         s->text = nullptr;
     }
 }
@@ -144,8 +138,8 @@ const PARAMETER_SLOT_DATA* PARAMETER::slot_data(INT_S32 slot) const {
 }
 
 bool PARAMETER::replace_text(PARAMETER_SLOT_DATA* s, const char* text) {
-    delete[] s->text;
-    s->text = copy_text(text);
+    text_free(s->text);
+    s->text = text_copy(text ? text : "");
     return s->text != nullptr;
 }
 
@@ -386,7 +380,7 @@ void PARAMETER::set_type(INT_S32 new_type) {
         // Whatever number a slot held is dropped, never taken for a text.
         for (PARAMETER_SLOT_DATA* s : {&minimum, &maximum, &value}) {
             s->text = nullptr;
-            s->text = copy_text("");
+            s->text = text_copy("");
         }
     } else if (valid_type(type)) {
         zero_slot(PARAMETER_MINIMUM);
@@ -455,7 +449,7 @@ bool PARAMETER::get_slot(DATA_DEVICE& device, PARAMETER_SLOT_DATA& s) {
     if (type == STRING_TYPE) {
         char* text = nullptr;
         bool ok = device.read_new_string(&text);
-        delete[] s.text;
+        text_free(s.text);
         s.text = text;
         return ok;
     }

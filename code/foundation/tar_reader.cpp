@@ -79,35 +79,14 @@ int enter_folders(int dir, const std::vector<std::string>& parts, size_t count, 
     return fd;
 }
 
-// A new file with a private name in dir, opened exclusively.
-int create_private_file(int dir, INT_U32 exec_bits, std::string* name_out) {
-    static INT_U32 counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[64];
-        snprintf(name, sizeof name, ".tar-%ld-%u", static_cast<long>(getpid()), counter++);
-        int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        static_cast<mode_t>(0666 | exec_bits));
-        if (fd >= 0) {
-            *name_out = name;
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
-}
-
-// The read-only or writable attribute of a tar mode, as the file system
-// layer maps it (the owner's write bit decides); executable bits come from
-// the mode at creation.
-bool apply_mode(int fd, INT_U16 mode) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    mode_t m = st.st_mode & 07777;
-    if (mode & FILE_MODE_WRITABLE)
-        m |= S_IWUSR;
-    else
-        m &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-    return fchmod(fd, m) == 0;
+// The mode of an extracted file: read and write for all and the archive's
+// executable bits, less the umask; then the read-only or writable attribute
+// as the file system layer maps it (the owner's write bit decides).
+mode_t file_mode(INT_U16 mode) {
+    mode_t m = static_cast<mode_t>(0666 | (mode & 0111)) & ~current_umask();
+    if (mode == 0) return m;
+    if (mode & FILE_MODE_WRITABLE) return m | S_IWUSR;
+    return m & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
 }
 
 // A folder's mode from the archive, less the umask and never setuid or
@@ -147,9 +126,10 @@ struct TAR_RUN {
 bool TAR_RUN::extract_file(const std::vector<std::string>& parts, INT_U64 size, INT_U16 mode) {
     int dir = enter_folders(destination, parts, parts.size() - 1, false);
     if (dir < 0) return fail("Error: Unable to open to set path");
-    std::string temporary;
-    int fd = create_private_file(dir, mode & 0111, &temporary);
-    if (fd < 0) {
+    // Whatever stood at the name (a planted link too) is replaced, never
+    // written through.
+    WHOLE_FILE out;
+    if (!whole_file_begin(&out, dir, parts.back().c_str(), WHOLE_FILE_ANY_BUT_FOLDER)) {
         close(dir);
         return fail("Error: Unable to open output file");
     }
@@ -161,24 +141,11 @@ bool TAR_RUN::extract_file(const std::vector<std::string>& parts, INT_U64 size, 
             break;
         }
         size_t n = size - done < BLOCK ? static_cast<size_t>(size - done) : BLOCK;
-        size_t written = 0;
-        while (written < n) {
-            ssize_t w = write(fd, block + written, n - written);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                error = "Error: Write error, output file corrupt!";
-                break;
-            }
-            written += static_cast<size_t>(w);
-        }
+        if (!whole_file_write(&out, block, n)) error = "Error: Write error, output file corrupt!";
     }
-    if (!error && mode != 0 && !apply_mode(fd, mode)) error = "Error: Write error, output file corrupt!";
-    if (close(fd) != 0 && !error) error = "Error: Write error, output file corrupt!";
-    // Renaming replaces whatever stood at the name (a planted link too)
-    // instead of writing through it.
-    if (!error && renameat(dir, temporary.c_str(), dir, parts.back().c_str()) != 0)
-        error = "Error: Unable to open output file";
-    if (error) unlinkat(dir, temporary.c_str(), 0);
+    if (!error && !whole_file_commit(&out, static_cast<int>(file_mode(mode))))
+        error = out.failed ? "Error: Write error, output file corrupt!" : "Error: Unable to open output file";
+    whole_file_abort(&out);
     close(dir);
     return error ? fail(error) : true;
 }

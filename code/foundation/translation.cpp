@@ -2,6 +2,7 @@
 
 #include "foundation/debug_stream.h"
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "foundation/text_file.h"
 #include "foundation/vexo_string.h"
 
@@ -17,32 +18,6 @@ TRANSLATION_TABLE translation_table;
 
 namespace {
 
-char* copy_text(const char* text) {
-    if (!text) text = "";
-    size_t n = strlen(text);
-    char* copy = static_cast<char*>(malloc(n + 1));
-    if (copy) memcpy(copy, text, n + 1);
-    return copy;
-}
-
-// Appends length bytes to an owned text whose length and allocation the
-// caller keeps, so a text that arrives in many pieces is never re-measured
-// and grows by doubling; false when memory runs out.
-bool append_text(char** text, size_t* used, size_t* room, const char* piece, INT_S32 length) {
-    size_t n = static_cast<size_t>(length);
-    if (*used + n + 1 > *room) {
-        size_t grown_room = *room ? *room : 64;
-        while (grown_room < *used + n + 1) grown_room *= 2;
-        char* grown = static_cast<char*>(realloc(*text, grown_room));
-        if (!grown) return false;
-        *text = grown;
-        *room = grown_room;
-    }
-    memcpy(*text + *used, piece, n);
-    *used += n;
-    (*text)[*used] = 0;
-    return true;
-}
 
 // HTML-unescapes an owned text in place.
 void unescape(char** text) {
@@ -70,9 +45,9 @@ void free_entry(void* item) { delete static_cast<TRANSLATION_ENTRY*>(item); }
 
 void free_notes(TRANSLATION_NOTES* notes) {
     if (!notes) return;
-    free(notes->comment);
-    free(notes->key_string);
-    free(notes->key_file);
+    text_free(notes->comment);
+    text_free(notes->key_string);
+    text_free(notes->key_file);
     notes->comment = notes->key_string = notes->key_file = nullptr;
     notes->key_line = 0;
 }
@@ -96,7 +71,7 @@ INT_S32 lower_bound(const TRANSLATION_TABLE* table, INT_U64 key) {
 TRANSLATION_ENTRY::TRANSLATION_ENTRY() : key(0), text(nullptr), notes(nullptr) {}
 
 TRANSLATION_ENTRY::~TRANSLATION_ENTRY() {
-    free(text);
+    text_free(text);
     free_notes(notes);
     delete notes;
 }
@@ -110,9 +85,9 @@ TRANSLATION_TABLE::~TRANSLATION_TABLE() { free_translation_table(this); }
 void free_translation_table(TRANSLATION_TABLE* table) {
     if (!table) return;
     table->entries.clear();
-    free(table->language_name);
-    free(table->author);
-    free(table->comment);
+    text_free(table->language_name);
+    text_free(table->author);
+    text_free(table->comment);
     table->language_name = table->author = table->comment = nullptr;
 }
 
@@ -179,7 +154,7 @@ const char* translate(const char* text, bool* found) { return translate_in(&tran
 // ---- reading ----------------------------------------------------------------
 
 TRANSLATION_PARSER::TRANSLATION_PARSER(TRANSLATION_TABLE* into, char* language_name_out)
-    : failed(0), flags(0), table(into), current(nullptr), name_out(language_name_out), language_seen(0), open_length(0), open_room(0) {}
+    : failed(0), flags(0), table(into), current(nullptr), name_out(language_name_out), language_seen(0), open_field(nullptr) {}
 
 TRANSLATION_PARSER::~TRANSLATION_PARSER() { delete current; }
 
@@ -211,12 +186,14 @@ void TRANSLATION_PARSER::start_element(const char* tag, const char** attributes)
             stop();
             return;
         }
-        free(table->language_name);
-        free(table->author);
-        free(table->comment);
-        table->language_name = copy_text(name);
-        table->author = copy_text(attribute(attributes, "author"));
-        table->comment = copy_text(attribute(attributes, "comment"));
+        text_free(table->language_name);
+        text_free(table->author);
+        text_free(table->comment);
+        const char* author = attribute(attributes, "author");
+        const char* comment = attribute(attributes, "comment");
+        table->language_name = text_copy(name ? name : "");
+        table->author = text_copy(author ? author : "");
+        table->comment = text_copy(comment ? comment : "");
         if (!name || !*name) fail("Language has no name", tag);
         return;
     }
@@ -262,8 +239,8 @@ void TRANSLATION_PARSER::start_element(const char* tag, const char** attributes)
                  tag);
             return;
         }
-        *slot = copy_text("");
-        start_open_text(*slot);
+        *slot = text_copy("");
+        start_open_text(slot);
         flags |= comment ? TRANSLATION_IN_COMMENT : TRANSLATION_IN_KEY_STRING;
         return;
     }
@@ -284,7 +261,8 @@ void TRANSLATION_PARSER::start_element(const char* tag, const char** attributes)
             fail("key_location already found for this translation", tag);
             return;
         }
-        current->notes->key_file = copy_text(attribute(attributes, "file"));
+        const char* file = attribute(attributes, "file");
+        current->notes->key_file = text_copy(file ? file : "");
         const char* line = attribute(attributes, "line");
         current->notes->key_line = line ? static_cast<INT_S32>(strtol(line, nullptr, 10)) : 0;
         return;
@@ -302,44 +280,45 @@ void TRANSLATION_PARSER::start_element(const char* tag, const char** attributes)
             fail("string already found for this translation", tag);
             return;
         }
-        current->text = copy_text("");
-        start_open_text(current->text);
+        current->text = text_copy("");
+        start_open_text(&current->text);
         flags |= TRANSLATION_IN_STRING;
         return;
     }
     fail("Unknown tag found", tag);
 }
 
-// The text element just opened starts empty, in the one byte copy_text gave.
-void TRANSLATION_PARSER::start_open_text(const char* text) {
-    open_length = 0;
-    open_room = text ? 1 : 0;
+// The text element just opened starts empty; its pieces gather in open_text
+// and land in the field when the element closes.
+void TRANSLATION_PARSER::start_open_text(char** field) {
+    open_field = field;
+    open_text.clear();
+}
+
+void TRANSLATION_PARSER::end_open_text(const char* what) {
+    if (!open_field) return;
+    char** field = open_field;
+    open_field = nullptr;
+    if (!text_replace(field, open_text.c_str())) fail("Unable to allocate memory for string", what);
+    open_text.clear();
 }
 
 void TRANSLATION_PARSER::character_data(const char* text, INT_S32 length) {
     if (failed || name_out || !current) return;
-    char** target = nullptr;
-    const char* what = nullptr;
-    if ((flags & TRANSLATION_IN_COMMENT) && current->notes) {
-        target = &current->notes->comment;
-        what = "Comment String";
-    } else if ((flags & TRANSLATION_IN_KEY_STRING) && current->notes) {
-        target = &current->notes->key_string;
-        what = "Key String";
-    } else if (flags & TRANSLATION_IN_STRING) {
-        target = &current->text;
-        what = "String";
-    }
-    if (target && !append_text(target, &open_length, &open_room, text, length)) fail("Unable to allocate memory for string", what);
+    if (!open_field || !(flags & (TRANSLATION_IN_COMMENT | TRANSLATION_IN_KEY_STRING | TRANSLATION_IN_STRING))) return;
+    open_text.append(text, static_cast<size_t>(length));
 }
 
 void TRANSLATION_PARSER::end_element(const char* tag) {
     if (failed || name_out) return;
     if (same(tag, "COMMENT")) {
+        if (flags & TRANSLATION_IN_COMMENT) end_open_text("Comment String");
         flags &= static_cast<INT_U16>(~TRANSLATION_IN_COMMENT);
     } else if (same(tag, "KEY_STRING")) {
+        if (flags & TRANSLATION_IN_KEY_STRING) end_open_text("Key String");
         flags &= static_cast<INT_U16>(~TRANSLATION_IN_KEY_STRING);
     } else if (same(tag, "STRING")) {
+        if (flags & TRANSLATION_IN_STRING) end_open_text("String");
         flags &= static_cast<INT_U16>(~TRANSLATION_IN_STRING);
     } else if (same(tag, "LANGUAGE")) {
         if (current || (flags & (TRANSLATION_IN_COMMENT | TRANSLATION_IN_KEY_STRING | TRANSLATION_IN_STRING))) {

@@ -22,6 +22,7 @@
 #include "common/vexo_types.h"
 
 #include <cstddef>
+#include <string>
 #include "foundation/ptrarray.h"
 #include "foundation/xml_parser.h"
 
@@ -93,10 +94,12 @@ public:
 
 private:
     INT_U8 language_seen;
-    // The open COMMENT, KEY_STRING or STRING text: its length and allocation.
-    size_t open_length;
-    size_t open_room;
-    void start_open_text(const char* text);
+    // The open COMMENT, KEY_STRING or STRING field and the text gathered
+    // for it so far.
+    char** open_field;
+    std::string open_text;
+    void start_open_text(char** field);
+    void end_open_text(const char* what);
     bool fail(const char* message, const char* context);
     void end_translation(const char* tag);
 };

@@ -280,21 +280,21 @@ mode_t new_file_mode(const void* first_bytes, size_t length) {
 
 WHOLE_FILE::~WHOLE_FILE() { whole_file_abort(this); }
 
-bool whole_file_begin(WHOLE_FILE* file, int dirfd, const char* name, bool regular_only) {
+bool whole_file_begin(WHOLE_FILE* file, int dirfd, const char* name, WHOLE_FILE_TARGET target) {
     if (!file || dirfd < 0 || !name || !name[0] || strchr(name, '/') || !strcmp(name, ".") || !strcmp(name, ".."))
         return false;
     whole_file_abort(file);
     file->failed = false;
     file->head_length = 0;
     struct stat st;
-    if (!regular_only && fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
+    if (target == WHOLE_FILE_FILE_OR_LINK && fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
         !S_ISLNK(st.st_mode)) {
         errno = EEXIST;
         return false;
     }
     file->dirfd = dirfd;
     file->name = name;
-    file->regular_only = regular_only;
+    file->target = target;
     file->temp_name.clear();
 #ifdef O_TMPFILE
     if (whole_file_try_unnamed) {
@@ -392,9 +392,10 @@ bool whole_file_copy_range(WHOLE_FILE* file, int from_fd, INT_U64 offset, size_t
 
 namespace {
 
-// With regular_only, what stands at a taken name must be a regular file.
+// With WHOLE_FILE_REGULAR_ONLY, what stands at a taken name must be a
+// regular file.
 bool target_replaceable(const WHOLE_FILE* file) {
-    if (!file->regular_only) return true;
+    if (file->target != WHOLE_FILE_REGULAR_ONLY) return true;
     struct stat st;
     return fstatat(file->dirfd, file->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode);
 }

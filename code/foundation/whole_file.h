@@ -72,6 +72,20 @@ mode_t current_umask();
 // else 0666 less the umask.
 mode_t new_file_mode(const void* first_bytes, size_t length);
 
+// What a whole file may replace at its name.
+enum WHOLE_FILE_TARGET {
+    // A regular file or a link (the link itself, never what it names); a
+    // folder, FIFO or device there makes whole_file_begin fail.
+    WHOLE_FILE_FILE_OR_LINK,
+    // Only a regular file: anything else at the name (a link too) makes the
+    // commit fail. The name is looked at only when it is taken, which spares
+    // a call per new file.
+    WHOLE_FILE_REGULAR_ONLY,
+    // Whatever stands at the name but a folder (a link, FIFO or device is
+    // replaced, never opened); a folder makes the commit fail.
+    WHOLE_FILE_ANY_BUT_FOLDER,
+};
+
 // One file being written whole.
 struct WHOLE_FILE {
     int dirfd = -1;
@@ -80,8 +94,8 @@ struct WHOLE_FILE {
     // Empty with an unnamed temporary file.
     std::string temp_name;
     bool failed = false;
-    // Only a regular file at the name may be replaced (see whole_file_begin).
-    bool regular_only = false;
+    // What may stand at the name to be replaced.
+    WHOLE_FILE_TARGET target = WHOLE_FILE_FILE_OR_LINK;
     // The mode the temporary file was made with.
     mode_t created_mode = 0600;
     // Small writes gather here and go out together.
@@ -97,11 +111,10 @@ struct WHOLE_FILE {
 };
 
 // Starts writing name (one plain name) in the folder dirfd. A link at the
-// name is replaced, never followed; a folder, FIFO or device there makes it
-// fail and is left alone. With regular_only, anything but a regular file at
-// the name (a link too) makes the commit fail; the name is then looked at
-// only when it is taken, which spares a call per new file.
-bool whole_file_begin(WHOLE_FILE* file, int dirfd, const char* name, bool regular_only = false);
+// name is replaced, never followed; what else may be replaced is target's
+// to say, and anything it refuses is left alone.
+bool whole_file_begin(WHOLE_FILE* file, int dirfd, const char* name,
+                      WHOLE_FILE_TARGET target = WHOLE_FILE_FILE_OR_LINK);
 bool whole_file_write(WHOLE_FILE* file, const void* bytes, size_t length);
 // Appends length bytes of the open file from_fd at offset, copied inside the
 // kernel where it can (copy_file_range).

@@ -3,6 +3,7 @@
 #include "foundation/error_report.h"
 #include "controls/list_box.h"
 #include "controls/menu.h"
+#include "foundation/owned_text.h"
 #include "page_tool/design_io.h"
 #include "page_tool/runtime.h"
 #include "wm/wm_system.h"
@@ -49,7 +50,7 @@ void WM_PTM_APP_INFO::clear() {
     clear_images();
     clear_constants();
     clear_dialogs();
-    delete[] title;
+    text_free(title);
     title = nullptr;
     set_defaults();
 }

@@ -1,5 +1,6 @@
 #include "page_tool/area_info.h"
 
+#include "foundation/owned_text.h"
 #include "foundation/utilities.h"
 #include "page_tool/app_info.h"
 #include "page_tool/design_io.h"
@@ -18,7 +19,7 @@ WM_PTM_PAGE_INFO::~WM_PTM_PAGE_INFO() { reset(); }
 
 void WM_PTM_PAGE_INFO::reset() {
     set_object_count(0);
-    delete[] name;
+    text_free(name);
     name = nullptr;
     background_image = nullptr;
     page_setting = 0;
@@ -88,7 +89,7 @@ bool WM_PTM_PAGE_INFO::get_from_data_device(DATA_DEVICE& device) {
         char* file_name = nullptr;
         if (!ptm_read_string(device, &file_name)) return false;
         set_background_image_file(file_name);
-        delete[] file_name;
+        text_free(file_name);
     } else {
         INT_S32 position = -1;
         if (!device.read_int32(position) || !device.read_uint32(page_setting)) return false;
@@ -109,7 +110,7 @@ WM_PTM_AREA_INFO::~WM_PTM_AREA_INFO() { reset(); }
 
 void WM_PTM_AREA_INFO::reset() {
     set_page_count(0);
-    delete[] name;
+    text_free(name);
     name = nullptr;
     x = y = 0;
     width = 800;

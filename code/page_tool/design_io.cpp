@@ -1,6 +1,7 @@
 #include "page_tool/design_io.h"
 
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "foundation/parameter.h"
 #include "foundation/vexo_string.h"
 #include "graphics/raw_image.h"
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -64,20 +66,16 @@ PTM_READ_SCOPE::~PTM_READ_SCOPE() {
 }
 
 bool ptm_read_string(DATA_DEVICE& device, char** field) {
-    delete[] *field;
+    text_free(*field);
     *field = nullptr;
     INT_U32 n = 0;
     if (!device.read_uint32(n)) return false;
     if (n == 0) return true;
     if (n >= 0x80000000u || !ptm_room(device, n)) return fail(device);
-    char* text = new (std::nothrow) char[static_cast<size_t>(n) + 1];
-    if (!text) return fail(device);
-    if (device.read(text, static_cast<INT_S32>(n)) != static_cast<INT_S32>(n)) {
-        delete[] text;
-        return fail(device);
-    }
-    text[n] = 0;
-    *field = text;
+    std::vector<char> bytes;
+    if (!read_growing(device, n, &bytes)) return fail(device);
+    *field = text_copy_n(bytes.data(), n);
+    if (!*field) return fail(device);
     device.error = 0;
     return true;
 }
@@ -90,14 +88,12 @@ bool ptm_read_text(DATA_DEVICE& device, VEXO_STRING& text) {
     if (!device.read_int32(n)) return false;
     if (n == 0) return true;
     if (n < 0 || !ptm_room(device, static_cast<INT_U64>(n))) return fail(device);
-    char* bytes = new (std::nothrow) char[static_cast<size_t>(n) + 1];
-    if (!bytes) return fail(device);
-    bool ok = device.read(bytes, n) == n;
-    bytes[ok ? n : 0] = 0;
-    if (ok) text.set(bytes);
-    delete[] bytes;
-    device.error = !ok;
-    return ok;
+    std::vector<char> bytes;
+    if (!read_growing(device, static_cast<INT_U32>(n), &bytes)) return fail(device);
+    bytes.push_back(0);
+    text.set(bytes.data());
+    device.error = 0;
+    return true;
 }
 
 bool ptm_read_u64(DATA_DEVICE& device, INT_U64& value) {
@@ -171,19 +167,9 @@ bool ptm_parameter_fits(DATA_DEVICE& device) {
     return ok;
 }
 
-char* ptm_copy_text(const char* text) {
-    if (!text) return nullptr;
-    size_t n = strlen(text);
-    char* copy = new (std::nothrow) char[n + 1];
-    if (copy) memcpy(copy, text, n + 1);
-    return copy;
-}
-
 void ptm_replace_text(char** field, const char* text) {
     if (*field && text && strcmp(*field, text) == 0) return;
-    delete[] *field;
-    *field = nullptr;
-    if (text) *field = ptm_copy_text(text);
+    text_replace(field, text);
 }
 
 bool ptm_plain_file_name(const char* name) {

@@ -54,8 +54,6 @@ bool ptm_read_folder_record(DATA_DEVICE& device, char* field);
 // left; the position is left where it was.
 bool ptm_parameter_fits(DATA_DEVICE& device);
 
-// A heap copy (new[]) of text; null for null.
-char* ptm_copy_text(const char* text);
 // The setter rule of every text field: an equal text keeps the current
 // copy; otherwise the old one is freed and a copy (or none) stored.
 void ptm_replace_text(char** field, const char* text);

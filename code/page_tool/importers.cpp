@@ -7,13 +7,10 @@
 #include "page_tool/app_info.h"
 #include "page_tool/design_io.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 FOLDER* ptm_import_folder = nullptr;
 INT_U8 ptm_import_write_back = 0;
@@ -87,36 +84,13 @@ const char* font_name_by_id(INT_S32 font_id, void* user) {
     return nullptr;
 }
 
-// The style set in the writer's form, replacing the file in one rename: the
-// writer fills a temporary file of its own, made exclusively beside the old
-// one (so paths are written relative to the same folder), which then takes
-// the old file's place. The old file stays when anything fails.
+// The style set in the writer's form, from nothing (entries the reader
+// passed over are not kept), with paths relative to its own folder. The
+// file is written whole, so the old one stays when anything fails.
 bool write_back(WM_STYLE_SET* set, WM_PTM_APP_INFO* app, const FOLDER& folder, const char* name) {
-    static unsigned counter = 0;
-    std::string temp_name;
-    for (int attempt = 0; attempt < 100 && temp_name.empty(); ++attempt) {
-        char made[64];
-        std::snprintf(made, sizeof made, ".ptm-%ld-%u.ss.part", static_cast<long>(getpid()), ++counter);
-        const int fd = open(folder.get_path(made), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
-            temp_name = made;
-        } else if (errno != EEXIST) {
-            return false;
-        }
-    }
-    if (temp_name.empty()) return false;
-    bool ok;
-    {
-        CONFIG_FILE config(temp_name.c_str(), true);
-        ok = set->write_ss(&config, font_name_by_id, app, &folder);
-    }
-    if (ok) {
-        std::string target = folder.get_path(name);
-        ok = std::rename(folder.get_path(temp_name.c_str()), target.c_str()) == 0;
-    }
-    if (!ok) folder.delete_file(temp_name.c_str());
-    return ok;
+    CONFIG_FILE config(name, true);
+    config.start_empty();
+    return set->write_ss(&config, font_name_by_id, app, &folder);
 }
 
 void style_set_step(WM_PTM_APP_INFO* app, const FOLDER_SCAN_ITEM& item) {

@@ -1,6 +1,7 @@
 #include "page_tool/object_info.h"
 
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "page_tool/app_info.h"
 #include "page_tool/design_io.h"
 #include "wm/style_set.h"
@@ -110,21 +111,21 @@ WM_PTM_OBJECT_INFO::~WM_PTM_OBJECT_INFO() { reset(); }
 void WM_PTM_OBJECT_INFO::reset() {
     no_widget = 0;
     type = 0;
-    delete[] action_name;
+    text_free(action_name);
     action_name = nullptr;
     action_id = 0;
     user_data = 0;
-    delete[] control_name;
+    text_free(control_name);
     control_name = nullptr;
     control_id = 0;
     x = y = 0;
     width = height = -1;
     delete_style_set();
-    delete[] caption;
+    text_free(caption);
     caption = nullptr;
     style_ref = nullptr;
     extra_value = 0;
-    delete[] hint;
+    text_free(hint);
     hint = nullptr;
     enabled = 1;
     notify = 2;
@@ -134,7 +135,7 @@ void WM_PTM_OBJECT_INFO::reset() {
     image_ref = nullptr;
     row_height = 20;
     column_count = 1;
-    delete[] column_widths;
+    text_free(column_widths);
     column_widths = nullptr;
     scrollbar_style_ref = nullptr;
     grid_row = grid_column = -1;
@@ -270,19 +271,19 @@ void WM_PTM_OBJECT_INFO::copy_from(const WM_PTM_OBJECT_INFO& other) {
     reset();
     no_widget = other.no_widget;
     type = other.type;
-    action_name = ptm_copy_text(other.action_name);
+    action_name = text_copy(other.action_name);
     action_id = other.action_id;
     user_data = other.user_data;
-    control_name = ptm_copy_text(other.control_name);
+    control_name = text_copy(other.control_name);
     control_id = other.control_id;
     x = other.x;
     y = other.y;
     width = other.width;
     height = other.height;
-    caption = ptm_copy_text(other.caption);
+    caption = text_copy(other.caption);
     style_ref = other.style_ref;
     extra_value = other.extra_value;
-    hint = ptm_copy_text(other.hint);
+    hint = text_copy(other.hint);
     enabled = other.enabled;
     notify = other.notify;
     shortcut_key = other.shortcut_key;
@@ -291,7 +292,7 @@ void WM_PTM_OBJECT_INFO::copy_from(const WM_PTM_OBJECT_INFO& other) {
     image_ref = other.image_ref;
     row_height = other.row_height;
     column_count = other.column_count;
-    column_widths = ptm_copy_text(other.column_widths);
+    column_widths = text_copy(other.column_widths);
     scrollbar_style_ref = other.scrollbar_style_ref;
     grid_row = other.grid_row;
     grid_column = other.grid_column;

@@ -1,5 +1,6 @@
 #include "page_tool/resource_info.h"
 
+#include "foundation/owned_text.h"
 #include "graphics/font.h"
 #include "graphics/image_cache.h"
 #include "page_tool/design_io.h"
@@ -31,7 +32,7 @@ INT_U32 ptm_min_entry_bytes_image() { return 8 + folder_bytes(ptm_version()); }
 INT_U32 ptm_min_entry_bytes_constant() { return 5; }
 INT_U32 ptm_min_entry_bytes_dialog() { return 20; }
 
-WM_PTM_NAMED_INFO::~WM_PTM_NAMED_INFO() { delete[] name; }
+WM_PTM_NAMED_INFO::~WM_PTM_NAMED_INFO() { text_free(name); }
 
 void WM_PTM_NAMED_INFO::set_name(const char* text) { ptm_replace_text(&name, text); }
 
@@ -41,7 +42,7 @@ WM_PTM_COLOUR_INFO::WM_PTM_COLOUR_INFO() { reset(); }
 WM_PTM_COLOUR_INFO::~WM_PTM_COLOUR_INFO() { reset(); }
 
 void WM_PTM_COLOUR_INFO::reset() {
-    delete[] name;
+    text_free(name);
     name = nullptr;
     colour = 0xFF000000;
 }
@@ -62,9 +63,9 @@ WM_PTM_FONT_INFO::WM_PTM_FONT_INFO() : font_id(FONT_NOT_LOADED), file_name(nullp
 WM_PTM_FONT_INFO::~WM_PTM_FONT_INFO() { reset(); }
 
 void WM_PTM_FONT_INFO::reset() {
-    delete[] name;
+    text_free(name);
     name = nullptr;
-    delete[] file_name;
+    text_free(file_name);
     file_name = nullptr;
     if (font_id != FONT_NOT_LOADED) {
         font_unload(static_cast<INT_S8>(font_id));
@@ -123,9 +124,9 @@ void give_back(IMAGE** image) {
 } // namespace
 
 void WM_PTM_IMAGE_INFO::reset() {
-    delete[] name;
+    text_free(name);
     name = nullptr;
-    delete[] file_name;
+    text_free(file_name);
     file_name = nullptr;
     give_back(&image);
     ptm_set_folder_field(folder, PTM_IMAGE_FOLDER);
@@ -161,7 +162,7 @@ WM_PTM_CONSTANT_INFO::WM_PTM_CONSTANT_INFO() : value("") { reset(); }
 WM_PTM_CONSTANT_INFO::~WM_PTM_CONSTANT_INFO() { reset(); }
 
 void WM_PTM_CONSTANT_INFO::reset() {
-    delete[] name;
+    text_free(name);
     name = nullptr;
     value.set_text(PARAMETER_VALUE, "");
 }
@@ -189,9 +190,9 @@ WM_PTM_DIALOG_INFO::~WM_PTM_DIALOG_INFO() { reset(); }
 
 void WM_PTM_DIALOG_INFO::reset() {
     set_object_count(0);
-    delete[] name;
+    text_free(name);
     name = nullptr;
-    delete[] title;
+    text_free(title);
     title = nullptr;
     x = y = -1;
     width = height = 200;

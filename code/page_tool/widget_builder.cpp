@@ -8,6 +8,7 @@
 #include "controls/script.h"
 #include "controls/typing_script.h"
 #include "foundation/llist.h"
+#include "foundation/owned_text.h"
 #include "foundation/translation.h"
 #include "graphics/image.h"
 #include "page_tool/app_info.h"
@@ -18,6 +19,7 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 PTM_OBJECT_FACTORY_HOOK ptm_object_factory_hook = nullptr;
@@ -267,20 +269,14 @@ INT_S16 ptm_make_identifier(char** out, const char* text, const char* prefix) {
         has_prefix = std::tolower(static_cast<unsigned char>(text[i])) ==
                      std::tolower(static_cast<unsigned char>(prefix[i]));
     }
-    const size_t length = text_length + (has_prefix ? 0 : prefix_length);
-    char* made = new (std::nothrow) char[length + 1];
-    *out = made;
-    if (!made) return -1;
-    size_t at = 0;
-    if (!has_prefix) {
-        std::memcpy(made, prefix, prefix_length);
-        at = prefix_length;
-    }
+    std::string made = has_prefix ? std::string() : std::string(prefix);
     for (size_t i = 0; i < text_length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        made[at++] = std::isalnum(c) ? static_cast<char>(std::toupper(c)) : '_';
+        made += std::isalnum(c) ? static_cast<char>(std::toupper(c)) : '_';
     }
-    made[at] = '\0';
+    const size_t length = made.size();
+    *out = text_copy_n(made.data(), length);
+    if (!*out) return -1;
     // The length is a 16-bit count; longer identifiers report the largest.
     return static_cast<INT_S16>(length > 0x7FFF ? 0x7FFF : length);
 }
@@ -315,8 +311,8 @@ INT_U32 taken_over(const SCOPE& scope, const char* name, const WM_PTM_OBJECT_INF
 void WM_PTM_OBJECT_INFO::assign_in_scope(const char* action_text, const char* control_text,
                                          WM_PTM_OBJECT_INFO* const* records, size_t record_count) {
     const SCOPE scope(records, records + record_count);
-    delete[] action_name;
-    delete[] control_name;
+    text_free(action_name);
+    text_free(control_name);
     action_name = control_name = nullptr;
     if (action_text && *action_text) ptm_make_identifier(&action_name, action_text, "AID_");
     if (control_text && *control_text) ptm_make_identifier(&control_name, control_text, "CID_");

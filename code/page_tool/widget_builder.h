@@ -14,7 +14,7 @@ typedef WM_SCREEN_OBJECT* (*PTM_OBJECT_FACTORY_HOOK)(WM_PTM_OBJECT_INFO* record,
 extern PTM_OBJECT_FACTORY_HOOK ptm_object_factory_hook;
 extern void* ptm_object_factory_hook_data;
 
-// A new[] text in out: the prefix (unless the text begins with it, case
+// An owned text (text_copy) in out: the prefix (unless the text begins with it, case
 // ignored), then each letter or digit of the text upper-cased and anything
 // else as '_'. Returns its length; out null and -1 on a failed allocation.
 INT_S16 ptm_make_identifier(char** out, const char* text, const char* prefix);

@@ -189,10 +189,8 @@ HTTP_RESULT http_request_result() { return last_result; }
 VEXO_STRING* http_request(const char* url, const char* post_data, INT_S16 timeout_ms, const char* user,
                           const char* password, INT_S32 reply_limit) {
     VEXO_STRING& reply = http_reply();
-    // 1.
     reply.set("");
     trace("Starting http request\n");
-    // 2.
     if (!url) {
         trace("URL was null\n");
         return finish(HTTP_RESULT_BAD_URL);
@@ -207,13 +205,11 @@ VEXO_STRING* http_request(const char* url, const char* post_data, INT_S16 timeou
         trace("URL holds control characters\n");
         return finish(HTTP_RESULT_BAD_URL);
     }
-    // 3.
     HTTP_ADDRESS address;
     if (!http_split_address(url + 7, &address)) {
         trace("URL has no valid port\n");
         return finish(HTTP_RESULT_BAD_URL);
     }
-    // 4.
     if (debug_http_request_trace.flags)
         debug_stream_printf(&debug_http_request_trace, "Connecting to host %s:%d\n", address.host.c_str(),
                             int(address.port));
@@ -223,9 +219,7 @@ VEXO_STRING* http_request(const char* url, const char* post_data, INT_S16 timeou
         trace("Unable to contact server\n");
         return finish(HTTP_RESULT_NO_CONNECTION);
     }
-    // 5.
     VEXO_STRING request = build_request(address, post_data, user, password, false);
-    // 6.
     if (debug_http_request_trace.flags) {
         trace("Sending:\n");
         trace(build_request(address, post_data, user, password, true).c_str());
@@ -237,7 +231,6 @@ VEXO_STRING* http_request(const char* url, const char* post_data, INT_S16 timeou
         trace("\nSend failed\n");
         return finish(HTTP_RESULT_SEND_FAILED);
     }
-    // 7.
     INT_U32 deadline = get_tick_count() + static_cast<INT_U32>(static_cast<INT_S32>(timeout_ms));
     HTTP_REPLY_READER reader(&reply, reply_limit);
     HTTP_RESULT result = HTTP_RESULT_CLOSED;

@@ -1,6 +1,7 @@
 // The named services, each a thin layer over the chosen back end.
 #include "platform/os_services.h"
 
+#include "foundation/owned_text.h"
 #include "foundation/vexo_string.h"
 
 #include <cerrno>
@@ -63,7 +64,7 @@ namespace {
 
 bool main_window_present = false;
 const char* const DEFAULT_OPENER = "xdg-open";
-char* opener_program = nullptr;
+OWNED_TEXT opener_program;
 
 // Opened documents run on their own; collect the openers that have ended so
 // they leave no zombie behind.
@@ -88,8 +89,7 @@ void set_main_window_exists(bool exists) { main_window_present = exists; }
 bool main_window_exists() { return main_window_present; }
 
 void set_shell_open_program(const char* program) {
-    free(opener_program);
-    opener_program = program ? strdup(program) : nullptr;
+    opener_program.reset(text_copy(program));
 }
 
 INT_S32 shell_open(const char* text) {
@@ -98,7 +98,7 @@ INT_S32 shell_open(const char* text) {
     // A relative name that begins with '-' would read as an option to the
     // opener; "./" keeps it a name.
     std::string target = text[0] == '-' ? std::string("./") + text : std::string(text);
-    const char* program = opener_program ? opener_program : DEFAULT_OPENER;
+    const char* program = opener_program ? opener_program.get() : DEFAULT_OPENER;
     char* argv[] = {const_cast<char*>(program), const_cast<char*>(target.c_str()), nullptr};
     pid_t pid = 0;
     fflush(nullptr);

@@ -81,12 +81,12 @@ bool SOUND_BUFFER::load(FOLDER* folder, const char* file_name) {
 }
 
 bool SOUND_BUFFER::load_wav(DATA_DEVICE* file) {
-    // 1. Drop what was loaded.
+    // Drop what was loaded.
     if (!holder || !file) return false;
     release_sound();
     loaded = 0;
 
-    // 2. The header. The file's length is taken first: the walk seeks past
+    // The header. The file's length is taken first: the walk seeks past
     // the end of a data chunk that claims more than the file holds.
     INT_S32 start = file->tell();
     file->seek(0, true);
@@ -98,7 +98,7 @@ bool SOUND_BUFFER::load_wav(DATA_DEVICE* file) {
     // Without a device nothing can play, and that is no fault of the file.
     if (!sound_device_is_open()) return false;
 
-    // 3. The format as it will be played: fewer than two channels play as
+    // The format as it will be played: fewer than two channels play as
     // one, more as the first two, each frame keeping the file's own size.
     INT_U16 channels = info.channels < 2 ? 1 : 2;
     INT_U16 bytes_per_sample = static_cast<INT_U16>(info.bits_per_sample / 8);
@@ -109,7 +109,7 @@ bool SOUND_BUFFER::load_wav(DATA_DEVICE* file) {
         return false;
     }
 
-    // 4. The size comes from the file: only what the file holds is taken, in
+    // The size comes from the file: only what the file holds is taken, in
     // whole frames, before anything is allocated.
     INT_S64 available = file_length - static_cast<INT_S64>(info.data_offset);
     INT_S64 size = info.data_size;
@@ -126,7 +126,7 @@ bool SOUND_BUFFER::load_wav(DATA_DEVICE* file) {
         return false;
     }
 
-    // 5. The samples.
+    // The samples.
     file->seek(info.data_offset, false);
     INT_S32 got = 0;
     while (static_cast<size_t>(got) < bytes) {

@@ -2,6 +2,7 @@
 // layer's host name.
 #include "platform/system_info.h"
 
+#include "foundation/owned_text.h"
 #include "platform/os_services.h"
 #include "platform/tcpip.h"
 
@@ -75,7 +76,7 @@ void fill_versions(SYS_INFO* info, const utsname* u, bool have_uname) {
     info->os_type = OS_TYPE_LINUX;
     bool wide = sizeof(void*) == 8 || (have_uname && strstr(u->machine, "64"));
     info->os_version = wide ? OS_VERSION_LINUX_64 : OS_VERSION_LINUX_32;
-    info->os_build = have_uname ? strdup(u->release) : nullptr;
+    info->os_build = have_uname ? text_copy(u->release) : nullptr;
     info->desktop_icons = 1;
     info->desktop_menu = 1;
 }
@@ -167,7 +168,7 @@ void fill_capabilities(SYS_INFO* info) {
 
 void free_sys_info(SYS_INFO* info) {
     if (!info) return;
-    free(info->os_build);
+    text_free(info->os_build);
     free(info->cpu_mhz);
     free(info->disk_free_mb);
     info->os_build = nullptr;
@@ -182,7 +183,7 @@ bool copy_sys_info(SYS_INFO* dest, const SYS_INFO* source) {
     dest->cpu_mhz = nullptr;
     dest->disk_free_mb = nullptr;
     bool ok = true;
-    if (source->os_build) ok = (dest->os_build = strdup(source->os_build)) != nullptr;
+    if (source->os_build) ok = (dest->os_build = text_copy(source->os_build)) != nullptr;
     if (source->cpu_mhz && source->cpu_count > 0) {
         size_t n = static_cast<size_t>(source->cpu_count) * sizeof(INT_S32);
         dest->cpu_mhz = static_cast<INT_S32*>(malloc(n));

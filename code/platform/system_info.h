@@ -26,7 +26,7 @@ const INT_U8 BYTE_ORDER_MSB_FIRST = 1;
 struct SYS_INFO {
     INT_U8 os_type;
     INT_U32 os_version;
-    char* os_build;            // owned (malloc), may be null
+    char* os_build;            // owned (text_copy), may be null
     INT_U8 desktop_icons;
     INT_U8 desktop_menu;
     char computer_name[258];

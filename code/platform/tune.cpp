@@ -120,13 +120,13 @@ struct SYNTH {
 
 bool write_tune_wav(FOLDER* folder, const char* file_name, const char* tune, INT_S32 unit_ms,
                     const TUNE_SETTINGS* settings) {
-    // 1. The file.
+    // The file.
     DATA_FILE* file = data_file_open(folder, file_name, DATA_FILE_WRITE, 0, false);
     if (!file) return false;
     TUNE_SETTINGS defaults;
     const TUNE_SETTINGS& s = settings ? *settings : defaults;
 
-    // 2. The header, its two sizes filled in at the end.
+    // The header, its two sizes filled in at the end.
     INT_U16 channels = s.stereo ? 2 : 1;
     INT_U16 bits = s.sixteen_bit ? 16 : 8;
     std::vector<INT_U8> header;
@@ -145,7 +145,7 @@ bool write_tune_wav(FOLDER* folder, const char* file_name, const char* tune, INT
     put32(header, 0);
     file->write(header.data(), static_cast<INT_S32>(header.size()));
 
-    // 3. The notes.
+    // The notes.
     SYNTH synth(s);
     FLOAT_64 unit = unit_ms;
     int length_code = 5;
@@ -179,7 +179,7 @@ bool write_tune_wav(FOLDER* folder, const char* file_name, const char* tune, INT
         }
     }
 
-    // 4. The sizes.
+    // The sizes.
     std::vector<INT_U8> size;
     put32(size, data_size);
     file->seek(40, false);

@@ -247,7 +247,7 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
     UNPACK u;
     u.display = display;
     u.splash_window_open = splash_window_open;
-    // 1. The program file, its first byte deciding the byte order.
+    // The program file, its first byte deciding the byte order.
     u.in = data_file_open(program_folder, program_name, DATA_FILE_READ, DATA_FILE_ORDER_BYTE, false);
     if (!u.in) return false;
 
@@ -261,13 +261,13 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
     if (display && display->begin) display->begin(&splash, splash_window_open);
     u.began = true;
 
-    // 5. The package's size and form.
+    // The package's size and form.
     INT_S32 unpacked_size = 0;
     INT_U8 compressed = 0;
     if (!u.in->read_int32(unpacked_size) || !u.in->read_uint8(compressed) || unpacked_size <= 0)
         return u.end(false);
 
-    // 8. The package goes whole into "$TEMP", a folder of this user's own.
+    // The package goes whole into "$TEMP", a folder of this user's own.
     FOLDER temp("");
     if (!temp.set("$TEMP")) return u.end(false);
     int dirfd = folder_descriptor_open(internal_to_native(temp.path).c_str(), false);
@@ -275,14 +275,14 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
     PACKAGE_OUT out;
     out.limit = static_cast<INT_U64>(unpacked_size);
     bool ok = whole_file_begin(&out.file, dirfd, "installer.pkg");
-    // 10. The chunks; any that does not fit refuses the whole.
+    // The chunks; any that does not fit refuses the whole.
     ok = ok && copy_chunks(&u, compressed != 0, unpacked_size, &out);
     ok = ok && whole_file_commit(&out.file, 0600);
     if (!ok) whole_file_abort(&out.file);
     close_descriptor(dirfd);
     if (!ok) return u.end(false);
 
-    // 11. Only now does loading look in "$TEMP".
+    // Only now does loading look in "$TEMP".
     database->data_folder = temp;
     database->temp_package = 1;
     database->file_cache_sz = unpacked_size;

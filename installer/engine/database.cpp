@@ -2,6 +2,7 @@
 
 #include "graphics/about_text.h"
 
+#include "foundation/owned_text.h"
 #include "foundation/package.h"
 
 #include <cstring>
@@ -18,15 +19,8 @@ const char* const database_icon_names[DATABASE_ICON_COUNT] = {
 bool DATABASE_TEXT::set(const char* value) { return set(value, value ? strlen(value) : 0); }
 
 bool DATABASE_TEXT::set(const char* value, size_t size) {
-    char* copy = nullptr;
-    if (value && size) {
-        copy = new (std::nothrow) char[size + 1];
-        if (copy) {
-            memcpy(copy, value, size);
-            copy[size] = 0;
-        }
-    }
-    delete[] text;
+    char* copy = value && size ? text_copy_n(value, size) : nullptr;
+    text_free(text);
     text = copy;
     length = copy ? static_cast<INT_U32>(size) : 0;
     return copy || !size;

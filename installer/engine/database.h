@@ -15,6 +15,7 @@
 #include "common/vexo_types.h"
 #include "foundation/data_device.h"
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "foundation/vexo_string.h"
 #include "graphics/image.h"
 #include "platform/system_info.h"
@@ -153,7 +154,7 @@ public:
         if (this != &other) set(other.c_str(), other.length);
         return *this;
     }
-    ~DATABASE_TEXT() { delete[] text; }
+    ~DATABASE_TEXT() { text_free(text); }
 
     // Null is the empty text. False when memory ran out (the text is then empty).
     bool set(const char* value);

@@ -322,7 +322,8 @@ bool read_client(READER& r, INSTALLER_CLIENT& c) {
            r.string(c.destname) && r.u8(c.compress_data);
 }
 
-bool read_database(READER& r, DATABASE* db, WM_STYLE_SET& local) {
+// The format version, which gates every later field.
+bool read_version(READER& r) {
     INT_U8 version = 0;
     if (!r.u8(version)) return false;
     // Nothing was ever written below 1; a newer layout cannot be guessed.
@@ -330,45 +331,61 @@ bool read_database(READER& r, DATABASE* db, WM_STYLE_SET& local) {
         r.context = "the format version";
         return r.refuse(format_text("is %d; this installer reads 1 to %d", version, DATABASE_VERSION));
     }
-    const INT_S32 v = r.version = version;
+    r.version = version;
+    return true;
+}
 
+// The image cache, the background picture and the general switches.
+bool read_general(READER& r, DATABASE* db) {
+    const INT_S32 v = r.version;
     if (!global_image_cache.get_from_data_device(r.device)) return false;
     if (!r.image(db->background_image)) return false;
     if (v >= 10 && !r.i32(db->database_number)) return false;
     if (!r.u8(db->show_frame_rate)) return false;
     if (v >= 2 && !r.u8(db->show_filenames)) return false;
     if (v >= 3 && !r.u8(db->show_filepaths)) return false;
-    if (!r.i32(db->file_cache_sz) || !r.text(db->default_language_name)) return false;
+    return r.i32(db->file_cache_sz) && r.text(db->default_language_name);
+}
+
+// The window, the dialog and the boxes; versions before 4 hold only the
+// sizes of the exit and error boxes.
+bool read_window_and_boxes(READER& r, DATABASE* db) {
     if (!r.i16(db->window.width) || !r.i16(db->window.height) || !r.u8(db->window.fullscreen) ||
         !r.u8(db->window.show_bg_title))
         return false;
     if (!r.i16(db->dialog.x) || !r.i16(db->dialog.y) || !r.i16(db->dialog.width) || !r.i16(db->dialog.height) ||
         !r.i16(db->dialog.button_gap))
         return false;
-    if (v >= 4) {
-        DATABASE_BOX* boxes[2] = {&db->exit, &db->error};
-        if (!r.u8(db->dialog.can_drag)) return false;
-        for (DATABASE_BOX* b : boxes)
-            if (!r.i16(b->x) || !r.i16(b->y) || !r.i16(b->width) || !r.i16(b->height) || !r.u8(b->can_drag))
-                return false;
-        DATABASE_FILE_SELECT& f = db->file_select;
-        if (!r.i16(f.x) || !r.i16(f.y) || !r.i16(f.width) || !r.i16(f.height) || !r.u8(f.new_folder_too) ||
-            !r.u8(f.can_drag))
-            return false;
-        DATABASE_BOX& a = db->about;
-        if (!r.i16(a.x) || !r.i16(a.y) || !r.i16(a.width) || !r.i16(a.height) || !r.u8(a.can_drag)) return false;
-    } else if (!r.i16(db->exit.width) || !r.i16(db->exit.height) || !r.i16(db->error.width) ||
-               !r.i16(db->error.height)) {
-        return false;
+    if (r.version < 4) {
+        return r.i16(db->exit.width) && r.i16(db->exit.height) && r.i16(db->error.width) && r.i16(db->error.height);
     }
+    DATABASE_BOX* boxes[2] = {&db->exit, &db->error};
+    if (!r.u8(db->dialog.can_drag)) return false;
+    for (DATABASE_BOX* b : boxes)
+        if (!r.i16(b->x) || !r.i16(b->y) || !r.i16(b->width) || !r.i16(b->height) || !r.u8(b->can_drag))
+            return false;
+    DATABASE_FILE_SELECT& f = db->file_select;
+    if (!r.i16(f.x) || !r.i16(f.y) || !r.i16(f.width) || !r.i16(f.height) || !r.u8(f.new_folder_too) ||
+        !r.u8(f.can_drag))
+        return false;
+    DATABASE_BOX& a = db->about;
+    return r.i16(a.x) && r.i16(a.y) && r.i16(a.width) && r.i16(a.height) && r.u8(a.can_drag);
+}
+
+// The background animation, and where the log and the patch check go.
+bool read_background_and_paths(READER& r, DATABASE* db) {
     if (!r.text(db->background.path) || !r.text(db->background.filename) || !r.i32(db->background.speed) ||
         !r.i16(db->background.width) || !r.i16(db->background.height) || !r.i16(db->background.start_offset_ms))
         return false;
     if (!r.text(db->log.dest_path_from_inst_loc) || !r.text(db->log.system_dest_path_from_inst_loc)) return false;
-    if (v >= 13 && (!r.text(db->patch.dest_path_from_inst_loc) || !r.text(db->patch.system_dest_path_from_inst_loc) ||
-                    !r.u8(db->patch.do_check)))
-        return false;
+    return r.version < 13 || (r.text(db->patch.dest_path_from_inst_loc) &&
+                              r.text(db->patch.system_dest_path_from_inst_loc) && r.u8(db->patch.do_check));
+}
 
+// The style sets, icons and effects of the skin, the framework's own
+// dialog style sets among them.
+bool read_skin(READER& r, DATABASE* db, WM_STYLE_SET& local) {
+    const INT_S32 v = r.version;
     for (INT_S32 i = 0; i < DATABASE_STYLE_SET_COUNT; ++i)
         if (!r.style_set(*stored_style_set(db, i))) return false;
     for (IMAGE& icon : db->icons)
@@ -387,65 +404,82 @@ bool read_database(READER& r, DATABASE* db, WM_STYLE_SET& local) {
             return false;
         dialog_effect_defaults = e;
     }
-    if (v >= 5 && (!r.i16(db->progress_bar_animation_x_rate) || !r.i16(db->progress_bar_animation_y_rate) ||
-                   !r.i16(db->progress_bar_animation_update_rate)))
-        return false;
+    return v < 5 || (r.i16(db->progress_bar_animation_x_rate) && r.i16(db->progress_bar_animation_y_rate) &&
+                     r.i16(db->progress_bar_animation_update_rate));
+}
+
+bool read_application(READER& r, DATABASE* db) {
+    const INT_S32 v = r.version;
     r.context = "the application settings";
     if (!r.text(db->application.version) || !r.i32(db->application.build_number) ||
         !r.text(db->application.app_string))
         return false;
     if (v >= 8 && !r.i32(db->build_stamp)) return false;
-    if (v >= 9 && (!r.i16(db->check_desktop_size.width) || !r.i16(db->check_desktop_size.height))) return false;
+    return v < 9 || (r.i16(db->check_desktop_size.width) && r.i16(db->check_desktop_size.height));
+}
 
+bool read_installations(READER& r, DATABASE* db) {
     INT_S16 n = 0;
     r.context = "the database";
-    if (!r.count(n, min_installation_size(v), "installations")) return false;
-    if (n > 0) {
-        db->installations = new (std::nothrow) INSTALLATION[n];
-        if (!db->installations) return r.refuse("cannot hold its installations in memory");
-        for (INT_S16 i = 0; i < n; ++i) {
-            r.context = format_text("installation %d", i + 1);
-            if (!read_installation(r, db->installations[i])) return false;
-            db->installation_count = static_cast<INT_S16>(i + 1);
-        }
-    }
-
-    INT_S16 m = 0;
-    r.context = "the database";
-    if (!r.count(m, min_language_size(v, db->installation_count), "languages")) return false;
-    if (m > 0) {
-        db->languages = new (std::nothrow) INSTALL_LANGUAGE[m];
-        if (!db->languages) return r.refuse("cannot hold its languages in memory");
-        for (INT_S16 i = 0; i < m; ++i) {
-            r.context = format_text("language %d", i + 1);
-            if (!read_language(r, db->languages[i], db->installation_count)) return false;
-            db->language_count = static_cast<INT_S16>(i + 1);
-            if (strcmp(db->languages[i].text[LANGUAGE_NAME], db->default_language_name) == 0)
-                db->settings.language = i;
-        }
-    }
-
-    r.context = "the skin path";
-    if (v >= 11 && !r.text(db->skin.path, DATABASE_PATH_SIZE)) return false;
-    if (v >= 12) {
-        INT_S16 k = 0;
-        r.context = "the database";
-        if (!r.count(k, min_client_size(v), "installer clients")) return false;
-        db->installer_clients = new (std::nothrow) INSTALLER_CLIENT*[k > 0 ? k : 1]();
-        if (!db->installer_clients) return false;
-        for (INT_S16 i = 0; i < k; ++i) {
-            r.context = format_text("installer client %d", i + 1);
-            INSTALLER_CLIENT* c = new (std::nothrow) INSTALLER_CLIENT;
-            if (!c) return false;
-            if (!read_client(r, *c)) {
-                delete c;
-                return false;
-            }
-            db->installer_clients[i] = c;
-            db->installer_client_count = static_cast<INT_S16>(i + 1);
-        }
+    if (!r.count(n, min_installation_size(r.version), "installations")) return false;
+    if (n == 0) return true;
+    db->installations = new (std::nothrow) INSTALLATION[n];
+    if (!db->installations) return r.refuse("cannot hold its installations in memory");
+    for (INT_S16 i = 0; i < n; ++i) {
+        r.context = format_text("installation %d", i + 1);
+        if (!read_installation(r, db->installations[i])) return false;
+        db->installation_count = static_cast<INT_S16>(i + 1);
     }
     return true;
+}
+
+// The languages; the one named as the default becomes the chosen one.
+bool read_languages(READER& r, DATABASE* db) {
+    INT_S16 m = 0;
+    r.context = "the database";
+    if (!r.count(m, min_language_size(r.version, db->installation_count), "languages")) return false;
+    if (m == 0) return true;
+    db->languages = new (std::nothrow) INSTALL_LANGUAGE[m];
+    if (!db->languages) return r.refuse("cannot hold its languages in memory");
+    for (INT_S16 i = 0; i < m; ++i) {
+        r.context = format_text("language %d", i + 1);
+        if (!read_language(r, db->languages[i], db->installation_count)) return false;
+        db->language_count = static_cast<INT_S16>(i + 1);
+        if (strcmp(db->languages[i].text[LANGUAGE_NAME], db->default_language_name) == 0)
+            db->settings.language = i;
+    }
+    return true;
+}
+
+// The skin path and, from version 12, the installer clients.
+bool read_skin_path_and_clients(READER& r, DATABASE* db) {
+    const INT_S32 v = r.version;
+    r.context = "the skin path";
+    if (v >= 11 && !r.text(db->skin.path, DATABASE_PATH_SIZE)) return false;
+    if (v < 12) return true;
+    INT_S16 k = 0;
+    r.context = "the database";
+    if (!r.count(k, min_client_size(v), "installer clients")) return false;
+    db->installer_clients = new (std::nothrow) INSTALLER_CLIENT*[k > 0 ? k : 1]();
+    if (!db->installer_clients) return false;
+    for (INT_S16 i = 0; i < k; ++i) {
+        r.context = format_text("installer client %d", i + 1);
+        INSTALLER_CLIENT* c = new (std::nothrow) INSTALLER_CLIENT;
+        if (!c) return false;
+        if (!read_client(r, *c)) {
+            delete c;
+            return false;
+        }
+        db->installer_clients[i] = c;
+        db->installer_client_count = static_cast<INT_S16>(i + 1);
+    }
+    return true;
+}
+
+bool read_database(READER& r, DATABASE* db, WM_STYLE_SET& local) {
+    return read_version(r) && read_general(r, db) && read_window_and_boxes(r, db) &&
+           read_background_and_paths(r, db) && read_skin(r, db, local) && read_application(r, db) &&
+           read_installations(r, db) && read_languages(r, db) && read_skin_path_and_clients(r, db);
 }
 
 } // namespace
@@ -465,58 +499,68 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device) {
     return true;
 }
 
-bool DATABASE::put_to_data_device(DATA_DEVICE& device) {
-    WRITER w(device);
+namespace {
+
+// Items in the reader's order, always in the current version's layout.
+void write_general(WRITER& w, DATABASE& db) {
     w.u8(DATABASE_VERSION);
     w.client(global_image_cache);
-    w.image(background_image);
-    w.i32(database_number);
-    w.u8(show_frame_rate);
-    w.u8(show_filenames);
-    w.u8(show_filepaths);
-    w.i32(file_cache_sz);
-    w.text(default_language_name);
-    w.i16(window.width);
-    w.i16(window.height);
-    w.u8(window.fullscreen);
-    w.u8(window.show_bg_title);
-    w.i16(dialog.x);
-    w.i16(dialog.y);
-    w.i16(dialog.width);
-    w.i16(dialog.height);
-    w.i16(dialog.button_gap);
-    w.u8(dialog.can_drag);
-    for (DATABASE_BOX* b : {&exit, &error}) {
-        w.i16(b->x);
-        w.i16(b->y);
-        w.i16(b->width);
-        w.i16(b->height);
-        w.u8(b->can_drag);
-    }
-    w.i16(file_select.x);
-    w.i16(file_select.y);
-    w.i16(file_select.width);
-    w.i16(file_select.height);
-    w.u8(file_select.new_folder_too);
-    w.u8(file_select.can_drag);
-    w.i16(about.x);
-    w.i16(about.y);
-    w.i16(about.width);
-    w.i16(about.height);
-    w.u8(about.can_drag);
-    w.text(background.path);
-    w.text(background.filename);
-    w.i32(background.speed);
-    w.i16(background.width);
-    w.i16(background.height);
-    w.i16(background.start_offset_ms);
-    w.text(log.dest_path_from_inst_loc);
-    w.text(log.system_dest_path_from_inst_loc);
-    w.text(patch.dest_path_from_inst_loc);
-    w.text(patch.system_dest_path_from_inst_loc);
-    w.u8(patch.do_check);
-    for (INT_S32 i = 0; i < DATABASE_STYLE_SET_COUNT; ++i) w.style_set(*stored_style_set(this, i));
-    for (IMAGE& icon : icons) w.image(icon);
+    w.image(db.background_image);
+    w.i32(db.database_number);
+    w.u8(db.show_frame_rate);
+    w.u8(db.show_filenames);
+    w.u8(db.show_filepaths);
+    w.i32(db.file_cache_sz);
+    w.text(db.default_language_name);
+}
+
+void write_box(WRITER& w, const DATABASE_BOX& b) {
+    w.i16(b.x);
+    w.i16(b.y);
+    w.i16(b.width);
+    w.i16(b.height);
+    w.u8(b.can_drag);
+}
+
+void write_window_and_boxes(WRITER& w, DATABASE& db) {
+    w.i16(db.window.width);
+    w.i16(db.window.height);
+    w.u8(db.window.fullscreen);
+    w.u8(db.window.show_bg_title);
+    w.i16(db.dialog.x);
+    w.i16(db.dialog.y);
+    w.i16(db.dialog.width);
+    w.i16(db.dialog.height);
+    w.i16(db.dialog.button_gap);
+    w.u8(db.dialog.can_drag);
+    write_box(w, db.exit);
+    write_box(w, db.error);
+    w.i16(db.file_select.x);
+    w.i16(db.file_select.y);
+    w.i16(db.file_select.width);
+    w.i16(db.file_select.height);
+    w.u8(db.file_select.new_folder_too);
+    w.u8(db.file_select.can_drag);
+    write_box(w, db.about);
+}
+
+void write_background_and_paths(WRITER& w, DATABASE& db) {
+    w.text(db.background.path);
+    w.text(db.background.filename);
+    w.i32(db.background.speed);
+    w.i16(db.background.width);
+    w.i16(db.background.height);
+    w.i16(db.background.start_offset_ms);
+    w.text(db.log.dest_path_from_inst_loc);
+    w.text(db.log.system_dest_path_from_inst_loc);
+    w.text(db.patch.dest_path_from_inst_loc);
+    w.text(db.patch.system_dest_path_from_inst_loc);
+    w.u8(db.patch.do_check);
+}
+
+void write_skin(WRITER& w, DATABASE& db) {
+    for (INT_S32 i = 0; i < DATABASE_STYLE_SET_COUNT; ++i) w.style_set(*stored_style_set(&db, i));
+    for (IMAGE& icon : db.icons) w.image(icon);
     for (INT_S32 i = 0; i < 4 && w.ok; ++i) {
         if (i < 3) init_dialog_style_sets();
         WM_STYLE_SET local;
@@ -527,85 +571,101 @@ bool DATABASE::put_to_data_device(DATA_DEVICE& device) {
     w.u32(static_cast<INT_U32>(dialog_effect_defaults.open_delay));
     w.u32(static_cast<INT_U32>(dialog_effect_defaults.display_delay));
     w.u8(dialog_effect_defaults.dragging_alpha);
-    w.i16(progress_bar_animation_x_rate);
-    w.i16(progress_bar_animation_y_rate);
-    w.i16(progress_bar_animation_update_rate);
-    w.text(application.version);
-    w.i32(application.build_number);
-    w.text(application.app_string);
-    w.i32(build_stamp);
-    w.i16(check_desktop_size.width);
-    w.i16(check_desktop_size.height);
+    w.i16(db.progress_bar_animation_x_rate);
+    w.i16(db.progress_bar_animation_y_rate);
+    w.i16(db.progress_bar_animation_update_rate);
+}
 
+void write_application(WRITER& w, DATABASE& db) {
+    w.text(db.application.version);
+    w.i32(db.application.build_number);
+    w.text(db.application.app_string);
+    w.i32(db.build_stamp);
+    w.i16(db.check_desktop_size.width);
+    w.i16(db.check_desktop_size.height);
+}
+
+void write_file(WRITER& w, const INSTALL_FILE& f) {
+    w.text(f.src_name);
+    w.text(f.src_path_from_xml);
+    w.text(f.dest_path_from_inst_loc);
+    w.string(f.platform);
+    w.text(f.dest_name);
+    w.text(f.system_dest_path_from_inst_loc);
+    w.u8(f.stamp);
+    w.u8(f.switch_user);
+    w.u8(f.overwrite);
+    w.text(f.packed_name);
+}
+
+void write_shortcut(WRITER& w, const INSTALL_SHORTCUT& s) {
+    w.u8(s.type);
+    w.text(s.target_name);
+    w.text(s.link_name);
+    w.text(s.menu_folder);
+    w.string(s.platform);
+    w.text(s.arguments);
+    w.text(s.path);
+    w.text(s.system_path);
+    w.text(s.extra_text);
+    w.text(s.target_folder);
+    w.text(s.system_target_folder);
+}
+
+void write_installation(WRITER& w, const INSTALLATION& in) {
+    w.text(in.name);
+    w.u8(in.allow_system_paths);
+    w.text(in.default_path);
+    w.i16(in.file_count);
+    for (INT_S32 j = 0; j < in.file_count && w.ok; ++j) write_file(w, in.files[j]);
+    w.i16(in.shortcut_count);
+    for (INT_S32 j = 0; j < in.shortcut_count && w.ok; ++j) write_shortcut(w, in.shortcuts[j]);
+    w.text(in.uninstaller_name);
+    w.text(in.uninstaller_filename);
+    w.text(in.uninstaller_path);
+    w.text(in.uninstaller_syspath);
+}
+
+void write_language(WRITER& w, const INSTALL_LANGUAGE& l, INT_S16 installation_count) {
+    for (const SLOT_RANGE& range : slot_ranges)
+        for (INT_S32 s = range.first; s <= range.last; ++s) w.text(l.text[s]);
+    for (INT_S32 j = 0; j < installation_count; ++j) w.text(l.installation_names ? l.installation_names[j] : "");
+    w.text(l.licence.path);
+    w.text(l.licence.filename);
+    w.text(l.readme.path);
+    w.text(l.readme.filename);
+    w.i16(l.readme.lines);
+    w.text(l.release_notes.path);
+    w.text(l.release_notes.filename);
+    w.i16(l.release_notes.lines);
+}
+
+// A missing client is written as a default one.
+void write_client(WRITER& w, INSTALLER_CLIENT* c) {
+    INSTALLER_CLIENT empty;
+    if (!c) c = &empty;
+    w.string(c->platform);
+    w.client(c->path);
+    w.string(c->filename);
+    w.string(c->destname);
+    w.u8(c->compress_data);
+}
+
+} // namespace
+
+bool DATABASE::put_to_data_device(DATA_DEVICE& device) {
+    WRITER w(device);
+    write_general(w, *this);
+    write_window_and_boxes(w, *this);
+    write_background_and_paths(w, *this);
+    write_skin(w, *this);
+    write_application(w, *this);
     w.i16(installation_count);
-    for (INT_S32 i = 0; i < installation_count && w.ok; ++i) {
-        INSTALLATION& in = installations[i];
-        w.text(in.name);
-        w.u8(in.allow_system_paths);
-        w.text(in.default_path);
-        w.i16(in.file_count);
-        for (INT_S32 j = 0; j < in.file_count && w.ok; ++j) {
-            INSTALL_FILE& f = in.files[j];
-            w.text(f.src_name);
-            w.text(f.src_path_from_xml);
-            w.text(f.dest_path_from_inst_loc);
-            w.string(f.platform);
-            w.text(f.dest_name);
-            w.text(f.system_dest_path_from_inst_loc);
-            w.u8(f.stamp);
-            w.u8(f.switch_user);
-            w.u8(f.overwrite);
-            w.text(f.packed_name);
-        }
-        w.i16(in.shortcut_count);
-        for (INT_S32 j = 0; j < in.shortcut_count && w.ok; ++j) {
-            INSTALL_SHORTCUT& s = in.shortcuts[j];
-            w.u8(s.type);
-            w.text(s.target_name);
-            w.text(s.link_name);
-            w.text(s.menu_folder);
-            w.string(s.platform);
-            w.text(s.arguments);
-            w.text(s.path);
-            w.text(s.system_path);
-            w.text(s.extra_text);
-            w.text(s.target_folder);
-            w.text(s.system_target_folder);
-        }
-        w.text(in.uninstaller_name);
-        w.text(in.uninstaller_filename);
-        w.text(in.uninstaller_path);
-        w.text(in.uninstaller_syspath);
-    }
-
+    for (INT_S32 i = 0; i < installation_count && w.ok; ++i) write_installation(w, installations[i]);
     w.i16(language_count);
-    for (INT_S32 i = 0; i < language_count && w.ok; ++i) {
-        INSTALL_LANGUAGE& l = languages[i];
-        for (const SLOT_RANGE& range : slot_ranges)
-            for (INT_S32 s = range.first; s <= range.last; ++s) w.text(l.text[s]);
-        for (INT_S32 j = 0; j < installation_count; ++j)
-            w.text(l.installation_names ? l.installation_names[j] : "");
-        w.text(l.licence.path);
-        w.text(l.licence.filename);
-        w.text(l.readme.path);
-        w.text(l.readme.filename);
-        w.i16(l.readme.lines);
-        w.text(l.release_notes.path);
-        w.text(l.release_notes.filename);
-        w.i16(l.release_notes.lines);
-    }
-
+    for (INT_S32 i = 0; i < language_count && w.ok; ++i) write_language(w, languages[i], installation_count);
     w.text(skin.path);
     w.i16(installer_client_count);
-    for (INT_S32 i = 0; i < installer_client_count && w.ok; ++i) {
-        INSTALLER_CLIENT* c = installer_clients[i];
-        INSTALLER_CLIENT empty;
-        if (!c) c = &empty;
-        w.string(c->platform);
-        w.client(c->path);
-        w.string(c->filename);
-        w.string(c->destname);
-        w.u8(c->compress_data);
-    }
+    for (INT_S32 i = 0; i < installer_client_count && w.ok; ++i) write_client(w, installer_clients[i]);
     return w.ok;
 }

@@ -467,7 +467,7 @@ bool unpack_file(PACKAGE* package, int folder_fd, const char* native_name, const
     WHOLE_FILE& file = destination->file;
     WHOLE_FILE_SINK sink = {&file};
     errno = 0;
-    bool ok = whole_file_begin(&file, folder_fd, native_name, true) &&
+    bool ok = whole_file_begin(&file, folder_fd, native_name, WHOLE_FILE_REGULAR_ONLY) &&
               package->extract_to(packed_name, write_to_whole_file, &sink, nullptr, 0, copy_to_whole_file) &&
               whole_file_commit(&file);
     if (!ok) *error = errno;

@@ -168,6 +168,28 @@ TEST_F(ConfigFileTest, HeldStoresAreWrittenOnceAtTheRelease) {
     EXPECT_EQ(text(), "other\r\n\tx\r\n");
 }
 
+TEST_F(ConfigFileTest, AStartedEmptyTableReplacesTheFileWholeOrNotAtAll) {
+    put("old\r\n\t1\r\nkept\r\n\t2\r\n");
+    {
+        CONFIG_FILE config(nullptr, true);
+        config.start_empty();
+        config.hold_saving();
+        EXPECT_TRUE(config.set_string(&folder, "old", "9"));
+        EXPECT_TRUE(config.set_string(&folder, "new", "3"));
+        EXPECT_TRUE(config.release_saving(&folder));
+    }
+    EXPECT_EQ(text(), "old\r\n\t9\r\nnew\r\n\t3\r\n");
+    // A store that fails spoils the save: the old file stays as it was.
+    CONFIG_FILE config(nullptr, true);
+    config.start_empty();
+    config.hold_saving();
+    EXPECT_TRUE(config.set_string(&folder, "first", "1"));
+    EXPECT_FALSE(config.set_string(&folder, "#comment", "2"));
+    EXPECT_TRUE(config.set_string(&folder, "last", "3"));
+    EXPECT_FALSE(config.release_saving(&folder));
+    EXPECT_EQ(text(), "old\r\n\t9\r\nnew\r\n\t3\r\n");
+}
+
 TEST_F(ConfigFileTest, StoringIntoAMissingFileCreatesIt) {
     for (bool cached : {false, true}) {
         SCOPED_TRACE(cached ? "cached" : "uncached");

@@ -1,4 +1,5 @@
 #include "foundation/data_device.h"
+#include "foundation/owned_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ TEST(DataDevice, StringsAreLengthAndBytes) {
     EXPECT_TRUE(d.read_new_string(&s));
     ASSERT_NE(s, nullptr);
     EXPECT_STREQ(s, "hi");
-    delete[] s;
+    text_free(s);
 }
 
 TEST(DataDevice, ShortBufferKeepsPrefixAndConsumesWholeString) {
@@ -151,7 +152,7 @@ TEST(DataDevice, StoredLengthBeyondTheDataFailsCheaply) {
     w.position = 0;
     ASSERT_TRUE(w.read_new_string(&s));
     EXPECT_EQ(std::string(s), big);
-    delete[] s;
+    text_free(s);
 }
 
 TEST(DataDevice, TruncatedStringBytesFail) {

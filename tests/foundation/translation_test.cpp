@@ -1,6 +1,7 @@
 #include "foundation/translation.h"
 
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "host/host.h"
 #include "test_support.h"
 
@@ -71,7 +72,7 @@ TEST(Translation, LookupReturnsTheTextItselfWhenMissing) {
     for (const char* english : {"zeta", "Alpha", "mid", "\xff\xff"}) {
         TRANSLATION_ENTRY* e = new TRANSLATION_ENTRY;
         e->key = translation_key(english);
-        e->text = strdup((std::string("T:") + english).c_str());
+        e->text = text_copy((std::string("T:") + english).c_str());
         ASSERT_TRUE(add_translation_entry(&table, e));
     }
     TRANSLATION_ENTRY dup;
@@ -166,9 +167,9 @@ TEST(Translation, WrittenFilesReadBack) {
     ASSERT_TRUE(folder.set_native(dir.path().c_str()));
 
     TRANSLATION_TABLE table;
-    table.language_name = strdup("Deutsch \"DE\"");
-    table.author = strdup("Anna <a@b>");
-    table.comment = strdup("");
+    table.language_name = text_copy("Deutsch \"DE\"");
+    table.author = text_copy("Anna <a@b>");
+    table.comment = text_copy("");
     struct {
         const char* english;
         const char* text;
@@ -183,12 +184,12 @@ TEST(Translation, WrittenFilesReadBack) {
     for (const auto& r : rows) {
         TRANSLATION_ENTRY* e = new TRANSLATION_ENTRY;
         e->key = translation_key(r.english);
-        e->text = strdup(r.text ? r.text : long_text.c_str());
+        e->text = text_copy(r.text ? r.text : long_text.c_str());
         if (r.comment) {
             make_translation_notes(&e->notes);
-            e->notes->comment = strdup(r.comment);
-            e->notes->key_string = strdup(r.english);
-            e->notes->key_file = strdup(r.file);
+            e->notes->comment = text_copy(r.comment);
+            e->notes->key_string = text_copy(r.english);
+            e->notes->key_file = text_copy(r.file);
             e->notes->key_line = r.line;
         }
         ASSERT_TRUE(add_translation_entry(&table, e));
@@ -228,14 +229,14 @@ TEST(Translation, WrittenFilesReadBack) {
 
     // The file byte for byte for one small entry.
     TRANSLATION_TABLE small;
-    small.language_name = strdup("X");
+    small.language_name = text_copy("X");
     TRANSLATION_ENTRY* e = new TRANSLATION_ENTRY;
     e->key = translation_key("abc");
-    e->text = strdup("<x>");
+    e->text = text_copy("<x>");
     make_translation_notes(&e->notes);
-    e->notes->comment = strdup("c");
-    e->notes->key_string = strdup("abc");
-    e->notes->key_file = strdup("f.cpp");
+    e->notes->comment = text_copy("c");
+    e->notes->key_string = text_copy("abc");
+    e->notes->key_file = text_copy("f.cpp");
     e->notes->key_line = 3;
     add_translation_entry(&small, e);
     ASSERT_TRUE(write_translation_table(&small, &folder, "small.xml"));

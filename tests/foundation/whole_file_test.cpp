@@ -127,12 +127,29 @@ TEST_P(WholeFile, WritesReplaceWholeAndTakeTheirModeFromTheContent) {
     for (const char* name : {"soft2", "fifo", "folder", "hard", "fresh"}) {
         SCOPED_TRACE(name);
         WHOLE_FILE f;
-        bool ok = whole_file_begin(&f, fd, name, true) && whole_file_write(&f, "r", 1) && whole_file_commit(&f);
+        bool ok = whole_file_begin(&f, fd, name, WHOLE_FILE_REGULAR_ONLY) && whole_file_write(&f, "r", 1) &&
+                  whole_file_commit(&f);
         EXPECT_EQ(ok, std::string(name) == "hard" || std::string(name) == "fresh");
     }
     EXPECT_TRUE(is_link(dir.file("soft2")));
     EXPECT_EQ(read_file_text(dir.file("fresh")), "r");
     EXPECT_EQ(read_file_text(outside.file("victim")), "victim");
+
+    // Anything but a folder: a link or a FIFO is replaced, never opened.
+    for (const char* name : {"soft2", "fifo", "folder", "hard", "fresh2"}) {
+        SCOPED_TRACE(name);
+        WHOLE_FILE f;
+        bool ok = whole_file_begin(&f, fd, name, WHOLE_FILE_ANY_BUT_FOLDER) && whole_file_write(&f, "a", 1) &&
+                  whole_file_commit(&f);
+        EXPECT_EQ(ok, std::string(name) != "folder");
+        if (ok) {
+            EXPECT_EQ(read_file_text(dir.file(name)), "a");
+        }
+    }
+    EXPECT_FALSE(is_link(dir.file("soft2")));
+    EXPECT_EQ(read_file_text(outside.file("victim")), "victim");
+    EXPECT_EQ(names_in(dir.file("folder")), std::vector<std::string>{});
+    for (const std::string& name : names_in(dir.path())) EXPECT_FALSE(is_whole_file_temp_name(name.c_str())) << name;
 }
 
 TEST_P(WholeFile, AnAbortedOrFailedWriteLeavesTheTargetAndNoTrace) {
@@ -166,7 +183,7 @@ TEST_P(WholeFile, RangesOfAnotherFileAreCopiedInWithTheirMode) {
     int from = open(outside.file("source").c_str(), O_RDONLY);
     ASSERT_GE(from, 0);
     WHOLE_FILE f;
-    ASSERT_TRUE(whole_file_begin(&f, fd, "script", true));
+    ASSERT_TRUE(whole_file_begin(&f, fd, "script", WHOLE_FILE_REGULAR_ONLY));
     EXPECT_TRUE(whole_file_copy_range(&f, from, 2, 10));
     EXPECT_TRUE(whole_file_copy_range(&f, from, 12, source.size() - 12));
     EXPECT_TRUE(whole_file_commit(&f));

@@ -1,6 +1,7 @@
 #include "design_bytes.h"
 #include "foundation/folder.h"
 #include "foundation/memory_device.h"
+#include "foundation/owned_text.h"
 #include "page_tool/app_info.h"
 #include "page_tool/design_io.h"
 #include "page_tool/object_info.h"
@@ -99,7 +100,7 @@ TEST_F(ObjectRecords, Version27LayoutByteForByte) {
     WM_PTM_OBJECT_INFO r;
     r.no_widget = 1;
     r.type = 0x0102030405060708ull;
-    r.action_name = ptm_copy_text("AID_A");
+    r.action_name = text_copy("AID_A");
     r.action_id = 5;
     r.user_data = 6;
     r.control_id = 7;
@@ -372,21 +373,21 @@ TEST_F(ObjectRecords, CopyIsDeepAndMoveEmptiesTheSource) {
 
 TEST_F(ObjectRecords, IdentifierLookups) {
     WM_PTM_OBJECT_INFO root;
-    root.action_name = ptm_copy_text("AID_ROOT");
+    root.action_name = text_copy("AID_ROOT");
     root.action_id = 1;
     root.control_id = 50;  // a number without a text
     root.add_child(PTM_TYPE_BUTTON);
     root.add_child(PTM_TYPE_BUTTON);
     WM_PTM_OBJECT_INFO& a = root.children[0];
     WM_PTM_OBJECT_INFO& b = root.children[1];
-    a.action_name = ptm_copy_text("AID_X");  // matches with number 0
+    a.action_name = text_copy("AID_X");  // matches with number 0
     a.add_child(PTM_TYPE_SCRIPT);
-    a.children[0].control_name = ptm_copy_text("CID_X");
+    a.children[0].control_name = text_copy("CID_X");
     a.children[0].control_id = 9;
-    b.control_name = ptm_copy_text("CID_X");
+    b.control_name = text_copy("CID_X");
     b.control_id = 7;
     b.action_id = 3;
-    b.action_name = ptm_copy_text("AID_B");
+    b.action_name = text_copy("AID_B");
 
     EXPECT_EQ(root.find_id("AID_ROOT", nullptr), 1u);
     EXPECT_EQ(root.find_id(nullptr, nullptr), 0u);

@@ -5,6 +5,7 @@
 #include "controls/image_widget.h"
 #include "controls/script.h"
 #include "controls/typing_script.h"
+#include "foundation/owned_text.h"
 #include "graphics/image_cache.h"
 #include "page_tool/app_info.h"
 #include "page_tool/widget_builder.h"
@@ -370,14 +371,14 @@ TEST(Identifiers, MadeFromTexts) {
         char* out = nullptr;
         EXPECT_EQ(ptm_make_identifier(&out, c.first, "AID_"), static_cast<INT_S16>(std::strlen(c.second)));
         EXPECT_STREQ(out, c.second) << c.first;
-        delete[] out;
+        text_free(out);
     }
     // Long names keep every character.
     const std::string long_text(600, 'a');
     char* out = nullptr;
     EXPECT_EQ(ptm_make_identifier(&out, long_text.c_str(), "CID_"), 604);
     EXPECT_EQ(std::strlen(out), 604u);
-    delete[] out;
+    text_free(out);
 }
 
 TEST(Identifiers, NumberedAcrossAPage) {
