@@ -584,41 +584,41 @@ private:
     // The unit joins the line, breaks it or ends the layout (then the number
     // of lines, else GOES_ON).
     INT_S32 place(const TEXT_UNIT& unit) {
-        for (;;) {
-            TEXT_LINE& line = lines[L];
-            if (unit.code == 10) {
-                if (L + 1 >= max_lines) {
-                    if (!blank_from(text + unit.end)) line.flags |= LINE_DROPPED;
-                    return max_lines;
-                }
-                new_line(unit.end, p.hex);
-                return GOES_ON;
+        TEXT_LINE& line = lines[L];
+        if (unit.code == 10) {
+            if (L + 1 >= max_lines) {
+                if (!blank_from(text + unit.end)) line.flags |= LINE_DROPPED;
+                return max_lines;
             }
-            if (is_blank(unit.code) && line.count == 0) {
-                // Leading blanks are dropped.
-                line.start = unit.end;
-                line.flags = static_cast<INT_U8>(p.hex ? LINE_HEX : 0);
-                return GOES_ON;
-            }
-            if (L == max_lines - 1 && line.width + unit.width + dots > box_width) return end_last_line(unit);
-            if (line.width + unit.width < box_width) {
-                ++line.count;
-                line.width += unit.width;
-                units.push_back(unit);
-                return GOES_ON;
-            }
-            if (L == max_lines - 1) {
-                // No line is left to wrap onto.
-                line.flags |= LINE_DOTS;
-                return L + 1;
-            }
-            if (unit.start - 1 > line.start) {
-                wrap(unit);
-                return GOES_ON;
-            }
-            new_line(unit.start, unit.hex);
-            // The unit again, on the new line.
+            new_line(unit.end, p.hex);
+            return GOES_ON;
         }
+        if (is_blank(unit.code) && line.count == 0) {
+            // Leading blanks are dropped.
+            line.start = unit.end;
+            line.flags = static_cast<INT_U8>(p.hex ? LINE_HEX : 0);
+            return GOES_ON;
+        }
+        if (L == max_lines - 1 && line.width + unit.width + dots > box_width) return end_last_line(unit);
+        if (line.width + unit.width < box_width) {
+            ++line.count;
+            line.width += unit.width;
+            units.push_back(unit);
+            return GOES_ON;
+        }
+        if (L == max_lines - 1) {
+            // No line is left to wrap onto.
+            line.flags |= LINE_DOTS;
+            return L + 1;
+        }
+        // A line that holds no more than the unit before has nothing to
+        // break at: the next line starts with the unit, which the parse reads
+        // again, so it is laid out there once.
+        if (unit.start - 1 <= line.start)
+            new_line(unit.start, unit.hex);
+        else
+            wrap(unit);
+        return GOES_ON;
     }
 
     // The last line takes the rest of the text whole when it fits, else it
