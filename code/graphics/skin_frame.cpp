@@ -1,6 +1,7 @@
 #include "graphics/skin_frame.h"
 
 #include "foundation/folder.h"
+#include "graphics/clip_scope.h"
 #include "graphics/image_cache.h"
 
 #include <algorithm>
@@ -106,16 +107,13 @@ IMAGE* SKIN_FRAME::get_piece(const char* folder_text, PICTURE_FOLDER* resolved, 
 }
 
 bool SKIN_FRAME::load(const char* folder_text, const char* s, INT_U8 flags) {
-    // 1.
     if (!cache || !s) return false;
     release();
     // Every piece comes from the one folder: it is worked out once.
     PICTURE_FOLDER resolved;
-    // 2.
     pieces[SKIN_COLAY] = get_piece(folder_text, &resolved, "%s_colay", s, flags);
     pieces[SKIN_SOLAY] = get_piece(folder_text, &resolved, "%s_solay", s, flags);
     pieces[SKIN_TOLAY] = get_piece(folder_text, &resolved, "%s_tolay", s, flags);
-    // 3.
     if ((pieces[SKIN_TOP_LEFT] = get_piece(folder_text, &resolved, "%s_top_left", s, flags))) {
         static const struct {
             SKIN_PIECE slot;
@@ -131,19 +129,16 @@ bool SKIN_FRAME::load(const char* folder_text, const char* s, INT_U8 flags) {
         }
         return complete;
     }
-    // 4.
     if ((pieces[SKIN_MID_LEFT] = get_piece(folder_text, &resolved, "%s_left", s, flags))) {
         pieces[SKIN_MID_MID] = get_piece(folder_text, &resolved, "%s_mid", s, flags);
         pieces[SKIN_MID_RIGHT] = get_piece(folder_text, &resolved, "%s_right", s, flags);
         return pieces[SKIN_MID_MID] && pieces[SKIN_MID_RIGHT];
     }
-    // 5.
     if ((pieces[SKIN_TOP_MID] = get_piece(folder_text, &resolved, "%s_top", s, flags))) {
         pieces[SKIN_MID_MID] = get_piece(folder_text, &resolved, "%s_mid", s, flags);
         pieces[SKIN_BOTTOM_MID] = get_piece(folder_text, &resolved, "%s_bottom", s, flags);
         return pieces[SKIN_MID_MID] && pieces[SKIN_BOTTOM_MID];
     }
-    // 6.
     pieces[SKIN_MID_MID] = get_piece(folder_text, &resolved, "%s", s, flags);
     return pieces[SKIN_MID_MID] != nullptr;
 }
@@ -235,17 +230,10 @@ void SKIN_FRAME::lay_out(IMAGE* target, INT_S32 X, INT_S32 Y, INT_S32 w, INT_S32
         if (mw > 0 && mh > 0 && p[SKIN_MID_MID]->width > 0 && p[SKIN_MID_MID]->height > 0) {
             IMAGE scratch;
             const IMAGE* mid = repeated(p[SKIN_MID_MID], mw, mh, scratch);
-            INT_S16 sx0 = target->clip_x0, sx1 = target->clip_x1, sy0 = target->clip_y0, sy1 = target->clip_y1;
-            target->intersect_clip(static_cast<INT_S16>(X + L), static_cast<INT_S16>(Y + T),
-                                   static_cast<INT_S16>(X + L + mw - 1), static_cast<INT_S16>(Y + T + mh - 1));
+            CLIP_SCOPE clip(target, RECT::from_size(X + L, Y + T, mw, mh));
             for (INT_S32 ty = Y + T; ty < Y + T + mh; ty += mid->height)
                 for (INT_S32 tx = X + L; tx < X + L + mw; tx += mid->width)
-                    target->blit(mid, 0, 0, static_cast<INT_S16>(tx), static_cast<INT_S16>(ty), mid->width,
-                                 mid->height, mode);
-            target->clip_x0 = sx0;
-            target->clip_x1 = sx1;
-            target->clip_y0 = sy0;
-            target->clip_y1 = sy1;
+                    target->blit(mid, 0, 0, narrow16(tx), narrow16(ty), mid->width, mid->height, mode);
         }
         // Each edge steps by its own piece's size.
         if (mw > 0) {

@@ -1,6 +1,7 @@
 #include "graphics/text.h"
 
 #include "foundation/error_report.h"
+#include "graphics/clip_scope.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
 
@@ -21,7 +22,9 @@ const double INSET_LIGHTNESS_THRESHOLD = 0.5;
 
 COLOUR value_of(const COLOUR* c) { return c ? *c : COLOUR_INVISIBLE; }
 
-INT_S16 to_s16(INT_S32 v) {
+// Drawing positions saturate where 16 bits end, so a text far off the image
+// stays off it.
+INT_S16 clamp16(INT_S32 v) {
     if (v < -32768) return -32768;
     if (v > 32767) return 32767;
     return static_cast<INT_S16>(v);
@@ -171,24 +174,78 @@ void release_temp(GLYPH_ENTRY* g, GLYPH_ENTRY* temp) {
     temp->bitmap = nullptr;
 }
 
+// The characters of a text in order, each with its glyph rendered at the
+// font's size and the pen position it goes to: the one walk that drawing,
+// measuring and the watcher share, so they place every glyph alike. Codes
+// change the colours as they are met; the count ends the walk after the
+// character that makes it 0 (-1: no count).
+class GLYPH_WALK {
+public:
+    GLYPH_WALK(FONT_ENTRY* font, const FONT_CHOICE& f, const char* text, INT_S32 count, bool hex, INT_S32 x,
+               COLOUR colour = 0, COLOUR background = 0)
+        : font(font), f(f), parser(text, hex, colour, background), count(count), pen(x) {
+        memset(&temp, 0, sizeof temp);
+    }
+    ~GLYPH_WALK() { release(); }
+    GLYPH_WALK(const GLYPH_WALK&) = delete;
+    GLYPH_WALK& operator=(const GLYPH_WALK&) = delete;
+
+    // Moves to the next character; false at the end of the text or the count.
+    bool next() {
+        release();
+        for (;;) {
+            if (count == 0) return false;
+            INT_U32 code = 0;
+            INT_S32 unit = 0;
+            PARSE_STEP step = parser.next(code, unit);
+            if (step == STEP_END) return false;
+            if (step == STEP_NOTHING) continue;
+            if (count != -1) --count;
+            current = glyph_for(font, f, code, &temp);
+            if (!have_baseline) {
+                // A face without a height has no baseline to place.
+                b = current->face_height != 0 ? f.height * current->face_descender / current->face_height : 0;
+                have_baseline = true;
+            }
+            return true;
+        }
+    }
+
+    const GLYPH_ENTRY& glyph() const { return *current; }
+    // Where the current glyph's cell starts.
+    INT_S32 x() const { return pen; }
+    // Where the next one starts.
+    INT_S32 next_x() const { return pen + current->advance; }
+    // Baseline offset, fixed by the first character (normally negative).
+    INT_S32 baseline() const { return b; }
+    COLOUR colour() const { return parser.colour; }
+    COLOUR background() const { return parser.background; }
+
+private:
+    // The pen moves past the glyph left behind; a temporary one is freed.
+    void release() {
+        if (!current) return;
+        pen += current->advance;
+        release_temp(current, &temp);
+        current = nullptr;
+    }
+
+    FONT_ENTRY* font;
+    FONT_CHOICE f;
+    TEXT_PARSER parser;
+    INT_S32 count;
+    INT_S32 pen;
+    GLYPH_ENTRY temp;
+    GLYPH_ENTRY* current = nullptr;
+    bool have_baseline = false;
+    INT_S32 b = 0;
+};
+
 INT_S32 text_width_of(FONT_ENTRY* font, const FONT_CHOICE& f, const char* text, INT_S32 count, bool hex) {
     if (!text || !text[0] || count == 0) return 0;
-    TEXT_PARSER p(text, hex, 0, 0);
+    GLYPH_WALK walk(font, f, text, count, hex, 0);
     INT_S32 total = 0;
-    GLYPH_ENTRY temp;
-    memset(&temp, 0, sizeof temp);
-    for (;;) {
-        INT_U32 code = 0;
-        INT_S32 unit = 0;
-        PARSE_STEP step = p.next(code, unit);
-        if (step == STEP_END) break;
-        if (step == STEP_NOTHING) continue;
-        if (count != -1) --count;
-        GLYPH_ENTRY* g = glyph_for(font, f, code, &temp);
-        total += g->advance;
-        release_temp(g, &temp);
-        if (count == 0) break;
-    }
+    while (walk.next()) total += walk.glyph().advance;
     return total;
 }
 
@@ -219,49 +276,33 @@ inline void shift_lightness(INT_U32* p, double d) {
 // The part of image a text could draw into: its clip within its pixels.
 bool text_area(const IMAGE& image, TEXT_DRAWN& d) {
     if (!clip_open(image)) return false;
-    d.area_x0 = image.clip_x0 > image.x ? image.clip_x0 : image.x;
-    d.area_y0 = image.clip_y0 > image.y ? image.clip_y0 : image.y;
-    d.area_x1 = image.clip_x1 < image.x + image.width - 1 ? image.clip_x1 : image.x + image.width - 1;
-    d.area_y1 = image.clip_y1 < image.y + image.height - 1 ? image.clip_y1 : image.y + image.height - 1;
-    return d.area_x0 <= d.area_x1 && d.area_y0 <= d.area_y1;
+    const RECT area = image_clip(image).intersected(RECT::from_size(image.x, image.y, image.width, image.height));
+    d.area_x0 = area.x0;
+    d.area_y0 = area.y0;
+    d.area_x1 = area.x1;
+    d.area_y1 = area.y1;
+    return !area.empty();
 }
 
 // Tells the watcher where the text's ink lies and whether all of it shows;
-// the glyphs are placed as draw_glyphs places them.
+// the glyphs are placed by the walk draw_glyphs places them by.
 void watch_text(const IMAGE& image, INT_S32 x, INT_S32 y, FONT_ENTRY* font, const FONT_CHOICE& f, const char* text,
                 INT_S32 count, bool hex) {
     TEXT_DRAWN d = {&image, text, count, hex, false, 0, 0, -1, -1, 0, 0, -1, -1};
     if (!text_area(image, d)) return;
-    TEXT_PARSER p(text, hex, 0, 0);
-    GLYPH_ENTRY temp;
-    memset(&temp, 0, sizeof temp);
-    bool have_baseline = false, any = false;
-    INT_S32 b = 0;
-    while (count != 0) {
-        INT_U32 code = 0;
-        INT_S32 unit = 0;
-        PARSE_STEP step = p.next(code, unit);
-        if (step == STEP_END) break;
-        if (step == STEP_NOTHING) continue;
-        if (count != -1) --count;
-        GLYPH_ENTRY* g = glyph_for(font, f, code, &temp);
-        if (!have_baseline) {
-            b = g->face_height != 0 ? f.height * g->face_descender / g->face_height : 0;
-            have_baseline = true;
-        }
-        if (g->bitmap_width > 0 && g->bitmap_rows > 0) {
-            INT_S32 left = x + g->bitmap_left, top = y + f.height + b - 1 - g->bitmap_top;
-            INT_S32 right = left + g->bitmap_width - 1, bottom = top + g->bitmap_rows - 1;
-            if (!any || left < d.ink_x0) d.ink_x0 = left;
-            if (!any || top < d.ink_y0) d.ink_y0 = top;
-            if (!any || right > d.ink_x1) d.ink_x1 = right;
-            if (!any || bottom > d.ink_y1) d.ink_y1 = bottom;
-            any = true;
-        }
-        x += g->advance;
-        release_temp(g, &temp);
+    RECT ink;
+    GLYPH_WALK walk(font, f, text, count, hex, x);
+    while (walk.next()) {
+        const GLYPH_ENTRY& g = walk.glyph();
+        if (g.bitmap_width <= 0 || g.bitmap_rows <= 0) continue;
+        ink = ink.united(RECT::from_size(walk.x() + g.bitmap_left, y + f.height + walk.baseline() - 1 - g.bitmap_top,
+                                         g.bitmap_width, g.bitmap_rows));
     }
-    if (!any) return;
+    if (ink.empty()) return;
+    d.ink_x0 = ink.x0;
+    d.ink_y0 = ink.y0;
+    d.ink_x1 = ink.x1;
+    d.ink_y1 = ink.y1;
     d.cut = d.ink_x0 < d.area_x0 || d.ink_x1 > d.area_x1 || d.ink_y0 < d.area_y0 || d.ink_y1 > d.area_y1;
     text_watcher(d, text_watcher_user);
 }
@@ -294,12 +335,8 @@ void IMAGE::draw_glyphs(INT_S16 x0, INT_S16 y0, COLOUR colour, COLOUR background
     const bool underline_on = (underline >> 24) != 0;
     const bool paint = lightness == 0;
     const INT_S32 gh = f.height;
-    TEXT_PARSER p(text, hex_mode, colour, background);
-    bool have_baseline = false;
-    INT_S32 b = 0;
-    INT_S32 x = x0, y = y0;
-    GLYPH_ENTRY temp;
-    memset(&temp, 0, sizeof temp);
+    const INT_S32 y = y0;
+    GLYPH_WALK walk(font, f, text, count, hex_mode, x0, colour, background);
 
     // Coverage c of glyph pixel at (px, py): painted, or its lightness
     // shifted by up to shift. fade scales the coverage (and shift) by
@@ -310,7 +347,7 @@ void IMAGE::draw_glyphs(INT_S16 x0, INT_S16 y0, COLOUR colour, COLOUR background
             if (grey != a0) c = c * a0 / grey;
             c &= 0xFF;
             if (fade_den) c = static_cast<INT_U32>((static_cast<INT_S32>(c) * fade_num) / fade_den) / 3;
-            paint_pixel(q, p.colour, c);
+            paint_pixel(q, walk.colour(), c);
         } else {
             if (c == 0) return;
             double d = c == grey ? lightness : c * lightness / grey;
@@ -319,24 +356,14 @@ void IMAGE::draw_glyphs(INT_S16 x0, INT_S16 y0, COLOUR colour, COLOUR background
         }
     };
 
-    for (;;) {
-        INT_U32 code = 0;
-        INT_S32 unit = 0;
-        PARSE_STEP step = p.next(code, unit);
-        if (step == STEP_END) break;
-        if (step == STEP_NOTHING) continue;
-        if (count != -1) --count;
-        GLYPH_ENTRY* g = glyph_for(font, f, code, &temp);
-        if (!have_baseline) {
-            // A face without a height has no baseline to place.
-            b = g->face_height != 0 ? gh * g->face_descender / g->face_height : 0;
-            have_baseline = true;
-        }
+    while (walk.next()) {
+        const GLYPH_ENTRY* g = &walk.glyph();
+        const INT_S32 x = walk.x(), b = walk.baseline();
         INT_S32 advance = g->advance;
-        if ((p.background >> 24) != 0)
-            fill_rect(to_s16(x), to_s16(y), to_s16(x + advance), to_s16(y + gh), &p.background, true);
+        COLOUR cell = walk.background();
+        if ((cell >> 24) != 0) fill_rect(clamp16(x), clamp16(y), clamp16(x + advance), clamp16(y + gh), &cell, true);
         if (underline_on)
-            draw_line(to_s16(x), to_s16(y + gh + b), to_s16(x + advance - 1), to_s16(y + gh + b), &underline, 1,
+            draw_line(clamp16(x), clamp16(y + gh + b), clamp16(x + advance - 1), clamp16(y + gh + b), &underline, 1,
                       true);
 
         INT_S32 left = x + g->bitmap_left;
@@ -366,9 +393,8 @@ void IMAGE::draw_glyphs(INT_S16 x0, INT_S16 y0, COLOUR colour, COLOUR background
                 }
             }
         }
-        release_temp(g, &temp);
-        x += advance;
-        if (x >= width || count == 0) break;
+        // Drawing stops at the image's right edge.
+        if (walk.next_x() >= width) break;
     }
 }
 
@@ -380,7 +406,7 @@ void IMAGE::draw_text_effects(INT_S16 x, INT_S16 y, const COLOUR* colour, const 
     COLOUR c = value_of(colour), bg = value_of(background), ul = value_of(underline);
     INT_S8 reflect = (effects & TEXT_EFFECT_REFLECTION) ? 1 : -1;
     auto pass = [&](INT_S32 px, INT_S32 py, COLOUR pc, COLOUR pbg, COLOUR pul, double shift) {
-        draw_glyphs(to_s16(px), to_s16(py), pc, pbg, pul, shift, f.slot, f.width, f.height, text, count, hex_mode,
+        draw_glyphs(clamp16(px), clamp16(py), pc, pbg, pul, shift, f.slot, f.width, f.height, text, count, hex_mode,
                     reflect);
     };
     if (effects & TEXT_EFFECT_SHADOW) {
@@ -465,7 +491,7 @@ INT_S16 IMAGE::text_width(INT_S16 slot, INT_S16 glyph_width, INT_S16 glyph_heigh
         size_t n = strlen(text);
         return static_cast<INT_S16>(n > 32767 ? 32767 : n);
     }
-    return to_s16(text_width_of(font, f, text, count, hex_mode));
+    return clamp16(text_width_of(font, f, text, count, hex_mode));
 }
 
 namespace {
@@ -499,129 +525,175 @@ struct TEXT_UNIT {
     INT_S32 width;
 };
 
-// Lays out the text into lines; returns the number of lines.
-INT_S32 layout_text_box(FONT_ENTRY* font, const FONT_CHOICE& f, const char* text, INT_S32 box_width,
-                        INT_S32 max_lines, INT_S32 dots, INT_S32 hyphen, TEXT_LINE* lines) {
-    INT_S32 L = 0;
-    lines[0] = {0, 0, 0, 0};
-    std::vector<TEXT_UNIT> units;
-    TEXT_PARSER p(text, false, 0, 0);
-    GLYPH_ENTRY temp;
-    memset(&temp, 0, sizeof temp);
+bool is_blank(INT_U32 code) { return code == 32 || code == 9; }
+
+// Lays out a text into the lines of a box: each character joins the current
+// line, or the line breaks at a newline, at the last blank or hyphen, or
+// inside a word with a "-"; the last line ends with "..." when the rest does
+// not fit.
+class TEXT_BOX_LAYOUT {
+public:
+    TEXT_BOX_LAYOUT(FONT_ENTRY* font, const FONT_CHOICE& f, const char* text, INT_S32 box_width, INT_S32 max_lines,
+                    INT_S32 dots, INT_S32 hyphen, TEXT_LINE* lines)
+        : font(font), f(f), text(text), box_width(box_width), max_lines(max_lines), dots(dots), hyphen(hyphen),
+          lines(lines), p(text, false, 0, 0) {
+        memset(&temp, 0, sizeof temp);
+    }
+
+    // The number of lines.
+    INT_S32 run() {
+        lines[0] = {0, 0, 0, 0};
+        for (;;) {
+            TEXT_UNIT unit = {};
+            PARSE_STEP step = read_unit(unit);
+            if (step == STEP_END) break;
+            if (step == STEP_NOTHING) continue;
+            INT_S32 ended = place(unit);
+            if (ended != GOES_ON) return ended;
+        }
+        return lines[L].count != 0 ? L + 1 : L;
+    }
+
+private:
+    static const INT_S32 GOES_ON = -1;
+
+    // The next step of the parse; a character comes with its offsets, hex
+    // mode, code and width.
+    PARSE_STEP read_unit(TEXT_UNIT& unit) {
+        INT_U32 code = 0;
+        INT_S32 start = 0;
+        bool hex_at = p.hex;
+        PARSE_STEP step = p.next(code, start);
+        if (step != STEP_CHARACTER) return step;
+        GLYPH_ENTRY* g = glyph_for(font, f, code, &temp);
+        INT_S32 w = g->advance;
+        release_temp(g, &temp);
+        unit = {start, p.at, hex_at, code, w};
+        return step;
+    }
 
     // Starts line L + 1 at offset with the hex mode; the parse resumes there.
-    auto new_line = [&](INT_S32 offset, bool hex) {
+    void new_line(INT_S32 offset, bool hex) {
         ++L;
         lines[L] = {offset, 0, 0, static_cast<INT_U8>(hex ? LINE_HEX : 0)};
         p.at = offset;
         p.hex = hex;
         while (!units.empty() && units.back().start >= offset) units.pop_back();
-    };
+    }
 
-    for (;;) {
-        INT_U32 code = 0;
-        INT_S32 i = 0;
-        bool hex_at = p.hex;
-        PARSE_STEP step = p.next(code, i);
-        if (step == STEP_END) break;
-        if (step == STEP_NOTHING) continue;
-        GLYPH_ENTRY* g = glyph_for(font, f, code, &temp);
-        INT_S32 w = g->advance;
-        release_temp(g, &temp);
-        TEXT_UNIT unit = {i, p.at, hex_at, code, w};
+    // The unit joins the line, breaks it or ends the layout (then the number
+    // of lines, else GOES_ON).
+    INT_S32 place(const TEXT_UNIT& unit) {
+        TEXT_LINE& line = lines[L];
+        if (unit.code == 10) {
+            if (L + 1 >= max_lines) {
+                if (!blank_from(text + unit.end)) line.flags |= LINE_DROPPED;
+                return max_lines;
+            }
+            new_line(unit.end, p.hex);
+            return GOES_ON;
+        }
+        if (is_blank(unit.code) && line.count == 0) {
+            // Leading blanks are dropped.
+            line.start = unit.end;
+            line.flags = static_cast<INT_U8>(p.hex ? LINE_HEX : 0);
+            return GOES_ON;
+        }
+        if (L == max_lines - 1 && line.width + unit.width + dots > box_width) return end_last_line(unit);
+        if (line.width + unit.width < box_width) {
+            ++line.count;
+            line.width += unit.width;
+            units.push_back(unit);
+            return GOES_ON;
+        }
+        if (L == max_lines - 1) {
+            // No line is left to wrap onto.
+            line.flags |= LINE_DOTS;
+            return L + 1;
+        }
+        // A line that holds no more than the unit before has nothing to
+        // break at: the next line starts with the unit, which the parse reads
+        // again, so it is laid out there once.
+        if (unit.start - 1 <= line.start)
+            new_line(unit.start, unit.hex);
+        else
+            wrap(unit);
+        return GOES_ON;
+    }
 
-        for (;;) {
-            TEXT_LINE& line = lines[L];
-            if (code == 10) {
-                if (L + 1 >= max_lines) {
-                    if (!blank_from(text + unit.end)) line.flags |= LINE_DROPPED;
-                    return max_lines;
-                }
-                new_line(unit.end, p.hex);
-                break;
-            }
-            if ((code == 32 || code == 9) && line.count == 0) {
-                line.start = unit.end;
-                line.flags = static_cast<INT_U8>(p.hex ? LINE_HEX : 0);
-                break;
-            }
-            if (L == max_lines - 1 && line.width + w + dots > box_width) {
-                INT_S32 rest = text_width_of(font, f, text + i, -1, hex_at);
-                if (line.width + rest > box_width) {
-                    line.flags |= LINE_DOTS;
-                } else {
-                    line.count = -1;
-                    line.width += rest;
-                }
-                return L + 1;
-            }
-            if (line.width + w < box_width) {
-                ++line.count;
-                line.width += w;
-                units.push_back(unit);
-                break;
-            }
-            if (L == max_lines - 1) {
-                // No line is left to wrap onto.
-                line.flags |= LINE_DOTS;
-                return L + 1;
-            }
+    // The last line takes the rest of the text whole when it fits, else it
+    // ends with "...".
+    INT_S32 end_last_line(const TEXT_UNIT& unit) {
+        TEXT_LINE& line = lines[L];
+        INT_S32 rest = text_width_of(font, f, text + unit.start, -1, unit.hex);
+        if (line.width + rest > box_width) {
+            line.flags |= LINE_DOTS;
+        } else {
+            line.count = -1;
+            line.width += rest;
+        }
+        return L + 1;
+    }
 
-            // Wrap.
-            if (i - 1 <= line.start) {
-                new_line(i, hex_at);
-                continue; // the unit again, on the new line
+    // The unit overflows a line that holds more than it: the line breaks
+    // after the last hyphen or before the last blank; without either, the
+    // word is split where the part and a "-" still fit, else before the unit.
+    void wrap(const TEXT_UNIT& unit) {
+        TEXT_LINE& line = lines[L];
+        INT_S32 work_count = line.count, work_width = line.width;
+        INT_S32 break_start = unit.start;
+        bool break_hex = unit.hex;
+        bool remembered = false;
+        INT_S32 point_count = 0, point_width = 0, point_offset = 0;
+        bool point_hex = false;
+        for (size_t k = units.size(); k-- > 0 && units[k].start > line.start;) {
+            const TEXT_UNIT& u = units[k];
+            if (u.code == '-') {
+                line.count = work_count;
+                line.width = work_width;
+                new_line(break_start, break_hex);
+                return;
             }
-            INT_S32 work_count = line.count, work_width = line.width;
-            INT_S32 break_start = i;
-            bool break_hex = hex_at;
-            bool remembered = false;
-            INT_S32 point_count = 0, point_width = 0, point_offset = 0;
-            bool point_hex = false;
-            bool resumed = false;
-            for (size_t k = units.size(); k-- > 0 && units[k].start > line.start;) {
-                const TEXT_UNIT& u = units[k];
-                if (u.code == '-') {
-                    line.count = work_count;
-                    line.width = work_width;
-                    new_line(break_start, break_hex);
-                    resumed = true;
-                    break;
-                }
-                --work_count;
-                work_width -= u.width;
-                if (!remembered && work_width + hyphen < box_width) {
-                    remembered = true;
-                    point_count = work_count;
-                    point_width = work_width;
-                    point_offset = u.start;
-                    point_hex = u.hex;
-                }
-                if (u.code == 32 || u.code == 9) {
-                    line.count = work_count;
-                    line.width = work_width;
-                    new_line(u.start, u.hex);
-                    resumed = true;
-                    break;
-                }
-                break_start = u.start;
-                break_hex = u.hex;
+            --work_count;
+            work_width -= u.width;
+            if (!remembered && work_width + hyphen < box_width) {
+                remembered = true;
+                point_count = work_count;
+                point_width = work_width;
+                point_offset = u.start;
+                point_hex = u.hex;
             }
-            if (!resumed) {
-                if (remembered) {
-                    line.count = point_count;
-                    line.width = point_width;
-                    line.flags |= LINE_HYPHEN;
-                    new_line(point_offset, point_hex);
-                } else {
-                    new_line(i, hex_at);
-                }
+            if (is_blank(u.code)) {
+                line.count = work_count;
+                line.width = work_width;
+                new_line(u.start, u.hex);
+                return;
             }
-            break;
+            break_start = u.start;
+            break_hex = u.hex;
+        }
+        if (remembered) {
+            line.count = point_count;
+            line.width = point_width;
+            line.flags |= LINE_HYPHEN;
+            new_line(point_offset, point_hex);
+        } else {
+            new_line(unit.start, unit.hex);
         }
     }
-    return lines[L].count != 0 ? L + 1 : L;
-}
+
+    FONT_ENTRY* font;
+    FONT_CHOICE f;
+    const char* text;
+    INT_S32 box_width, max_lines, dots, hyphen;
+    TEXT_LINE* lines;
+    // The current line.
+    INT_S32 L = 0;
+    // The characters laid out so far, for the walk back of a wrap.
+    std::vector<TEXT_UNIT> units;
+    TEXT_PARSER p;
+    GLYPH_ENTRY temp;
+};
 
 } // namespace
 
@@ -642,7 +714,7 @@ void IMAGE::draw_text_box(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, const 
     INT_S32 hyphen = text_width_of(font, f, "-", -1, false);
 
     TEXT_LINE lines[TEXT_BOX_MAX_LINES];
-    INT_S32 n = layout_text_box(font, f, text, box_width, max_lines, dots, hyphen, lines);
+    INT_S32 n = TEXT_BOX_LAYOUT(font, f, text, box_width, max_lines, dots, hyphen, lines).run();
 
     if (text_watcher && n > 0 && (lines[n - 1].flags & (LINE_DOTS | LINE_DROPPED))) watch_shortened(*this, text);
 
@@ -665,14 +737,14 @@ void IMAGE::draw_text_box(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, const 
             y = y0 + (box_height - n * gh) / 2 + k * gh;
         // Every line starts in the caller's colours.
         COLOUR c = value_of(colour), bg = value_of(background), ul = value_of(underline);
-        draw_text(to_s16(x), to_s16(y), &c, &bg, &ul, f.slot, f.width, f.height, text + line.start, effects,
+        draw_text(clamp16(x), clamp16(y), &c, &bg, &ul, f.slot, f.width, f.height, text + line.start, effects,
                   line.count, (line.flags & LINE_HEX) != 0);
         const char* tail = (line.flags & LINE_DOTS) ? "..." : (line.flags & LINE_HYPHEN) ? "-" : nullptr;
         if (tail) {
             c = value_of(colour);
             bg = value_of(background);
             ul = value_of(underline);
-            draw_text(to_s16(x + line.width), to_s16(y), &c, &bg, &ul, f.slot, f.width, f.height, tail, effects, -1,
+            draw_text(clamp16(x + line.width), clamp16(y), &c, &bg, &ul, f.slot, f.width, f.height, tail, effects, -1,
                       false);
         }
     }

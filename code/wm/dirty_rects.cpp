@@ -1,9 +1,12 @@
 #include "wm/dirty_rects.h"
 
+#include "graphics/clip_scope.h"
 #include "graphics/image.h"
 #include "wm/object_list.h"
 #include "wm/wm_platform.h"
 #include "wm/wm_system.h"
+
+#include <algorithm>
 
 DIRTY_RECT dirty_rects[DIRTY_RECT_COUNT];
 INT_S16 dirty_count = 0;
@@ -16,31 +19,25 @@ namespace {
 // Nesting of draw walks: the outermost one narrows and restores the clip.
 INT_S32 draw_depth = 0;
 
-struct SAVED_CLIP {
-    INT_S16 x0, y0, x1, y1;
-    explicit SAVED_CLIP(const IMAGE* image)
-        : x0(image->clip_x0), y0(image->clip_y0), x1(image->clip_x1), y1(image->clip_y1) {}
-    // The fields go back as they were (set_clip would sort and clamp them).
-    void restore(IMAGE* image) const {
-        image->clip_x0 = x0;
-        image->clip_y0 = y0;
-        image->clip_x1 = x1;
-        image->clip_y1 = y1;
-    }
-};
+// A list entry as a rectangle; stored entries are narrowed once, here.
+RECT rect_of(const DIRTY_RECT& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+DIRTY_RECT entry_of(const RECT& r) { return DIRTY_RECT{narrow16(r.y0), narrow16(r.x0), narrow16(r.x1), narrow16(r.y1)}; }
 
-INT_S16 min16(INT_S32 a, INT_S32 b) { return static_cast<INT_S16>(a < b ? a : b); }
-INT_S16 max16(INT_S32 a, INT_S32 b) { return static_cast<INT_S16>(a > b ? a : b); }
-
-void grow(DIRTY_RECT& r, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2) {
-    r.left = r.left == -1 ? x1 : min16(r.left, x1);
-    r.top = r.top == -1 ? y1 : min16(r.top, y1);
-    r.right = r.right == -1 ? x2 : max16(r.right, x2);
-    r.bottom = r.bottom == -1 ? y2 : max16(r.bottom, y2);
+// The span of both, also for inverted rectangles (RECT::united would drop
+// an empty one).
+RECT spanning(const RECT& a, const RECT& b) {
+    return RECT{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-bool contains(const DIRTY_RECT& r, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2) {
-    return r.left <= x1 && r.top <= y1 && x2 <= r.right && y2 <= r.bottom;
+// Each unset (-1) edge takes the new rectangle's edge.
+void grow(DIRTY_RECT& r, const RECT& area) {
+    const RECT span = spanning(rect_of(r), area);
+    r = entry_of(RECT{r.left == -1 ? area.x0 : span.x0, r.top == -1 ? area.y0 : span.y0,
+                      r.right == -1 ? area.x1 : span.x1, r.bottom == -1 ? area.y1 : span.y1});
+}
+
+bool covers(const RECT& outer, const RECT& inner) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
 }
 
 void remove_entry(INT_S32 index) {
@@ -48,34 +45,31 @@ void remove_entry(INT_S32 index) {
     --dirty_count;
 }
 
-void add_merging(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2) {
+void add_merging(RECT area) {
     const INT_S32 m = dirty_merge_margin;
     for (;;) {
         for (INT_S32 i = 0; i < dirty_count; ++i) {
-            if (contains(dirty_rects[i], x1, y1, x2, y2)) return;
+            if (covers(rect_of(dirty_rects[i]), area)) return;
         }
         INT_S32 merge = -1;
         if (dirty_merge_mode != DIRTY_MERGE_CONTAIN) {
             for (INT_S32 i = 0; i < dirty_count && merge < 0; ++i) {
-                const DIRTY_RECT& r = dirty_rects[i];
-                bool c1 = r.right + m > x1, c2 = x2 > r.left - m, c3 = y1 < r.bottom + m, c4 = y2 > r.top - m;
+                const RECT r = rect_of(dirty_rects[i]);
+                bool c1 = r.x1 + m > area.x0, c2 = area.x1 > r.x0 - m, c3 = area.y0 < r.y1 + m, c4 = area.y1 > r.y0 - m;
                 bool joins = dirty_merge_mode == DIRTY_MERGE_NEARBY ? (c1 && c2 && c3 && c4) : (c1 || c2 || c3 || c4);
                 if (joins) merge = i;
             }
         }
         if (merge < 0) break;
-        DIRTY_RECT r = dirty_rects[merge];
+        const RECT r = rect_of(dirty_rects[merge]);
         remove_entry(merge);
         if (clip_index != -1) return;
-        x1 = min16(r.left, x1);
-        y1 = min16(r.top, y1);
-        x2 = max16(r.right, x2);
-        y2 = max16(r.bottom, y2);
+        area = spanning(r, area);
     }
     if (dirty_count < DIRTY_RECT_COUNT) {
-        dirty_rects[dirty_count++] = DIRTY_RECT{y1, x1, x2, y2};
+        dirty_rects[dirty_count++] = entry_of(area);
     } else {
-        grow(dirty_rects[0], x1, y1, x2, y2);
+        grow(dirty_rects[0], area);
     }
 }
 
@@ -88,21 +82,21 @@ void screen_size_at(INT_S16 px, INT_S16 py, INT_S32& w, INT_S32& h) {
 
 // The immediate redraws: entry 0 becomes the rectangle while screens and
 // popups draw into it; the list, the index and the clip are restored.
-void redraw_now(INT_S16 window, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_SCREEN_OBJECT* object) {
+void redraw_now(INT_S16 window, const RECT& area, WM_SCREEN_OBJECT* object) {
     IMAGE* screen = wm_screen();
     if (!wm_system || !screen) return;
     DIRTY_RECT saved_entry = dirty_rects[0];
     INT_S16 saved_index = clip_index;
-    SAVED_CLIP saved_clip(screen);
+    CLIP_SCOPE clip(screen);
 
-    dirty_rects[0] = DIRTY_RECT{y1, x1, x2, y2};
+    dirty_rects[0] = entry_of(area);
     clip_index = 0;
-    screen->set_clip(x1, y1, x2, y2);
+    clip.set(area);
     IMAGE& background = wm_system->window_images[window & 63];
     if (background.pixels) background.draw(0, 0, screen, BLIT_BLEND);
     for (INT_S16 i = 0; i < wm_system->screen_count; ++i) wm_system->screens[i]->draw();
     if (wm_system->screen_count > 0 && clip_rect_active()) {
-        INT_S16 popup_layer = static_cast<INT_S16>(-2 - wm_system->screens[0]->layer);
+        INT_S16 popup_layer = narrow16(-2 - wm_system->screens[0]->layer);
         WM_LIST_WALK walk(popup_list);
         while (WM_SCREEN_OBJECT* popup = walk.next()) {
             if (popup->layer >= 0) popup->set_layer(popup_layer);
@@ -111,7 +105,7 @@ void redraw_now(INT_S16 window, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, 
     }
     if (object && object->layer == -1) object->draw();
 
-    saved_clip.restore(screen);
+    clip.restore();
     clip_index = saved_index;
     dirty_rects[0] = saved_entry;
 }
@@ -119,23 +113,24 @@ void redraw_now(INT_S16 window, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, 
 } // namespace
 
 void add_dirty_rect(WM_SCREEN_OBJECT* /*object*/, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2) {
+    const RECT area{x1, y1, x2, y2};
     switch (dirty_merge_mode) {
     case DIRTY_MERGE_BOUNDING_BOX:
         if (dirty_count == 0) {
             dirty_rects[0] = DIRTY_RECT{-1, -1, -1, -1};
             dirty_count = 1;
         }
-        grow(dirty_rects[0], x1, y1, x2, y2);
+        grow(dirty_rects[0], area);
         return;
     case DIRTY_MERGE_CONTAIN:
     case DIRTY_MERGE_ANY_EDGE:
     case DIRTY_MERGE_NEARBY:
-        add_merging(x1, y1, x2, y2);
+        add_merging(area);
         return;
     case DIRTY_MERGE_WHOLE_SCREEN: {
         INT_S32 w, h;
         screen_size_at(x1, y1, w, h);
-        dirty_rects[0] = DIRTY_RECT{0, 0, static_cast<INT_S16>(w - 1), static_cast<INT_S16>(h - 1)};
+        dirty_rects[0] = entry_of(RECT::from_size(0, 0, w, h));
         if (dirty_count == 0) dirty_count = 1;
         return;
     }
@@ -154,27 +149,21 @@ void WM_SCREEN_OBJECT::invalidate() {
     if (clip_index != -1) return;
     INT_S32 sw, sh;
     screen_size_at(x, y, sw, sh);
-    INT_S16 x1 = max16(x, 0);
-    INT_S16 y1 = max16(y, 0);
-    INT_S16 x2 = static_cast<INT_S16>(min16(x + width, sw) - 1);
-    INT_S16 y2 = static_cast<INT_S16>(min16(y + height, sh) - 1);
-    if (x2 < x1 || y2 < y1) return;
-    add_dirty_rect(this, x1, y1, x2, y2);
+    const RECT area = RECT::from_size(x, y, width, height).intersected(RECT{0, 0, sw - 1, sh - 1});
+    if (area.empty()) return;
+    add_dirty_rect(this, narrow16(area.x0), narrow16(area.y0), narrow16(area.x1), narrow16(area.y1));
 }
 
 void WM_SCREEN_OBJECT::invalidate_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2) {
     if (x2 < x1 || y2 < y1) return;
     INT_S32 sw, sh;
     screen_size_at(x, y, sw, sh);
-    if (x2 >= sw) x2 = static_cast<INT_S16>(sw - 1);
-    if (y2 >= sh) y2 = static_cast<INT_S16>(sh - 1);
     if (clip_index != -1) return;
-    x1 = max16(x1, 0);
-    y1 = max16(y1, 0);
     // A rectangle wholly past the screen clamps to nothing, not to an
     // inverted entry.
-    if (x2 < x1 || y2 < y1) return;
-    add_dirty_rect(this, x1, y1, x2, y2);
+    const RECT area = RECT{x1, y1, x2, y2}.intersected(RECT{0, 0, sw - 1, sh - 1});
+    if (area.empty()) return;
+    add_dirty_rect(this, narrow16(area.x0), narrow16(area.y0), narrow16(area.x1), narrow16(area.y1));
 }
 
 void WM_SCREEN_OBJECT::invalidate_screen() {
@@ -182,7 +171,7 @@ void WM_SCREEN_OBJECT::invalidate_screen() {
     INT_S32 sw, sh;
     screen_size_at(x, y, sw, sh);
     if (sw <= 0 || sh <= 0) return;
-    add_dirty_rect(this, 0, 0, static_cast<INT_S16>(sw - 1), static_cast<INT_S16>(sh - 1));
+    add_dirty_rect(this, 0, 0, narrow16(sw - 1), narrow16(sh - 1));
 }
 
 void WM_SCREEN_OBJECT::invalidate_if_idle(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2) {
@@ -199,12 +188,11 @@ void WM_SCREEN_OBJECT::draw() {
     if (!clip_rect_active() || !visible) return;
     IMAGE* screen = wm_screen();
     if (!screen) return;
+    // Only the outermost walk narrows the clip to the rectangle and puts it
+    // back at its end.
     const bool outermost = draw_depth == 0;
-    SAVED_CLIP saved(screen);
-    if (outermost) {
-        const DIRTY_RECT& r = dirty_rects[clip_index];
-        screen->intersect_clip(r.left, r.top, r.right, r.bottom);
-    }
+    CLIP_SCOPE clip(outermost ? screen : nullptr);
+    clip.intersect(rect_of(dirty_rects[clip_index]));
     ++draw_depth;
     if (in_clip_rect() && width > 0 && height > 0) {
         draw_content();
@@ -221,18 +209,14 @@ void WM_SCREEN_OBJECT::draw() {
         }
     }
     --draw_depth;
-    if (outermost) saved.restore(screen);
 }
 
 void WM_SCREEN_OBJECT::redraw() {
-    redraw_now(wm_window_of_position(x, y), x, y, static_cast<INT_S16>(x + width - 1),
-               static_cast<INT_S16>(y + height - 1), this);
+    redraw_now(wm_window_of_position(x, y), RECT::from_size(x, y, width, height), this);
 }
 
 void redraw_screen(INT_S16 window) {
-    INT_S16 w = wm_get_screen_width(window);
-    INT_S16 h = wm_get_screen_height(window);
-    redraw_now(window, 0, 0, static_cast<INT_S16>(w - 1), static_cast<INT_S16>(h - 1), nullptr);
+    redraw_now(window, RECT::from_size(0, 0, wm_get_screen_width(window), wm_get_screen_height(window)), nullptr);
 }
 
 void WM_SYSTEM::redraw_screens() {
@@ -253,7 +237,7 @@ void WM_SYSTEM::redraw_screens() {
         }
         for (INT_S16 i = 0; i < screen_count; ++i) screens[i]->draw();
         if (screen_count > 0) screens[0]->draw_popups();
-        screen->set_clip(0, 0, static_cast<INT_S16>(screen->width - 1), static_cast<INT_S16>(screen->height - 1));
+        screen->set_clip(0, 0, narrow16(screen->width - 1), narrow16(screen->height - 1));
     }
     clip_index = -1;
     dirty_count = 0;

@@ -26,242 +26,292 @@ void show_wait_cursor() {
         wm_set_cursor_shape(6, false);
 }
 
-} // namespace
-
 // Refresh, clear (with every popup when asked), build, and the focus to the
 // first object when nothing has it.
-void rebuild_screen_page(WM_SYSTEM* system, WM_MANAGER* screen, bool close_popups) {
+void rebuild_screen_page(WM_SYSTEM& system, WM_MANAGER* screen, bool close_popups) {
     PAGE_ENTRY& entry = screen->current_entry();
     if (entry.refresh) entry.refresh();
     screen->clear(close_popups, true);
-    if (entry.build) entry.build(system);
-    if (!focus_object) system->focus_next();
+    if (entry.build) entry.build(&system);
+    if (!focus_object) system.focus_next();
 }
 
-int WM_SYSTEM::update_frame(bool present) {
-    if (last_screen_width == 0 || last_screen_height == 0) {
-        last_screen_width = wm_get_screen_width(0);
-        last_screen_height = wm_get_screen_height(0);
+// The remembered screen size starts as the current one; the focus is not yet
+// reached and the cursor goes back to the arrow.
+void start_frame(WM_SYSTEM& system) {
+    if (system.last_screen_width == 0 || system.last_screen_height == 0) {
+        system.last_screen_width = wm_get_screen_width(0);
+        system.last_screen_height = wm_get_screen_height(0);
     }
     focus_reached = 0;
-    cursor_shape = cursor_shapes_enabled ? 0 : -1;
-
+    system.cursor_shape = cursor_shapes_enabled ? 0 : -1;
     wm_latch_mouse_buttons();
+}
 
-    // A forced pointer: the whole frame sees it; the real one comes back at
-    // the end.
-    const bool forced = forced_pointer_x != -1 && forced_pointer_y != -1;
-    INT_S16 real_x = 0, real_y = 0;
-    if (forced) {
-        real_x = wm_mouse_x();
-        real_y = wm_mouse_y();
-        wm_set_mouse_position(forced_pointer_x, forced_pointer_y);
-        wm_set_mouse_event_time_now();
-        wm_force_left_button(forced_button != 0);
+// The real pointer of a frame that runs with a forced one.
+struct REAL_POINTER {
+    bool forced = false;
+    INT_S16 x = 0, y = 0;
+};
+
+// A forced pointer: the whole frame sees it; the real one comes back at the
+// end (give_back_pointer).
+REAL_POINTER force_pointer(const WM_SYSTEM& system) {
+    REAL_POINTER real;
+    real.forced = system.forced_pointer_x != -1 && system.forced_pointer_y != -1;
+    if (!real.forced) return real;
+    real.x = wm_mouse_x();
+    real.y = wm_mouse_y();
+    wm_set_mouse_position(system.forced_pointer_x, system.forced_pointer_y);
+    wm_set_mouse_event_time_now();
+    wm_force_left_button(system.forced_button != 0);
+    return real;
+}
+
+void give_back_pointer(const REAL_POINTER& real) {
+    if (!real.forced) return;
+    wm_set_mouse_position(real.x, real.y);
+    wm_set_mouse_event_time_now();
+    wm_end_forced_left_button();
+}
+
+void take_tab_key(WM_SYSTEM& system) {
+    if (wm_peek_key() != VK_TAB) return;
+    wm_get_key();
+    if (shift_down()) {
+        if (control_down())
+            system.focus_previous_screen();
+        else
+            system.focus_previous();
+    } else if (control_down()) {
+        system.focus_next_screen();
+    } else {
+        system.focus_next();
     }
+}
 
-    if (wm_peek_key() == VK_TAB) {
-        wm_get_key();
-        if (shift_down()) {
-            if (control_down())
-                focus_previous_screen();
-            else
-                focus_previous();
-        } else if (control_down()) {
-            focus_next_screen();
-        } else {
-            focus_next();
-        }
-    }
+bool page_tick_due() {
+    if (page_tick_period == 0) return true;
+    INT_U32 now = wm_get_tick_count();
+    if (now < last_page_tick + static_cast<INT_U32>(page_tick_period)) return false;
+    last_page_tick = now;
+    return true;
+}
 
-    bool tick_due = page_tick_period == 0;
-    if (!tick_due) {
-        INT_U32 now = wm_get_tick_count();
-        if (now >= last_page_tick + static_cast<INT_U32>(page_tick_period)) {
-            tick_due = true;
-            last_page_tick = now;
-        }
-    }
-
-    // Screen pass: first pages, refresh requests, update walks and redraws.
-    int result = WM_RESULT_NONE;
+// What the frame acts on: the result code, the screen that gave it, and
+// whether the screen pass changed anything (then no tick and no input run).
+struct FRAME_RESULT {
+    int code = WM_RESULT_NONE;
+    INT_S16 screen = 0;
     bool changed = false;
-    for (INT_S16 i = static_cast<INT_S16>(screen_count - 1); i >= 0; --i) {
-        select_screen(i);
-        WM_MANAGER* screen = screens[i];
+};
+
+// First pages, refresh requests, update walks and redraws, from the highest
+// screen down; then the popups' update walk.
+void run_screen_pass(WM_SYSTEM& system, FRAME_RESULT& frame) {
+    for (INT_S16 i = static_cast<INT_S16>(system.screen_count - 1); i >= 0; --i) {
+        system.select_screen(i);
+        WM_MANAGER* screen = system.screens[i];
         if (!screen->current_entry().build && screen->pending.build) {
-            result = fade_in_first_page ? WM_RESULT_FADE_IN : WM_RESULT_SWITCH;
+            frame.code = system.fade_in_first_page ? WM_RESULT_FADE_IN : WM_RESULT_SWITCH;
             screen->show(false);
-            changed = true;
+            frame.changed = true;
         }
         if (screen->refresh_request && screen->visible) {
             screen->refresh_request = 0;
-            rebuild_screen_page(this, screen, false);
-            changed = true;
+            rebuild_screen_page(system, screen, false);
+            frame.changed = true;
         }
-        if (result == WM_RESULT_NONE) {
+        if (frame.code == WM_RESULT_NONE) {
             int answer = screen->update(false);
-            redraw_screens();
+            system.redraw_screens();
             if (answer != WM_RESULT_NONE && answer != WM_RESULT_HANDLED) {
-                result = answer;
-                changed = true;
+                frame.code = answer;
+                frame.changed = true;
             }
         }
     }
-    if (result == WM_RESULT_NONE && screen_count > 0) result = screens[0]->update(true);
+    if (frame.code == WM_RESULT_NONE && system.screen_count > 0) frame.code = system.screens[0]->update(true);
+}
 
-    // Tick and input.
-    INT_S16 result_screen = 0;
-    if (!changed) {
-        if (count_visible_popups() > 0) {
-            INT_S16 popup_layer = first_popup_layer();
-            INT_S16 index = popup_layer <= -2 ? static_cast<INT_S16>(-2 - popup_layer) : popup_layer;
-            // A popup on no existing screen gets neither tick nor input.
-            if (popup_layer != -1 && index < screen_count) {
-                select_screen(index);
-                result_screen = index;
-                PAGE_ENTRY& entry = screens[index]->current_entry();
-                if (tick_due && entry.tick) {
-                    int answer = entry.tick();
-                    if (answer != WM_RESULT_NONE) result = answer;
-                }
-                if (result == WM_RESULT_NONE) result = screens[index]->process_input();
-            }
-        } else {
-            for (INT_S16 i = static_cast<INT_S16>(screen_count - 1); i >= 0 && result == WM_RESULT_NONE; --i) {
-                select_screen(i);
-                result_screen = i;
-                WM_MANAGER* screen = screens[i];
-                if (tick_due && screen->visible && screen->current_entry().tick)
-                    result = screen->current_entry().tick();
-                if (result == WM_RESULT_NONE) result = screen->process_input();
-            }
+// While popups show, only the topmost popup's screen gets its tick and the
+// input; else each screen from the highest down until one answers.
+void run_tick_and_input(WM_SYSTEM& system, bool tick_due, FRAME_RESULT& frame) {
+    if (frame.changed) return;
+    if (count_visible_popups() > 0) {
+        INT_S16 popup_layer = first_popup_layer();
+        INT_S16 index = popup_layer <= -2 ? static_cast<INT_S16>(-2 - popup_layer) : popup_layer;
+        // A popup on no existing screen gets neither tick nor input.
+        if (popup_layer == -1 || index >= system.screen_count) return;
+        system.select_screen(index);
+        frame.screen = index;
+        PAGE_ENTRY& entry = system.screens[index]->current_entry();
+        if (tick_due && entry.tick) {
+            int answer = entry.tick();
+            if (answer != WM_RESULT_NONE) frame.code = answer;
         }
+        if (frame.code == WM_RESULT_NONE) frame.code = system.screens[index]->process_input();
+        return;
     }
+    for (INT_S16 i = static_cast<INT_S16>(system.screen_count - 1); i >= 0 && frame.code == WM_RESULT_NONE; --i) {
+        system.select_screen(i);
+        frame.screen = i;
+        WM_MANAGER* screen = system.screens[i];
+        if (tick_due && screen->visible && screen->current_entry().tick) frame.code = screen->current_entry().tick();
+        if (frame.code == WM_RESULT_NONE) frame.code = screen->process_input();
+    }
+}
 
-    if (screen_count > 0) select_screen(result_screen);
-    if (is_rebuild(result) || is_page_change(result)) show_wait_cursor();
-    if (is_page_change(result)) focus_reached = 1;
-    switch (result) {
+// The result screen's page again; code 5 keeps the popups.
+void rebuild_result_screen(WM_SYSTEM& system, int code, INT_S16 result_screen) {
+    WM_MANAGER* screen = system.screens[result_screen];
+    PAGE_ENTRY& entry = screen->current_entry();
+    if (entry.refresh) entry.refresh();
+    screen->clear(code != WM_RESULT_REBUILD_KEEP_POPUPS, true);
+    if (code == WM_RESULT_REBUILD_CLOSE_DIALOGS) close_all_dialogs();
+    if (entry.build) entry.build(&system);
+    if (!focus_object) system.focus_next();
+}
+
+// Every visible screen's page again, from the result screen on.
+void rebuild_all_screens(WM_SYSTEM& system, int code, INT_S16 result_screen) {
+    // The first screen rebuilt takes the popups with it, also when the
+    // result screen is hidden and another one comes first.
+    bool close_popups = code != WM_RESULT_REBUILD_ALL;
+    for (INT_S16 n = 0; n < system.screen_count; ++n) {
+        INT_S16 i = static_cast<INT_S16>((result_screen + n) % system.screen_count);
+        WM_MANAGER* screen = system.screens[i];
+        if (!screen->visible) continue;
+        system.select_screen(i);
+        rebuild_screen_page(system, screen, close_popups);
+        close_popups = false;
+    }
+    if (code == WM_RESULT_REBUILD_ALL_CLOSE_DIALOGS) close_all_dialogs();
+}
+
+void act_on_result(WM_SYSTEM& system, const FRAME_RESULT& frame) {
+    const int code = frame.code;
+    const INT_S16 result_screen = frame.screen;
+    if (system.screen_count > 0) system.select_screen(result_screen);
+    if (is_rebuild(code) || is_page_change(code)) show_wait_cursor();
+    if (is_page_change(code)) focus_reached = 1;
+    switch (code) {
     case WM_RESULT_CLOSE_DIALOGS:
         close_all_dialogs();
         break;
     case WM_RESULT_REBUILD_KEEP_POPUPS:
     case WM_RESULT_REBUILD:
     case WM_RESULT_CLOSE_DIALOG_REBUILD:
-    case WM_RESULT_REBUILD_CLOSE_DIALOGS: {
-        WM_MANAGER* screen = screens[result_screen];
-        PAGE_ENTRY& entry = screen->current_entry();
-        if (entry.refresh) entry.refresh();
-        screen->clear(result != WM_RESULT_REBUILD_KEEP_POPUPS, true);
-        if (result == WM_RESULT_REBUILD_CLOSE_DIALOGS) close_all_dialogs();
-        if (entry.build) entry.build(this);
-        if (!focus_object) focus_next();
+    case WM_RESULT_REBUILD_CLOSE_DIALOGS:
+        rebuild_result_screen(system, code, result_screen);
         break;
-    }
     case WM_RESULT_REBUILD_ALL:
     case WM_RESULT_REBUILD_ALL_CLOSE_POPUPS:
     case WM_RESULT_CLOSE_DIALOG_REBUILD_ALL:
-    case WM_RESULT_REBUILD_ALL_CLOSE_DIALOGS: {
-        // The first screen rebuilt takes the popups with it, also when the
-        // result screen is hidden and another one comes first.
-        bool close_popups = result != WM_RESULT_REBUILD_ALL;
-        for (INT_S16 n = 0; n < screen_count; ++n) {
-            INT_S16 i = static_cast<INT_S16>((result_screen + n) % screen_count);
-            WM_MANAGER* screen = screens[i];
-            if (!screen->visible) continue;
-            select_screen(i);
-            rebuild_screen_page(this, screen, close_popups);
-            close_popups = false;
-        }
-        if (result == WM_RESULT_REBUILD_ALL_CLOSE_DIALOGS) close_all_dialogs();
+    case WM_RESULT_REBUILD_ALL_CLOSE_DIALOGS:
+        rebuild_all_screens(system, code, result_screen);
         break;
-    }
     case WM_RESULT_CLOSE_POPUPS:
-        screens[result_screen]->clear(true, false);
+        system.screens[result_screen]->clear(true, false);
         break;
     case WM_RESULT_SWITCH:
-        switch_pages(result_screen);
+        system.switch_pages(result_screen);
         break;
     case WM_RESULT_CROSS_FADE:
-        cross_fade(result_screen);
+        system.cross_fade(result_screen);
         break;
     case WM_RESULT_FADE_IN:
-        fade_in(result_screen);
+        system.fade_in(result_screen);
         break;
     case WM_RESULT_GREY_IN:
-        grey_in(result_screen);
+        system.grey_in(result_screen);
         break;
     case WM_RESULT_FADE_THROUGH:
-        fade_through(result_screen);
+        system.fade_through(result_screen);
         break;
     case WM_RESULT_GREY_THROUGH:
-        grey_through(result_screen);
+        system.grey_through(result_screen);
         break;
     case WM_RESULT_FADE_TO_COLOUR:
-        fade_to_colour();
-        switch_pages(result_screen);
+        system.fade_to_colour();
+        system.switch_pages(result_screen);
         break;
     case WM_RESULT_FADE_TO_GREY:
-        fade_to_grey();
-        switch_pages(result_screen);
+        system.fade_to_grey();
+        system.switch_pages(result_screen);
         break;
     default:
-        if (result >= WM_RESULT_SLIDE && result <= WM_RESULT_SLIDE_LAST)
-            slide(result_screen, (result - WM_RESULT_SLIDE) % 5, (result - WM_RESULT_SLIDE) / 5);
+        if (code >= WM_RESULT_SLIDE && code <= WM_RESULT_SLIDE_LAST)
+            system.slide(result_screen, (code - WM_RESULT_SLIDE) % 5, (code - WM_RESULT_SLIDE) / 5);
         break;
     }
+}
 
-    // Window resize: every page is built again for the new size.
+// Window resize: every page is built again for the new size.
+void rebuild_after_resize(WM_SYSTEM& system) {
     INT_S16 width_now = wm_get_screen_width(0);
     INT_S16 height_now = wm_get_screen_height(0);
-    if (resize_rebuild && (width_now != last_screen_width || height_now != last_screen_height)) {
-        // Screens that took the whole old screen (their size was 0 when built)
-        // take the new one, or the rebuilt pages would stay clipped to the old.
-        for (INT_S16 i = 0; i < screen_count; ++i) {
-            WM_MANAGER* screen = screens[i];
-            if (screen->x == 0 && screen->y == 0 && screen->width == last_screen_width &&
-                screen->height == last_screen_height) {
-                screen->width = width_now;
-                screen->height = height_now;
-            }
-        }
-        last_screen_width = width_now;
-        last_screen_height = height_now;
-        if (screen_count > 0) {
-            screens[0]->invalidate_screen();
-            for (INT_S16 i = static_cast<INT_S16>(screen_count - 1); i >= 0; --i) {
-                select_screen(i);
-                screens[i]->refresh_request = 0;
-                rebuild_screen_page(this, screens[i], false);
-            }
+    if (!resize_rebuild || (width_now == system.last_screen_width && height_now == system.last_screen_height))
+        return;
+    // Screens that took the whole old screen (their size was 0 when built)
+    // take the new one, or the rebuilt pages would stay clipped to the old.
+    for (INT_S16 i = 0; i < system.screen_count; ++i) {
+        WM_MANAGER* screen = system.screens[i];
+        if (screen->x == 0 && screen->y == 0 && screen->width == system.last_screen_width &&
+            screen->height == system.last_screen_height) {
+            screen->width = width_now;
+            screen->height = height_now;
         }
     }
-
-    // The focus object took no part in this frame's input: move on, or drop
-    // the focus when nothing can take it.
-    if (result != WM_RESULT_HANDLED && !focus_reached && !focus_next() && focus_object) {
-        WM_SCREEN_OBJECT* lost = focus_object;
-        if (lost->visible) lost->show(false);
-        focus_object = nullptr;
-        if (lost->focus_callback) lost->focus_callback(lost, lost->focus_user);
+    system.last_screen_width = width_now;
+    system.last_screen_height = height_now;
+    if (system.screen_count == 0) return;
+    system.screens[0]->invalidate_screen();
+    for (INT_S16 i = static_cast<INT_S16>(system.screen_count - 1); i >= 0; --i) {
+        system.select_screen(i);
+        system.screens[i]->refresh_request = 0;
+        rebuild_screen_page(system, system.screens[i], false);
     }
+}
 
+// The focus object took no part in this frame's input: move on, or drop
+// the focus when nothing can take it.
+void check_focus(WM_SYSTEM& system, int code) {
+    if (code == WM_RESULT_HANDLED || focus_reached || system.focus_next() || !focus_object) return;
+    WM_SCREEN_OBJECT* lost = focus_object;
+    if (lost->visible) lost->show(false);
+    focus_object = nullptr;
+    if (lost->focus_callback) lost->focus_callback(lost, lost->focus_user);
+}
+
+void update_cursor_shape(const WM_SYSTEM& system) {
+    if (cursor_shapes_enabled && system.cursor_shape >= 0 && system.cursor_shape <= 6 &&
+        static_cast<INT_U8>(system.cursor_shape) != wm_current_cursor_shape())
+        wm_set_cursor_shape(static_cast<INT_U8>(system.cursor_shape), false);
+}
+
+} // namespace
+
+int WM_SYSTEM::update_frame(bool present) {
+    start_frame(*this);
+    const REAL_POINTER real_pointer = force_pointer(*this);
+    take_tab_key(*this);
+    const bool tick_due = page_tick_due();
+
+    FRAME_RESULT frame;
+    run_screen_pass(*this, frame);
+    run_tick_and_input(*this, tick_due, frame);
+    act_on_result(*this, frame);
+
+    rebuild_after_resize(*this);
+    check_focus(*this, frame.code);
     redraw_screens();
     if (present) wm_swap_screens(-1);
+    give_back_pointer(real_pointer);
+    update_cursor_shape(*this);
 
-    if (forced) {
-        wm_set_mouse_position(real_x, real_y);
-        wm_set_mouse_event_time_now();
-        wm_end_forced_left_button();
-    }
-
-    if (cursor_shapes_enabled && cursor_shape >= 0 && cursor_shape <= 6 &&
-        static_cast<INT_U8>(cursor_shape) != wm_current_cursor_shape())
-        wm_set_cursor_shape(static_cast<INT_U8>(cursor_shape), false);
-
-    if (is_rebuild(result) || result == WM_RESULT_CLOSE_POPUPS) return WM_RESULT_NONE;
-    return result;
+    if (is_rebuild(frame.code) || frame.code == WM_RESULT_CLOSE_POPUPS) return WM_RESULT_NONE;
+    return frame.code;
 }
 
 void reset_frame_update_globals() {

@@ -1,12 +1,15 @@
 #include "wm/style_set.h"
 
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
+#include "graphics/geometry.h"
 #include "graphics/raw_image.h"
 #include "graphics/skin_frame.h"
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 
 INT_U8 style_set_image_flags = 1;
@@ -54,14 +57,6 @@ const char* const FRAME_NAME_FORMATS[STYLE_SET_FRAME_COUNT] = {
     "%s_more_over",
 };
 
-char* copy_text(const char* text) {
-    if (!text || !text[0]) return nullptr;
-    size_t n = strlen(text);
-    char* copy = new (std::nothrow) char[n + 1];
-    if (copy) memcpy(copy, text, n + 1);
-    return copy;
-}
-
 void write_text(DATA_DEVICE& device, const char* text, bool& ok) {
     if (!ok) return;
     INT_U32 n = text ? static_cast<INT_U32>(strlen(text)) : 0;
@@ -83,22 +78,18 @@ bool read_text(DATA_DEVICE& device, char** text) {
         device.error = 1;
         return false;
     }
-    char* buffer = new (std::nothrow) char[static_cast<size_t>(n) + 1];
-    if (!buffer) {
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[n]);
+    if (!buffer || device.read(buffer.get(), static_cast<INT_S32>(n)) != static_cast<INT_S32>(n)) {
         device.error = 1;
         return false;
     }
-    if (device.read(buffer, static_cast<INT_S32>(n)) != static_cast<INT_S32>(n)) {
-        delete[] buffer;
+    *text = text_copy_n(buffer.get(), n);
+    if (!*text) {
         device.error = 1;
         return false;
     }
-    buffer[n] = 0;
-    *text = buffer;
     return true;
 }
-
-INT_S16 to_s16(double value) { return static_cast<INT_S16>(static_cast<INT_S32>(value)); }
 
 // One axis of rescale: the gaps a (left or top) and b (right or bottom) of a
 // screen extent that changes from old_size to new_size.
@@ -109,25 +100,25 @@ void rescale_axis(INT_S16& a, INT_S16& b, INT_S32 old_size, INT_S32 new_size, bo
     const double ratio = static_cast<double>(new_size) / old_size;
     if (!keep_inner) {
         if (!keep_a && !keep_b) {
-            a = to_s16(A * ratio);
-            b = to_s16(B * ratio);
+            a = narrow16(static_cast<INT_S32>(A * ratio));
+            b = narrow16(static_cast<INT_S32>(B * ratio));
         } else if (!keep_a) {
-            if (old_size != B) a = static_cast<INT_S16>(A * (new_size - B) / (old_size - B));
+            if (old_size != B) a = narrow16(A * (new_size - B) / (old_size - B));
         } else if (!keep_b) {
-            if (old_size != A) b = static_cast<INT_S16>(B * (new_size - A) / (old_size - A));
+            if (old_size != A) b = narrow16(B * (new_size - A) / (old_size - A));
         }
         return;
     }
     if (!keep_a && !keep_b) {
         // Two zero gaps have nothing to share out; they stay as they are.
         if (A + B != 0) {
-            a = static_cast<INT_S16>(A * (new_size - inner) / (A + B));
-            b = static_cast<INT_S16>(B * (new_size - inner) / (A + B));
+            a = narrow16(A * (new_size - inner) / (A + B));
+            b = narrow16(B * (new_size - inner) / (A + B));
         }
     } else if (!keep_a) {
-        if (A != 0) a = static_cast<INT_S16>(new_size - B - inner);
+        if (A != 0) a = narrow16(new_size - B - inner);
     } else if (!keep_b) {
-        if (B != 0) b = static_cast<INT_S16>(new_size - A - inner);
+        if (B != 0) b = narrow16(new_size - A - inner);
     }
 }
 
@@ -142,8 +133,8 @@ WM_STYLE_SET::WM_STYLE_SET() {
 }
 
 WM_STYLE_SET::~WM_STYLE_SET() {
-    delete[] image_filename;
-    delete[] name;
+    text_free(image_filename);
+    text_free(name);
     image_filename = nullptr;
     name = nullptr;
     free_images();
@@ -174,14 +165,11 @@ void WM_STYLE_SET::set_defaults() {
     free_images();
 }
 
-void WM_STYLE_SET::set_name(const char* text) {
-    delete[] name;
-    name = copy_text(text);
-}
+// An empty text is kept as none.
+void WM_STYLE_SET::set_name(const char* text) { text_replace(&name, text && text[0] ? text : nullptr); }
 
 void WM_STYLE_SET::set_image_filename(const char* text) {
-    delete[] image_filename;
-    image_filename = copy_text(text);
+    text_replace(&image_filename, text && text[0] ? text : nullptr);
 }
 
 void WM_STYLE_SET::copy(const WM_STYLE_SET& source) {
@@ -298,9 +286,9 @@ void WM_STYLE_SET::rescale(INT_S16 old_width, INT_S16 old_height, INT_S16 new_wi
     rescale_axis(border_top_gap, border_bottom_gap, old_height, new_height, scale_flags & sssf_retain_height,
                  scale_flags & sssf_retain_top_border, scale_flags & sssf_retain_bottom_border);
     if (!(scale_flags & sssf_retain_x_font_size))
-        font_x_sz = to_s16(font_x_sz * (static_cast<double>(new_width) / old_width));
+        font_x_sz = narrow16(static_cast<INT_S32>(font_x_sz * (static_cast<double>(new_width) / old_width)));
     if (!(scale_flags & sssf_retain_y_font_size))
-        font_y_sz = to_s16(font_y_sz * (static_cast<double>(new_height) / old_height));
+        font_y_sz = narrow16(static_cast<INT_S32>(font_y_sz * (static_cast<double>(new_height) / old_height)));
 }
 
 bool WM_STYLE_SET::put_to_data_device(DATA_DEVICE& device) {
@@ -341,8 +329,8 @@ bool WM_STYLE_SET::get_from_data_device(DATA_DEVICE& device) {
     if (version > STYLE_SET_VERSION) version = STYLE_SET_VERSION;
     if (version < 1) version = 1;
 
-    delete[] image_filename;
-    delete[] name;
+    text_free(image_filename);
+    text_free(name);
     image_filename = nullptr;
     name = nullptr;
     if (!read_text(device, &image_filename)) return false;

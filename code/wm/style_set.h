@@ -155,7 +155,7 @@ public:
     // Owned skin frames by slot (slot 0 named image_filename, then "%s_up",
     // "%s_down", ...); null where no picture was found.
     SKIN_FRAME* frames[STYLE_SET_FRAME_COUNT];
-    // Owned (new[]); null = none.
+    // Owned (text_copy); null = none.
     char* image_filename;
     char* name;
     INT_U8 images_loaded;

@@ -1,6 +1,7 @@
 #include "wm/wm_system.h"
 
 #include "foundation/error_report.h"
+#include "graphics/clip_scope.h"
 #include "platform/startup.h"
 #include "wm/dirty_rects.h"
 #include "wm/focus.h"
@@ -107,13 +108,8 @@ void WM_MANAGER::draw() {
     if (!screen) return;
     if (width == 0) width = wm_get_screen_width(0);
     if (height == 0) height = wm_get_screen_height(0);
-    const INT_S16 x0 = screen->clip_x0, y0 = screen->clip_y0, x1 = screen->clip_x1, y1 = screen->clip_y1;
-    screen->intersect_clip(x, y, static_cast<INT_S16>(x + width - 1), static_cast<INT_S16>(y + height - 1));
+    CLIP_SCOPE clip(screen, RECT::from_size(x, y, width, height));
     WM_SCREEN_OBJECT::draw();
-    screen->clip_x0 = x0;
-    screen->clip_y0 = y0;
-    screen->clip_x1 = x1;
-    screen->clip_y1 = y1;
 }
 
 void WM_MANAGER::draw_content() {}

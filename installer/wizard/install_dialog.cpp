@@ -17,6 +17,7 @@ const INT_S16 options_column_widths[4] = {2, 11, 1, 2};
 #include "engine/install_worker.h"
 #include "engine/page_flow.h"
 #include "foundation/folder.h"
+#include "graphics/geometry.h"
 #include "window/main_window.h"
 #include "wizard/package_text.h"
 
@@ -30,8 +31,6 @@ namespace {
 // The error log of the package, beside it in the data folder.
 const char* const ERROR_LOG_FORMAT = "%s.errlog";
 const char* const PACKAGE_FILE_NAME = "installer.pkg";
-
-INT_S16 s16(INT_S32 value) { return static_cast<INT_S16>(value); }
 
 void* as_user(PTR_INT_CAST value) { return reinterpret_cast<void*>(value); }
 
@@ -77,7 +76,7 @@ void install_copy_icon(WM_BUTTON* button, const IMAGE& icon) {
 // the first letters: it is widened by the icon and the spacing beside it.
 void install_widen_for_icon(WM_BUTTON* button) {
     if (!button || button->icon.width == 0 || button->fixed_size) return;
-    button->resize(s16(button->width + button->icon.width + button->x_spacing), button->height, true);
+    button->resize(narrow16(button->width + button->icon.width + button->x_spacing), button->height, true);
 }
 
 void INSTALL_DIALOG::set_page_title(LANGUAGE_SLOT slot) {
@@ -87,7 +86,7 @@ void INSTALL_DIALOG::set_page_title(LANGUAGE_SLOT slot) {
 void INSTALL_DIALOG::relabel(WM_BUTTON* button, LANGUAGE_SLOT caption, LANGUAGE_SLOT hint, INT_S32 icon) {
     const char* c = text(caption);
     button->set_caption(c, false);
-    button->resize(s16(style_gap(button_style, button_style.border_left_gap) +
+    button->resize(narrow16(style_gap(button_style, button_style.border_left_gap) +
                        style_gap(button_style, button_style.border_right_gap) + style_text_width(button_style, c)),
                    button->height, true);
     button->set_hint(text(hint));
@@ -102,7 +101,7 @@ void INSTALL_DIALOG::set_target(WM_BUTTON* button, INT_S32 page) {
 WM_BUTTON* INSTALL_DIALOG::frame_button(LANGUAGE_SLOT caption, LANGUAGE_SLOT hint, PTR_INT_CAST id, INT_S32 icon) {
     WM_BUTTON* button = new WM_BUTTON(0, 0, -1, -1, &button_style, text(caption), text(hint), install_dialog_event,
                                       id, nullptr, WM_BUTTON_NOTIFY_PRESS | WM_BUTTON_NOTIFY_RELEASE);
-    button->move_to(0, s16(content_height - button->height));
+    button->move_to(0, narrow16(content_height - button->height));
     install_copy_icon(button, db().icons[icon]);
     install_widen_for_icon(button);
     add_child(button, true);
@@ -113,21 +112,21 @@ void INSTALL_DIALOG::add_progress_block() {
     DATABASE& d = db();
     WM_STYLE_SET& bar_style = d.progress_bar_style;
     const INT_S16 bar_height =
-        s16(style_gap(bar_style, bar_style.border_top_gap) + bar_style.y_spacing +
+        narrow16(style_gap(bar_style, bar_style.border_top_gap) + bar_style.y_spacing +
             style_gap(bar_style, bar_style.border_bottom_gap) + style_font_height(bar_style));
-    progress_bar = new WM_PROGRESS_BAR(0, s16(available_height / 2), content_width, bar_height, "", 100, &bar_style);
+    progress_bar = new WM_PROGRESS_BAR(0, narrow16(available_height / 2), content_width, bar_height, "", 100, &bar_style);
     progress_bar->animation_x_rate = d.progress_bar_animation_x_rate;
     progress_bar->animation_y_rate = d.progress_bar_animation_y_rate;
     progress_bar->animation_update_rate = d.progress_bar_animation_update_rate;
     add_child(progress_bar, true);
-    text_line = new WM_SCRIPT(0, 0, s16(content_width - 1), -1, &d.progress_bar_script_style, "");
-    text_line->move_to(0, s16(available_height / 2 - text_line->height));
+    text_line = new WM_SCRIPT(0, 0, narrow16(content_width - 1), -1, &d.progress_bar_script_style, "");
+    text_line->move_to(0, narrow16(available_height / 2 - text_line->height));
     add_child(text_line, true);
 }
 
 WM_TEXT_WIN* INSTALL_DIALOG::add_document_window(INT_S16 line_capacity) {
     DATABASE& d = db();
-    WM_TEXT_WIN* window = new WM_TEXT_WIN(0, 0, s16(content_width - 1), available_height, &d.text_win_text_style,
+    WM_TEXT_WIN* window = new WM_TEXT_WIN(0, 0, narrow16(content_width - 1), available_height, &d.text_win_text_style,
                                           &d.scrollbar_style, line_capacity, false, nullptr, 0, nullptr);
     add_child(window, true);
     window->keep_top = 1;
@@ -144,7 +143,7 @@ void INSTALL_DIALOG::add_package_document(INT_S16 line_capacity, const char* ent
     // The window holds the whole text: a licence whose first lines scrolled
     // out of a smaller window would be agreed to unseen.
     INT_S32 capacity = std::max<INT_S32>(line_capacity, static_cast<INT_S32>(lines.size()));
-    WM_TEXT_WIN* window = add_document_window(s16(std::min<INT_S32>(capacity, 32767)));
+    WM_TEXT_WIN* window = add_document_window(narrow16(std::min<INT_S32>(capacity, 32767)));
     if (!have_text) return;
     for (const std::string& line : lines)
         window->add_text(line.c_str(), "", &d.text_win_text_style.fg_colour, window->visible != 0, true);
@@ -153,14 +152,14 @@ void INSTALL_DIALOG::add_package_document(INT_S16 line_capacity, const char* ent
 WM_GRID* INSTALL_DIALOG::add_option_grid(INT_S16 fit_rows) {
     DATABASE& d = db();
     WM_GRID* grid = new WM_GRID(d.options_style.visible != 0);
-    grid->setup(0, 0, s16(content_width - 1), available_height, 1, nullptr, &d.options_style, &d.list_row_style);
+    grid->setup(0, 0, narrow16(content_width - 1), available_height, 1, nullptr, &d.options_style, &d.list_row_style);
     // Laid out once for the fitted rows: the grid's own rule.
     grid->rows_per_view = fit_rows;
     if (fit_rows > 0) {
         const INT_S32 ys = grid->cell_style.y_spacing;
         const INT_S32 h = (grid->height - grid->cell_style.border_top_gap - grid->cell_style.border_bottom_gap + ys) /
                               fit_rows - ys;
-        grid->row_height = s16(h < 1 ? 1 : h);
+        grid->row_height = narrow16(h < 1 ? 1 : h);
     }
     install_option_grid = grid;
     return grid;
@@ -176,14 +175,14 @@ void INSTALL_DIALOG::add_choice_grid(INT_S16 count, WM_SCREEN_OBJECT* (*make_ite
     for (INT_S16 i = 0; i < count; ++i) {
         WM_SCREEN_OBJECT* item = make_item(i, user);
         widest = std::max<INT_S32>(widest, item->width);
-        grid->set_row_height(s16(item->height + ys));
+        grid->set_row_height(narrow16(item->height + ys));
         grid->set_cell(0, i, item);
         total += item->height + ys;
     }
-    const INT_S16 w = s16(widest + style_set_border_width(&d.options_style) + style_set_cell_gap_width(&d.options_style));
-    const INT_S16 h = s16(total + style_set_border_height(&d.options_style));
+    const INT_S16 w = narrow16(widest + style_set_border_width(&d.options_style) + style_set_cell_gap_width(&d.options_style));
+    const INT_S16 h = narrow16(total + style_set_border_height(&d.options_style));
     grid->resize(w, h, true);
-    grid->move_to(s16((content_width - w) / 2), s16((available_height + 1 - h) / 2));
+    grid->move_to(narrow16((content_width - w) / 2), narrow16((available_height + 1 - h) / 2));
     add_child(grid, true);
 }
 
@@ -192,7 +191,6 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 at_x, INT_S16 at_y)
     : WM_DIALOG(at_x, at_y, installer_database.dialog.width, installer_database.dialog.height, "", nullptr, nullptr,
                 nullptr, &install_dialog_effect) {
     DATABASE& d = db();
-    // 1.
     invalidate();
     visible = 1;
     needs_draw = 1;
@@ -205,9 +203,7 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 at_x, INT_S16 at_y)
     quit_button = frame_button(QUIT, QUIT_HINT, INSTALL_EVENT_QUIT, ICON_QUIT);
     forward_button = frame_button(FORWARD, FORWARD_HINT, INSTALL_EVENT_GO_TO_PAGE, ICON_FORW);
     previous_button = frame_button(PREVIOUS, PREVIOUS_HINT, INSTALL_EVENT_GO_TO_PAGE, ICON_PREV);
-    // 5.
-    available_height = s16(content_height - forward_button->height - d.dialog.button_gap);
-    // 6.
+    available_height = narrow16(content_height - forward_button->height - d.dialog.button_gap);
     switch (d.settings.page) {
     case PAGE_INITIALIZING: build_initializing(); break;
     case PAGE_ERROR_LOG: build_error_log(); break;
@@ -220,13 +216,12 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 at_x, INT_S16 at_y)
     case PAGE_README: build_readme(); break;
     default: break;
     }
-    // 7.
     const INT_S16 qh = quit_button->height;
-    forward_button->move_to(s16(content_x() + content_width - forward_button->width),
-                            s16(content_y() + content_height - qh));
+    forward_button->move_to(narrow16(content_x() + content_width - forward_button->width),
+                            narrow16(content_y() + content_height - qh));
     previous_button->move_to(
-        s16(content_x() + content_width - d.dialog.button_gap - previous_button->width - forward_button->width),
-        s16(content_y() + content_height - qh));
+        narrow16(content_x() + content_width - d.dialog.button_gap - previous_button->width - forward_button->width),
+        narrow16(content_y() + content_height - qh));
 }
 
 INSTALL_DIALOG::~INSTALL_DIALOG() = default;
@@ -253,7 +248,7 @@ void INSTALL_DIALOG::build_error_log() {
     relabel(quit_button, ABOUT, ABOUT_HINT, ICON_ABOUT);
     quit_button->event_id = INSTALL_EVENT_ABOUT;
     const INT_S32 capacity = std::max<INT_S32>(250, 2 * std::min<INT_S32>(d.total_files, 16383));
-    WM_TEXT_WIN* window = add_document_window(s16(capacity));
+    WM_TEXT_WIN* window = add_document_window(narrow16(capacity));
     char name[256];
     snprintf(name, sizeof name, ERROR_LOG_FORMAT, PACKAGE_FILE_NAME);
     window->load_file(&d.data_folder, name, &d.text_win_text_style.fg_colour);
@@ -344,8 +339,8 @@ void INSTALL_DIALOG::build_select_options() {
     WM_GRID* grid = add_option_grid(8);
     add_child(grid, true);
     const INT_S16 rh = grid->row_height;
-    const INT_S16 spacer_height = s16(rh / 3);
-    const INT_S16 control_height = s16(rh + ((rh - spacer_height) * 3) / 5);
+    const INT_S16 spacer_height = narrow16(rh / 3);
+    const INT_S16 control_height = narrow16(rh + ((rh - spacer_height) * 3) / 5);
     auto label = [&](INT_S16 row, LANGUAGE_SLOT slot) { grid->add_label(0, row, text(slot), &d.text_win_title_style); };
     auto spacer = [&](INT_S16 row) {
         grid->set_row_height(spacer_height);
@@ -358,7 +353,6 @@ void INSTALL_DIALOG::build_select_options() {
     label(0, SELECT_OPTIONS_LOCATION_QUESTION);
     grid->set_column_widths(4, options_column_widths);
     spacer(1);
-    // 3.
     INT_S16 location_row = 2;
     if (system_choice) {
         WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, &d.check_box_style, text(SELECT_OPTIONS_USE_SYSTEM_PATHS),
@@ -367,12 +361,10 @@ void INSTALL_DIALOG::build_select_options() {
         grid->set_cell(1, 2, box);
         location_row = 3;
     }
-    // 4.
     install_location_button = grid->add_button(1, location_row, expand_path(d.install_path, nullptr),
                                                &d.text_win_text_style, install_dialog_event,
                                                INSTALL_EVENT_DESTINATION, this,
                                                WM_BUTTON_NOTIFY_PRESS | WM_BUTTON_NOTIFY_RELEASE);
-    // 5.
     install_browse_button = grid->add_button(2, location_row, "...", &button_style, install_dialog_event,
                                              INSTALL_EVENT_DESTINATION, this,
                                              WM_BUTTON_NOTIFY_PRESS | WM_BUTTON_NOTIFY_RELEASE);
@@ -383,25 +375,22 @@ void INSTALL_DIALOG::build_select_options() {
         }
         if (install_browse_button) install_browse_button->set_enabled(!d.use_system_paths);
     }
-    // 6.
-    spacer(s16(location_row + 1));
-    INT_S16 row = s16(location_row + 2);
-    // 7.
+    spacer(narrow16(location_row + 1));
+    INT_S16 row = narrow16(location_row + 2);
     if (d.patch.do_check) {
         grid->set_column_widths(1, nullptr);
         label(row, PATCH_MSG);
-        spacer(s16(row + 1));
-        row = s16(location_row + 4);
+        spacer(narrow16(row + 1));
+        row = narrow16(location_row + 4);
     }
-    // 8.
     const bool desktop = d.sys_info.desktop_icons && installation && installation->has_desktop_shortcut;
     const bool menu = d.sys_info.desktop_menu && installation && installation->has_menu_shortcut;
     if (desktop || menu) {
         grid->set_column_widths(1, nullptr);
         label(row, SELECT_OPTIONS_SHORTCUT_QUESTION);
         grid->set_column_widths(3, options_column_widths);
-        spacer(s16(row + 1));
-        INT_S16 next = s16(row + 2);
+        spacer(narrow16(row + 1));
+        INT_S16 next = narrow16(row + 2);
         if (desktop) {
             WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, &d.check_box_style, text(SELECT_OPTIONS_DESKTOP_SHORTCUT),
                                                  install_dialog_event, INSTALL_EVENT_DESKTOP_SHORTCUT, nullptr);

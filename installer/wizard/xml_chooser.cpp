@@ -23,12 +23,12 @@ bool add_xml_chooser_page(WM_SYSTEM* system) {
 }
 
 void xml_chooser_build(WM_SYSTEM* system) {
-    // 1. Where the last choice was made, with its file preselected.
+    // Where the last choice was made, with its file preselected.
     FOLDER start;
     char name[FILE_SELECT_NAME_LENGTH + 1];
     bool has_name = xml_chooser_read_settings(&start, name, sizeof name);
 
-    // 2. The whole screen.
+    // The whole screen.
     IMAGE* screen = wm_screen();
     const INT_S16 w = screen ? screen->width : -1;
     const INT_S16 h = screen ? screen->height : -1;
@@ -38,7 +38,6 @@ void xml_chooser_build(WM_SYSTEM* system) {
                            &db.dialog_text_style, &db.scrollbar_style, true, xml_chooser_event, XML_CHOOSER_ID,
                            "Open", nullptr, nullptr, &db.menu_item_style, &db.menu_alt_item_style);
 
-    // 3.
     chooser->hide(false, true);
     chooser->start(FILE_SELECT_EXISTING_FILE, &start, has_name ? name : nullptr, ".xml");
     chooser->draggable = 0;
@@ -56,29 +55,27 @@ void xml_chooser_build(WM_SYSTEM* system) {
 }
 
 int xml_chooser_event(WM_SCREEN_OBJECT* object, PTR_INT_CAST id, void* user) {
-    // 2. Only a confirmed file goes on.
+    // Only a confirmed file goes on.
     if (id != XML_CHOOSER_ID || reinterpret_cast<intptr_t>(user) == 0) return WM_RESULT_NONE;
     if (!object || !(object->kind_mask & WM_KIND_FILE_SELECT)) return WM_RESULT_NONE;
     WM_FILE_SELECT* chooser = static_cast<WM_FILE_SELECT*>(object);
     DATABASE& db = installer_database;
 
-    // 3. The file's folder is where the package lies.
+    // The file's folder is where the package lies.
     FOLDER folder;
     std::string name;
     if (!chooser->get_selection(&folder, &name)) return WM_RESULT_NONE;
     db.data_folder = folder;
     db.xml_name.set(name.c_str());
 
-    // 4. Remembered even when the package does not load.
+    // Remembered even when the package does not load.
     xml_chooser_write_settings(folder, name.c_str());
 
-    // 5.
     if (!load_installation_package(&db, "installer.pkg")) return WM_RESULT_NONE;
 
-    // 6. The wizard's window and page, over which the chooser disappears.
+    // The wizard's window and page, over which the chooser disappears.
     open_wizard_window(&db, true);
     chooser->skip_effect = 1;
     chooser->close(true);
-    // 7.
     return WM_RESULT_CROSS_FADE;
 }

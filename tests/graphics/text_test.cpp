@@ -331,6 +331,8 @@ TEST_F(Text, TextBoxWrapsAndAligns) {
         {"overflow ends with dots", overflow, wd("aaaa bbbb") + 1, gh, TL,
          {{shown, x0, y0, WHITE}, {"...", x0 + wd(shown), y0, WHITE}}},
         {"a rest that fits is drawn whole", "aaaa bb", wd("aaaa bb") + 1, gh, TL, {{"aaaa bb", x0, y0, WHITE}}},
+        {"a box one glyph wide takes one glyph a line, each once", "aa", wd("a") + 1, 3 * gh, TL,
+         {{"a", x0, y0, WHITE}, {"a", x0, y0 + gh, WHITE}}},
         {"newlines and leading blanks", "ab\n  cd", 100, 3 * gh, TL,
          {{"ab", x0, y0, WHITE}, {"cd", x0, y0 + gh, WHITE}}},
         {"colours do not carry over", "\x02" "255,255,0,0\x02" "aaaa bbbb", wd("aaaa b") + 1, 3 * gh, TL,
