@@ -2,7 +2,6 @@
 
 #include "foundation/text_utils.h"
 #include "host/host.h"
-#include "platform/os_services.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -433,7 +432,9 @@ TEST(VexoStringClipboard, CopyAndPaste) {
     setenv("VEXO_HEADLESS", "1", 1);
     VEXO_STRING s = make("clip text");
     EXPECT_TRUE(s.copy_to_clipboard());
-    EXPECT_EQ(clipboard_text_length(), 9);
+    std::string held;
+    ASSERT_TRUE(clipboard_get_internal(&held));
+    EXPECT_EQ(held, "clip text");
 
     VEXO_STRING p = make("before");
     EXPECT_TRUE(p.paste_from_clipboard());
@@ -449,7 +450,8 @@ TEST(VexoStringClipboard, CopyAndPaste) {
     ASSERT_TRUE(host_backend()->clipboard_set("na\xC3\xAFve"));
     EXPECT_TRUE(p.paste_from_clipboard());
     EXPECT_STREQ(p.text, "na\xEFve");
-    EXPECT_EQ(clipboard_text_length(), 5);
+    ASSERT_TRUE(clipboard_get_internal(&held));
+    EXPECT_EQ(held, "na\xEFve");
 
     // An empty clipboard leaves the string as it was.
     ASSERT_TRUE(VEXO_STRING().copy_to_clipboard());

@@ -169,6 +169,9 @@ TEST(OsServices, ClipboardTextIsCutAndTerminated) {
     char one[1] = {'x'};
     EXPECT_TRUE(get_clipboard_text(one, 1));
     EXPECT_EQ(one[0], 0);
+    // The length is of our 8-bit text, not of the clipboard's UTF-8.
+    ASSERT_TRUE(host_backend()->clipboard_set("na\xC3\xAFve"));
+    EXPECT_EQ(clipboard_text_length(), 5);
 }
 
 TEST(OsServices, DrivenTicksWrapAt32Bits) {
