@@ -6,7 +6,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -442,45 +442,166 @@ ACROSS make_across(const SCALE_CONTRIBUTIONS& table) {
     return across;
 }
 
+inline bool any_checked(const FIXED_LINE& line, INT_S32 i, INT_S32 n) {
+    for (INT_S32 j = i; j < i + n; j++)
+        if (line.checked[static_cast<size_t>(j)]) return true;
+    return false;
+}
+
+// Intermediate pixels i, i + 1 of a row.
+inline void across_pair(const INT_U32* source, INT_U32* target, INT_S32 i, const ACROSS& across,
+                        const SCALE_CONTRIBUTIONS& table) {
+    const size_t most = static_cast<size_t>(across.line.most);
+    const LANES* k = &across.pair_terms[static_cast<size_t>(i / 2) * most * TERM_VECTORS];
+    const INT_S32* a = &across.index[static_cast<size_t>(i) * most];
+    const INT_S32* b = a + most;
+    const __m128i zero = _mm_setzero_si128();
+    const bool checked = any_checked(across.line, i, 2);
+    __m128i acc = zero, flagged = zero;
+    for (size_t t = 0; t < most; t++, k += TERM_VECTORS) {
+        __m128i v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(source[a[t]])),
+                                       _mm_cvtsi32_si128(static_cast<int>(source[b[t]])));
+        if (checked)
+            checked_term(_mm_unpacklo_epi8(v, zero), k, acc, flagged);
+        else
+            fixed_term(_mm_unpacklo_epi8(v, zero), k, acc);
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(target + i), low_bytes(acc, zero));
+    if (!checked) return;
+    int lanes = _mm_movemask_epi8(flagged);
+    if (lanes & 0x00FF) target[i] = accumulate(table.rows[i], source, 1);
+    if (lanes & 0xFF00) target[i + 1] = accumulate(table.rows[i + 1], source, 1);
+}
+
+// Target pixels x, x + 1, x + 2, x + 3 of row i.
+inline void down_four(const INT_U32* const* rows, const FIXED_LINE& line, INT_S32 i, bool checked,
+                      const LANES* terms, INT_U32* target, INT_S32 x) {
+    const INT_S32 count = line.count[static_cast<size_t>(i)];
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = zero, hi = zero, flagged = zero;
+    const LANES* k = terms;
+    for (INT_S32 t = 0; t < count; t++, k += TERM_VECTORS) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x));
+        if (checked) {
+            checked_term(_mm_unpacklo_epi8(v, zero), k, lo, flagged);
+            checked_term(_mm_unpackhi_epi8(v, zero), k, hi, flagged);
+        } else {
+            fixed_term(_mm_unpacklo_epi8(v, zero), k, lo);
+            fixed_term(_mm_unpackhi_epi8(v, zero), k, hi);
+        }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), low_bytes(lo, hi));
+    if (checked && _mm_movemask_epi8(flagged))
+        for (INT_S32 p = x; p < x + 4; p++)
+            target[p] = accumulate_rows(line.weights[static_cast<size_t>(i)], rows, count, p);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VEXO_SCALE_AVX2 1
+// The same kernels on 256-bit vectors, for processors that have them
+// (chosen at run time): four intermediate or eight target pixels at once.
+__attribute__((target("avx2"))) inline __m256i both_halves(const LANES& low, const LANES& high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low.v), high.v, 1);
+}
+
+__attribute__((target("avx2"))) inline void fixed_term_wide(__m256i v, __m256i weight, __m256i whole,
+                                                            __m256i& acc) {
+    acc = _mm256_add_epi16(acc, _mm256_add_epi16(_mm256_mulhi_epu16(v, weight), _mm256_and_si256(v, whole)));
+}
+
+__attribute__((target("avx2"))) inline void checked_term_wide(__m256i v, __m256i weight, __m256i inexact,
+                                                              __m256i check, __m256i& flagged) {
+    __m256i reach = _mm256_adds_epu16(_mm256_mullo_epi16(v, weight), _mm256_and_si256(v, inexact));
+    flagged = _mm256_or_si256(flagged, _mm256_and_si256(_mm256_cmpeq_epi16(reach, _mm256_set1_epi32(-1)), check));
+}
+
+__attribute__((target("avx2"))) INT_S32 across_wide(const INT_U32* source, INT_U32* target, INT_S32 width,
+                                                    const ACROSS& across, const SCALE_CONTRIBUTIONS& table) {
+    const size_t most = static_cast<size_t>(across.line.most);
+    const __m256i zero = _mm256_setzero_si256(), mask = _mm256_set1_epi16(0xFF);
+    INT_S32 i = 0;
+    for (; i + 4 <= width; i += 4) {
+        const LANES* k0 = &across.pair_terms[static_cast<size_t>(i / 2) * most * TERM_VECTORS];
+        const LANES* k1 = k0 + most * TERM_VECTORS;
+        const INT_S32* a = &across.index[static_cast<size_t>(i) * most];
+        const INT_S32* b = a + most;
+        const INT_S32* c = b + most;
+        const INT_S32* d = c + most;
+        const bool checked = any_checked(across.line, i, 4);
+        __m256i acc = zero, flagged = zero;
+        for (size_t t = 0; t < most; t++, k0 += TERM_VECTORS, k1 += TERM_VECTORS) {
+            __m128i ab = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(source[a[t]])),
+                                            _mm_cvtsi32_si128(static_cast<int>(source[b[t]])));
+            __m128i cd = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(source[c[t]])),
+                                            _mm_cvtsi32_si128(static_cast<int>(source[d[t]])));
+            __m256i v = _mm256_unpacklo_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(ab), cd, 1), zero);
+            __m256i weight = both_halves(k0[0], k1[0]);
+            fixed_term_wide(v, weight, both_halves(k0[1], k1[1]), acc);
+            if (checked) checked_term_wide(v, weight, both_halves(k0[2], k1[2]), both_halves(k0[3], k1[3]), flagged);
+        }
+        __m256i packed = _mm256_packus_epi16(_mm256_and_si256(acc, mask), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                         _mm_unpacklo_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1)));
+        if (!checked) continue;
+        unsigned lanes = static_cast<unsigned>(_mm256_movemask_epi8(flagged));
+        for (INT_S32 p = 0; p < 4; p++)
+            if (lanes >> (8 * p) & 0xFF) target[i + p] = accumulate(table.rows[i + p], source, 1);
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) INT_S32 down_wide(const INT_U32* const* rows, const FIXED_LINE& line, INT_S32 i,
+                                                  bool checked, const LANES* terms, INT_U32* target, INT_S32 width) {
+    const INT_S32 count = line.count[static_cast<size_t>(i)];
+    const __m256i zero = _mm256_setzero_si256(), mask = _mm256_set1_epi16(0xFF);
+    INT_S32 x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i lo = zero, hi = zero, flagged = zero;
+        const LANES* k = terms;
+        for (INT_S32 t = 0; t < count; t++, k += TERM_VECTORS) {
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + x));
+            __m256i weight = both_halves(k[0], k[0]), whole = both_halves(k[1], k[1]);
+            __m256i l = _mm256_unpacklo_epi8(v, zero), h = _mm256_unpackhi_epi8(v, zero);
+            fixed_term_wide(l, weight, whole, lo);
+            fixed_term_wide(h, weight, whole, hi);
+            if (checked) {
+                __m256i inexact = both_halves(k[2], k[2]), check = both_halves(k[3], k[3]);
+                checked_term_wide(l, weight, inexact, check, flagged);
+                checked_term_wide(h, weight, inexact, check, flagged);
+            }
+        }
+        // Unpacking and packing both work within each 128-bit half, so the
+        // pixels come back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x),
+                            _mm256_packus_epi16(_mm256_and_si256(lo, mask), _mm256_and_si256(hi, mask)));
+        if (checked && _mm256_movemask_epi8(flagged))
+            for (INT_S32 p = x; p < x + 8; p++)
+                target[p] = accumulate_rows(line.weights[static_cast<size_t>(i)], rows, count, p);
+    }
+    return x;
+}
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 void row_across(const INT_U32* source, INT_U32* target, INT_S32 width, const ACROSS& across,
                 const SCALE_CONTRIBUTIONS& table) {
     if (!across.line.usable) {
         TWO_PASS_SCALER::scale_row(source, target, width, table);
         return;
     }
-    const size_t most = static_cast<size_t>(across.line.most);
-    const __m128i zero = _mm_setzero_si128();
     INT_S32 i = 0;
-    for (; i + 1 < width; i += 2) {
-        const LANES* k = &across.pair_terms[static_cast<size_t>(i / 2) * most * TERM_VECTORS];
-        const INT_S32* a = &across.index[static_cast<size_t>(i) * most];
-        const INT_S32* b = a + most;
-        __m128i acc = zero;
-        if (!across.line.checked[static_cast<size_t>(i)] && !across.line.checked[static_cast<size_t>(i) + 1]) {
-            for (size_t t = 0; t < most; t++, k += TERM_VECTORS) {
-                __m128i v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(source[a[t]])),
-                                               _mm_cvtsi32_si128(static_cast<int>(source[b[t]])));
-                fixed_term(_mm_unpacklo_epi8(v, zero), k, acc);
-            }
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(target + i), low_bytes(acc, zero));
-            continue;
-        }
-        __m128i flagged = zero;
-        for (size_t t = 0; t < most; t++, k += TERM_VECTORS) {
-            __m128i v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(source[a[t]])),
-                                           _mm_cvtsi32_si128(static_cast<int>(source[b[t]])));
-            checked_term(_mm_unpacklo_epi8(v, zero), k, acc, flagged);
-        }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(target + i), low_bytes(acc, zero));
-        int lanes = _mm_movemask_epi8(flagged);
-        if (lanes & 0x00FF) target[i] = accumulate(table.rows[i], source, 1);
-        if (lanes & 0xFF00) target[i + 1] = accumulate(table.rows[i + 1], source, 1);
-    }
+#if defined(VEXO_SCALE_AVX2)
+    if (has_avx2()) i = across_wide(source, target, width, across, table);
+#endif
+    for (; i + 1 < width; i += 2) across_pair(source, target, i, across, table);
     for (; i < width; i++) target[i] = accumulate(table.rows[i], source, 1);
 }
 
-// Target row i from the intermediate rows its terms name, four pixels (16
-// channels) at a time.
+// Target row i from the intermediate rows its terms name.
 void rows_down(const INT_U32* const* rows, const FIXED_LINE& line, INT_S32 i, INT_U32* target, INT_S32 width,
                std::vector<LANES>& terms) {
     const INT_S32 count = line.count[static_cast<size_t>(i)];
@@ -498,25 +619,11 @@ void rows_down(const INT_U32* const* rows, const FIXED_LINE& line, INT_S32 i, IN
         k[3].v = _mm_set1_epi16(static_cast<short>(fixed[t].check));
     }
     const bool checked = line.checked[static_cast<size_t>(i)] != 0;
-    const __m128i zero = _mm_setzero_si128();
     INT_S32 x = 0;
-    for (; x + 4 <= width; x += 4) {
-        __m128i lo = zero, hi = zero, flagged = zero;
-        const LANES* k = terms.data();
-        for (INT_S32 t = 0; t < count; t++, k += TERM_VECTORS) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x));
-            if (checked) {
-                checked_term(_mm_unpacklo_epi8(v, zero), k, lo, flagged);
-                checked_term(_mm_unpackhi_epi8(v, zero), k, hi, flagged);
-            } else {
-                fixed_term(_mm_unpacklo_epi8(v, zero), k, lo);
-                fixed_term(_mm_unpackhi_epi8(v, zero), k, hi);
-            }
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), low_bytes(lo, hi));
-        if (checked && _mm_movemask_epi8(flagged))
-            for (INT_S32 p = x; p < x + 4; p++) target[p] = accumulate_rows(weights, rows, count, p);
-    }
+#if defined(VEXO_SCALE_AVX2)
+    if (has_avx2()) x = down_wide(rows, line, i, checked, terms.data(), target, width);
+#endif
+    for (; x + 4 <= width; x += 4) down_four(rows, line, i, checked, terms.data(), target, x);
     for (; x < width; x++) target[x] = accumulate_rows(weights, rows, count, x);
 }
 #else
