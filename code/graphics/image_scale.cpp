@@ -271,7 +271,9 @@ void flagged_channels(INT_U32 weight, INT_U32 inexact, INT_U64 (&bits)[4]) {
 #endif
 }
 
-bool to_fixed(double w, FIXED_WEIGHT& out) {
+// The first term of a pixel is added to a low byte of 0, exactly, so it
+// cannot carry.
+bool to_fixed(double w, bool first, FIXED_WEIGHT& out) {
     if (w == 1) {
         out = {0, 0xFFFF, 0, 0};
         return true;
@@ -289,7 +291,7 @@ bool to_fixed(double w, FIXED_WEIGHT& out) {
         INT_S32 whole = static_cast<INT_S32>(term);
         INT_U32 product = weight * c;
         INT_S32 q = static_cast<INT_S32>(product >> 16);
-        if (may_carry(term, whole)) up = down = false;
+        if (!first && may_carry(term, whole)) up = down = false;
         if (whole != q) down = false;
         if (whole != q + 1 || (product & 0xFFFF) + c < 0x10000) up = false;
     }
@@ -359,14 +361,15 @@ FIXED_LINE fixed_line(const SCALE_CONTRIBUTIONS& table) {
         if (line.count[i] > line.most) line.most = line.count[i];
     }
     line.terms.assign(n * static_cast<size_t>(line.most), FIXED_WEIGHT{0, 0, 0, 0});
-    KNOWN_WEIGHTS known;
+    KNOWN_WEIGHTS known[2]; // first terms, later terms
     for (size_t i = 0; i < n; i++) {
         const double* w = line.weights[i];
         FIXED_WEIGHT* fixed = &line.terms[i * static_cast<size_t>(line.most)];
         for (INT_S32 t = 0; t < line.count[i]; t++) {
-            if (!known.find(w[t], fixed[t])) {
-                if (!to_fixed(w[t], fixed[t])) line.usable = false;
-                known.add(w[t], fixed[t]);
+            KNOWN_WEIGHTS& seen = known[t == 0 ? 0 : 1];
+            if (!seen.find(w[t], fixed[t])) {
+                if (!to_fixed(w[t], t == 0, fixed[t])) line.usable = false;
+                seen.add(w[t], fixed[t]);
             }
             if (fixed[t].check) line.checked[i] = 1;
         }
@@ -407,20 +410,46 @@ inline __m128i low_bytes(__m128i lo, __m128i hi) {
     return _mm_packus_epi16(_mm_and_si128(lo, mask), _mm_and_si128(hi, mask));
 }
 
-// The first pass's terms laid out for the row kernel: two target pixels
-// side by side, each term as TERM_VECTORS vectors, and the source index of
-// every term.
+// The first pass's terms laid out for the row kernels. In general: two
+// target pixels side by side, each term as TERM_VECTORS vectors, and the
+// source index of every term. When growing, every pixel's terms are two
+// neighbouring source pixels (`neighbours`): one 8-byte read fetches both,
+// and each pixel has its own vectors with the first term's weights in the
+// low half and the second's in the high half.
 struct ACROSS {
     FIXED_LINE line;
-    std::vector<LANES> pair_terms;
-    std::vector<INT_S32> index;
+    bool neighbours = false;
+    std::vector<LANES> pair_terms; // general
+    std::vector<INT_S32> index;    // general: per term; neighbours: per pixel
+    std::vector<LANES> pixel_terms; // neighbours
 };
 
-ACROSS make_across(const SCALE_CONTRIBUTIONS& table) {
-    ACROSS across;
-    across.line = fixed_line(table);
+__m128i two_halves(INT_U16 low, INT_U16 high) {
+    short l = static_cast<short>(low), h = static_cast<short>(high);
+    return _mm_set_epi16(h, h, h, h, l, l, l, l);
+}
+
+void lay_out_neighbours(ACROSS& across, INT_S32 source_width) {
     const FIXED_LINE& line = across.line;
-    size_t n = static_cast<size_t>(table.line_length), most = static_cast<size_t>(line.most);
+    size_t n = line.first.size(), most = static_cast<size_t>(line.most);
+    across.index.resize(n);
+    across.pixel_terms.resize(n * TERM_VECTORS);
+    for (size_t i = 0; i < n; i++) {
+        INT_S32 base = line.first[i] < source_width - 1 ? line.first[i] : source_width - 2;
+        across.index[i] = base;
+        FIXED_WEIGHT at[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+        for (INT_S32 t = 0; t < line.count[i]; t++) at[line.first[i] + t - base] = line.terms[i * most + static_cast<size_t>(t)];
+        LANES* k = &across.pixel_terms[i * TERM_VECTORS];
+        k[0].v = two_halves(at[0].weight, at[1].weight);
+        k[1].v = two_halves(at[0].whole, at[1].whole);
+        k[2].v = two_halves(at[0].inexact, at[1].inexact);
+        k[3].v = two_halves(at[0].check, at[1].check);
+    }
+}
+
+void lay_out_pairs(ACROSS& across) {
+    const FIXED_LINE& line = across.line;
+    size_t n = line.first.size(), most = static_cast<size_t>(line.most);
     across.index.resize(n * most);
     for (size_t i = 0; i < n; i++)
         for (size_t t = 0; t < most; t++)
@@ -432,13 +461,23 @@ ACROSS make_across(const SCALE_CONTRIBUTIONS& table) {
             LANES* k = &across.pair_terms[(p * most + t) * TERM_VECTORS];
             const FIXED_WEIGHT& fa = line.terms[2 * p * most + t];
             const FIXED_WEIGHT& fb = line.terms[(2 * p + 1) * most + t];
-            INT_U16 va[TERM_VECTORS] = {fa.weight, fa.whole, fa.inexact, fa.check};
-            INT_U16 vb[TERM_VECTORS] = {fb.weight, fb.whole, fb.inexact, fb.check};
-            for (size_t j = 0; j < TERM_VECTORS; j++) {
-                short x = static_cast<short>(va[j]), y = static_cast<short>(vb[j]);
-                k[j].v = _mm_set_epi16(y, y, y, y, x, x, x, x);
-            }
+            k[0].v = two_halves(fa.weight, fb.weight);
+            k[1].v = two_halves(fa.whole, fb.whole);
+            k[2].v = two_halves(fa.inexact, fb.inexact);
+            k[3].v = two_halves(fa.check, fb.check);
         }
+}
+
+ACROSS make_across(const SCALE_CONTRIBUTIONS& table, INT_S32 source_width) {
+    ACROSS across;
+    across.line = fixed_line(table);
+    across.neighbours = across.line.most <= 2 && source_width >= 2;
+    for (size_t i = 0; across.neighbours && i < across.line.first.size(); i++)
+        if (across.line.count[i] == 2 && across.line.first[i] + 1 > source_width - 1) across.neighbours = false;
+    if (across.neighbours)
+        lay_out_neighbours(across, source_width);
+    else
+        lay_out_pairs(across);
     return across;
 }
 
@@ -473,27 +512,61 @@ inline void across_pair(const INT_U32* source, INT_U32* target, INT_S32 i, const
     if (lanes & 0xFF00) target[i + 1] = accumulate(table.rows[i + 1], source, 1);
 }
 
+// The flagged lanes of one neighbour pixel's vector, where `v` holds its
+// two source pixels' channels.
+inline int flagged_lanes(__m128i v, const LANES* k) {
+    __m128i reach = _mm_adds_epu16(_mm_mullo_epi16(v, k[0].v), _mm_and_si128(v, k[2].v));
+    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(reach, _mm_set1_epi32(-1)), k[3].v));
+}
+
+// Both terms of a neighbour pixel, then the two halves added.
+inline __m128i neighbour_sum(__m128i v, const LANES* k) {
+    __m128i r = _mm_add_epi16(_mm_mulhi_epu16(v, k[0].v), _mm_and_si128(v, k[1].v));
+    return _mm_add_epi16(r, _mm_srli_si128(r, 8));
+}
+
+// Intermediate pixels i, i + 1 of a row, each from two neighbours.
+inline void neighbour_pair(const INT_U32* source, INT_U32* target, INT_S32 i, const ACROSS& across,
+                           const SCALE_CONTRIBUTIONS& table) {
+    const INT_S32* base = &across.index[static_cast<size_t>(i)];
+    const LANES* ka = &across.pixel_terms[static_cast<size_t>(i) * TERM_VECTORS];
+    const LANES* kb = ka + TERM_VECTORS;
+    __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + base[0])),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + base[1])));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = _mm_unpacklo_epi8(v, zero), b = _mm_unpackhi_epi8(v, zero);
+    __m128i sums = _mm_unpacklo_epi64(neighbour_sum(a, ka), neighbour_sum(b, kb));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(target + i), low_bytes(sums, zero));
+    if (!any_checked(across.line, i, 2)) return;
+    if (flagged_lanes(a, ka)) target[i] = accumulate(table.rows[i], source, 1);
+    if (flagged_lanes(b, kb)) target[i + 1] = accumulate(table.rows[i + 1], source, 1);
+}
+
 // Target pixels x, x + 1, x + 2, x + 3 of row i.
 inline void down_four(const INT_U32* const* rows, const FIXED_LINE& line, INT_S32 i, bool checked,
                       const LANES* terms, INT_U32* target, INT_S32 x) {
     const INT_S32 count = line.count[static_cast<size_t>(i)];
     const __m128i zero = _mm_setzero_si128();
-    __m128i lo = zero, hi = zero, flagged = zero;
+    __m128i lo = zero, hi = zero, flagged_lo = zero, flagged_hi = zero;
     const LANES* k = terms;
     for (INT_S32 t = 0; t < count; t++, k += TERM_VECTORS) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x));
         if (checked) {
-            checked_term(_mm_unpacklo_epi8(v, zero), k, lo, flagged);
-            checked_term(_mm_unpackhi_epi8(v, zero), k, hi, flagged);
+            checked_term(_mm_unpacklo_epi8(v, zero), k, lo, flagged_lo);
+            checked_term(_mm_unpackhi_epi8(v, zero), k, hi, flagged_hi);
         } else {
             fixed_term(_mm_unpacklo_epi8(v, zero), k, lo);
             fixed_term(_mm_unpackhi_epi8(v, zero), k, hi);
         }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), low_bytes(lo, hi));
-    if (checked && _mm_movemask_epi8(flagged))
-        for (INT_S32 p = x; p < x + 4; p++)
-            target[p] = accumulate_rows(line.weights[static_cast<size_t>(i)], rows, count, p);
+    if (!checked) return;
+    // Eight mask bits per pixel: x, x + 1 in the low half, x + 2, x + 3 in the high.
+    unsigned lanes = static_cast<unsigned>(_mm_movemask_epi8(flagged_lo)) |
+                     static_cast<unsigned>(_mm_movemask_epi8(flagged_hi)) << 16;
+    for (INT_S32 p = 0; p < 4; p++)
+        if (lanes >> (8 * p) & 0xFF)
+            target[x + p] = accumulate_rows(line.weights[static_cast<size_t>(i)], rows, count, x + p);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -550,13 +623,58 @@ __attribute__((target("avx2"))) INT_S32 across_wide(const INT_U32* source, INT_U
     return i;
 }
 
+__attribute__((target("avx2"))) inline __m256i neighbour_sum_wide(__m256i v, __m256i weight, __m256i whole) {
+    __m256i r = _mm256_add_epi16(_mm256_mulhi_epu16(v, weight), _mm256_and_si256(v, whole));
+    return _mm256_add_epi16(r, _mm256_srli_si256(r, 8));
+}
+
+__attribute__((target("avx2"))) inline unsigned flagged_lanes_wide(__m256i v, const LANES* low, const LANES* high) {
+    __m256i flagged = _mm256_setzero_si256();
+    checked_term_wide(v, both_halves(low[0], high[0]), both_halves(low[2], high[2]), both_halves(low[3], high[3]),
+                      flagged);
+    return static_cast<unsigned>(_mm256_movemask_epi8(flagged));
+}
+
+// Four intermediate pixels at a time, each from two neighbours: the low
+// 128 bits carry pixels i, i + 1 and the high ones i + 2, i + 3; unpacking
+// splits them into (i, i + 2) and (i + 1, i + 3).
+__attribute__((target("avx2"))) INT_S32 neighbours_wide(const INT_U32* source, INT_U32* target, INT_S32 width,
+                                                        const ACROSS& across, const SCALE_CONTRIBUTIONS& table) {
+    const __m256i zero = _mm256_setzero_si256(), mask = _mm256_set1_epi16(0xFF);
+    INT_S32 i = 0;
+    for (; i + 4 <= width; i += 4) {
+        const INT_S32* base = &across.index[static_cast<size_t>(i)];
+        const LANES* k = &across.pixel_terms[static_cast<size_t>(i) * TERM_VECTORS];
+        const LANES *k0 = k, *k1 = k + TERM_VECTORS, *k2 = k + 2 * TERM_VECTORS, *k3 = k + 3 * TERM_VECTORS;
+        auto two = [source](INT_S32 x, INT_S32 y) {
+            return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + x)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + y)));
+        };
+        __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(two(base[0], base[1])), two(base[2], base[3]), 1);
+        __m256i even = _mm256_unpacklo_epi8(v, zero), odd = _mm256_unpackhi_epi8(v, zero);
+        __m256i sums = _mm256_unpacklo_epi64(
+            neighbour_sum_wide(even, both_halves(k0[0], k2[0]), both_halves(k0[1], k2[1])),
+            neighbour_sum_wide(odd, both_halves(k1[0], k3[0]), both_halves(k1[1], k3[1])));
+        __m256i packed = _mm256_packus_epi16(_mm256_and_si256(sums, mask), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                         _mm_unpacklo_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1)));
+        if (!any_checked(across.line, i, 4)) continue;
+        unsigned e = flagged_lanes_wide(even, k0, k2), o = flagged_lanes_wide(odd, k1, k3);
+        if (e & 0xFFFF) target[i] = accumulate(table.rows[i], source, 1);
+        if (o & 0xFFFF) target[i + 1] = accumulate(table.rows[i + 1], source, 1);
+        if (e >> 16) target[i + 2] = accumulate(table.rows[i + 2], source, 1);
+        if (o >> 16) target[i + 3] = accumulate(table.rows[i + 3], source, 1);
+    }
+    return i;
+}
+
 __attribute__((target("avx2"))) INT_S32 down_wide(const INT_U32* const* rows, const FIXED_LINE& line, INT_S32 i,
                                                   bool checked, const LANES* terms, INT_U32* target, INT_S32 width) {
     const INT_S32 count = line.count[static_cast<size_t>(i)];
     const __m256i zero = _mm256_setzero_si256(), mask = _mm256_set1_epi16(0xFF);
     INT_S32 x = 0;
     for (; x + 8 <= width; x += 8) {
-        __m256i lo = zero, hi = zero, flagged = zero;
+        __m256i lo = zero, hi = zero, flagged_lo = zero, flagged_hi = zero;
         const LANES* k = terms;
         for (INT_S32 t = 0; t < count; t++, k += TERM_VECTORS) {
             __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + x));
@@ -566,17 +684,23 @@ __attribute__((target("avx2"))) INT_S32 down_wide(const INT_U32* const* rows, co
             fixed_term_wide(h, weight, whole, hi);
             if (checked) {
                 __m256i inexact = both_halves(k[2], k[2]), check = both_halves(k[3], k[3]);
-                checked_term_wide(l, weight, inexact, check, flagged);
-                checked_term_wide(h, weight, inexact, check, flagged);
+                checked_term_wide(l, weight, inexact, check, flagged_lo);
+                checked_term_wide(h, weight, inexact, check, flagged_hi);
             }
         }
         // Unpacking and packing both work within each 128-bit half, so the
         // pixels come back in order.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x),
                             _mm256_packus_epi16(_mm256_and_si256(lo, mask), _mm256_and_si256(hi, mask)));
-        if (checked && _mm256_movemask_epi8(flagged))
-            for (INT_S32 p = x; p < x + 8; p++)
-                target[p] = accumulate_rows(line.weights[static_cast<size_t>(i)], rows, count, p);
+        if (!checked) continue;
+        // Eight mask bits per pixel; the low unpacking holds x, x + 1 and
+        // x + 4, x + 5, the high one the others.
+        unsigned lo_lanes = static_cast<unsigned>(_mm256_movemask_epi8(flagged_lo));
+        unsigned hi_lanes = static_cast<unsigned>(_mm256_movemask_epi8(flagged_hi));
+        const INT_S32 order[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+        for (INT_S32 p = 0; p < 8; p++)
+            if ((p < 4 ? lo_lanes : hi_lanes) >> (8 * (p % 4)) & 0xFF)
+                target[x + order[p]] = accumulate_rows(line.weights[static_cast<size_t>(i)], rows, count, x + order[p]);
     }
     return x;
 }
@@ -594,10 +718,17 @@ void row_across(const INT_U32* source, INT_U32* target, INT_S32 width, const ACR
         return;
     }
     INT_S32 i = 0;
+    if (across.neighbours) {
 #if defined(VEXO_SCALE_AVX2)
-    if (has_avx2()) i = across_wide(source, target, width, across, table);
+        if (has_avx2()) i = neighbours_wide(source, target, width, across, table);
 #endif
-    for (; i + 1 < width; i += 2) across_pair(source, target, i, across, table);
+        for (; i + 1 < width; i += 2) neighbour_pair(source, target, i, across, table);
+    } else {
+#if defined(VEXO_SCALE_AVX2)
+        if (has_avx2()) i = across_wide(source, target, width, across, table);
+#endif
+        for (; i + 1 < width; i += 2) across_pair(source, target, i, across, table);
+    }
     for (; i < width; i++) target[i] = accumulate(table.rows[i], source, 1);
 }
 
@@ -628,7 +759,7 @@ void rows_down(const INT_U32* const* rows, const FIXED_LINE& line, INT_S32 i, IN
 }
 #else
 struct ACROSS {};
-ACROSS make_across(const SCALE_CONTRIBUTIONS&) { return ACROSS(); }
+ACROSS make_across(const SCALE_CONTRIBUTIONS&, INT_S32) { return ACROSS(); }
 
 void row_across(const INT_U32* source, INT_U32* target, INT_S32 width, const ACROSS&,
                 const SCALE_CONTRIBUTIONS& table) {
@@ -650,7 +781,7 @@ void scale_through_ring(const INT_U32* source, INT_S32 sw, INT_S32 sstride, INT_
                         INT_S32 tstride, INT_S32 th) {
     SCALE_CONTRIBUTIONS across_table = TWO_PASS_SCALER::contributions(tw, sw, static_cast<double>(tw) / sw);
     SCALE_CONTRIBUTIONS down_table = TWO_PASS_SCALER::contributions(th, sh, static_cast<double>(th) / sh);
-    ACROSS across = make_across(across_table);
+    ACROSS across = make_across(across_table, sw);
     FIXED_LINE down = fixed_line(down_table);
     size_t slots = static_cast<size_t>(down.most) + 1, width = static_cast<size_t>(tw);
     std::vector<INT_U32> ring(slots * width);
@@ -696,7 +827,7 @@ void TWO_PASS_SCALER::horizontal_pass(const INT_U32* source, INT_S32 source_widt
                                       INT_S32 target_stride) {
     SCALE_CONTRIBUTIONS table =
         contributions(target_width, source_width, static_cast<double>(target_width) / source_width);
-    ACROSS across = make_across(table);
+    ACROSS across = make_across(table, source_width);
     for (INT_S32 r = 0; r < source_height; r++) {
         if (progress_callback &&
             !progress_callback(static_cast<INT_U8>(static_cast<double>(r) / source_height * 50))) {
