@@ -97,7 +97,11 @@ TEST(Bilinear, EveryChannelMatchesTheSumsAsWrittenDown) {
         seed = seed * 1103515245u + 12345u;
         return seed;
     };
-    const INT_S32 sizes[][4] = {{195, 80, 146, 60}, {7, 5, 19, 13}, {70, 3, 9, 70}, {130, 2, 129, 1}};
+    // Ratios of small numbers (64 -> 100 is 25/16) give weights whose products
+    // land on whole numbers, where only the double's rounding decides; a
+    // strong shrink gives long runs of terms.
+    const INT_S32 sizes[][4] = {{195, 80, 146, 60}, {7, 5, 19, 13},  {70, 3, 9, 70},  {130, 2, 129, 1},
+                                {64, 48, 100, 75},  {250, 9, 33, 40}, {3, 200, 2, 9}, {2, 2, 301, 5}};
     for (const auto& z : sizes) {
         SCOPED_TRACE(testing::Message() << z[0] << "x" << z[1] << " -> " << z[2] << "x" << z[3]);
         std::vector<INT_U32> source(static_cast<size_t>(z[0] * z[1]));
