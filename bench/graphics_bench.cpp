@@ -1,10 +1,14 @@
 // Fills, blits and scaling on screen-sized images. Each benchmark reports
 // megapixels per second and its time against a memcpy of the same number
-// of bytes, measured in the same run.
+// of bytes, measured in the same run. Bilinear scaling is also timed against
+// pixman's bilinear filter on the same scale, in the same run (x_pixman).
 #include "graphics/image.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -102,16 +106,113 @@ void BM_Blit(benchmark::State& state) {
               [](IMAGE& t, IMAGE& s) { t.blit(&s, 0, 0, 0, 0, SCREEN_W, SCREEN_H, mode); }, target, source);
 }
 
+// pixman's bilinear scale of a whole picture (a8r8g8b8, source operator)
+// into a target of another size: the reference a renderer is held to.
+struct PIXMAN_SCALE {
+    pixman_image_t* source;
+    pixman_image_t* target;
+
+    PIXMAN_SCALE(IMAGE& from, IMAGE& to) {
+        source = pixman_image_create_bits(PIXMAN_a8r8g8b8, from.width, from.height, from.pixels, from.stride * 4);
+        target = pixman_image_create_bits(PIXMAN_a8r8g8b8, to.width, to.height, to.pixels, to.stride * 4);
+        pixman_transform_t transform;
+        pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(from.width) / to.width),
+                                    pixman_double_to_fixed(static_cast<double>(from.height) / to.height));
+        pixman_image_set_transform(source, &transform);
+        pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+    ~PIXMAN_SCALE() {
+        pixman_image_unref(source);
+        pixman_image_unref(target);
+    }
+    void run() {
+        pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0,
+                                 static_cast<uint16_t>(pixman_image_get_width(target)),
+                                 static_cast<uint16_t>(pixman_image_get_height(target)));
+    }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Ours and pixman's in turn on every iteration, so both see the same
+// machine; x_pixman is our median time over pixman's.
 void BM_ScaleBilinear(benchmark::State& state) {
-    IMAGE source, target;
+    IMAGE source, target, reference;
     make_picture(source, SCREEN_W, SCREEN_H, 255);
     target.set_size(LARGE_W, LARGE_H);
-    run_timed(state, static_cast<double>(LARGE_W) * LARGE_H, static_cast<size_t>(LARGE_W) * LARGE_H * 4,
-              [](IMAGE& t, IMAGE& s) {
-                  TWO_PASS_SCALER scaler;
-                  scaler.scale(s.pixels, s.width, s.stride, s.height, t.pixels, t.width, t.stride, t.height);
-              },
-              target, source);
+    reference.set_size(LARGE_W, LARGE_H);
+    PIXMAN_SCALE pixman(source, reference);
+    std::vector<double> ours, theirs;
+    double total = 0;
+    for (auto _ : state) {
+        CLOCK::time_point start = CLOCK::now();
+        TWO_PASS_SCALER scaler;
+        scaler.scale(source.pixels, source.width, source.stride, source.height, target.pixels, target.width,
+                     target.stride, target.height);
+        double s = seconds_since(start);
+        benchmark::DoNotOptimize(target.pixels);
+        start = CLOCK::now();
+        pixman.run();
+        theirs.push_back(seconds_since(start));
+        benchmark::DoNotOptimize(reference.pixels);
+        ours.push_back(s);
+        total += s;
+        state.SetIterationTime(s);
+    }
+    report(state, total, static_cast<double>(LARGE_W) * LARGE_H, static_cast<size_t>(LARGE_W) * LARGE_H * 4);
+    state.counters["pixman_ms"] = median(theirs) * 1e3;
+    state.counters["x_pixman"] = median(ours) / median(theirs);
+}
+
+long page_faults() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// IMAGE::scale as the image cache calls it: the picture's block is replaced
+// by a new one of the larger size. The first call of the process is
+// reported apart (first_ms, first_faults), since only it may meet memory
+// the process has never touched; x_pixman compares the warm median.
+void BM_ImageScaleBilinear(benchmark::State& state) {
+    static double first_ms = -1;
+    static long first_faults = 0;
+    IMAGE source, target, reference;
+    make_picture(source, SCREEN_W, SCREEN_H, 0);
+    reference.set_size(LARGE_W, LARGE_H);
+    PIXMAN_SCALE pixman(source, reference);
+    std::vector<double> ours, theirs;
+    long faults = 0;
+    double total = 0;
+    for (auto _ : state) {
+        target = source; // the untimed reset to the small picture
+        long faults_before = page_faults();
+        CLOCK::time_point start = CLOCK::now();
+        target.scale(LARGE_W, LARGE_H, true);
+        double s = seconds_since(start);
+        long f = page_faults() - faults_before;
+        benchmark::DoNotOptimize(target.pixels);
+        if (first_ms < 0) {
+            first_ms = s * 1e3;
+            first_faults = f;
+        }
+        start = CLOCK::now();
+        pixman.run();
+        theirs.push_back(seconds_since(start));
+        ours.push_back(s);
+        faults += f;
+        total += s;
+        state.SetIterationTime(s);
+    }
+    report(state, total, static_cast<double>(LARGE_W) * LARGE_H, static_cast<size_t>(LARGE_W) * LARGE_H * 4);
+    state.counters["first_ms"] = first_ms;
+    state.counters["first_faults"] = static_cast<double>(first_faults);
+    state.counters["faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
+    state.counters["pixman_ms"] = median(theirs) * 1e3;
+    state.counters["x_pixman"] = median(ours) / median(theirs);
 }
 
 void BM_ScaleNearest(benchmark::State& state) {
@@ -145,4 +246,5 @@ BENCHMARK(BM_Blit)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScaleBilinear)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageScaleBilinear)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleNearest)->UseManualTime()->Unit(benchmark::kMillisecond);

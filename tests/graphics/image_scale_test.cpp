@@ -97,7 +97,11 @@ TEST(Bilinear, EveryChannelMatchesTheSumsAsWrittenDown) {
         seed = seed * 1103515245u + 12345u;
         return seed;
     };
-    const INT_S32 sizes[][4] = {{195, 80, 146, 60}, {7, 5, 19, 13}, {70, 3, 9, 70}, {130, 2, 129, 1}};
+    // Ratios of small numbers (64 -> 100 is 25/16) give weights whose products
+    // land on whole numbers, where only the double's rounding decides; a
+    // strong shrink gives long runs of terms.
+    const INT_S32 sizes[][4] = {{195, 80, 146, 60}, {7, 5, 19, 13},  {70, 3, 9, 70},  {130, 2, 129, 1},
+                                {64, 48, 100, 75},  {250, 9, 33, 40}, {3, 200, 2, 9}, {2, 2, 301, 5}};
     for (const auto& z : sizes) {
         SCOPED_TRACE(testing::Message() << z[0] << "x" << z[1] << " -> " << z[2] << "x" << z[3]);
         std::vector<INT_U32> source(static_cast<size_t>(z[0] * z[1]));
@@ -268,3 +272,48 @@ TEST(Scale, ResizeMarksOldExtentAndResetsClip) {
 }
 
 } // namespace
+
+// Checksums of today's bilinear output on awkward cases: growing and
+// shrinking by odd and by exact factors, one-pixel edges, every alpha from
+// transparent to opaque, and stride padding on both sides. A faster scaler
+// must give these same pixels.
+TEST(Bilinear, PinnedOutputOnAwkwardSizes) {
+    struct CASE {
+        INT_S32 sw, sh, tw, th;
+        INT_U64 checksum;
+    } cases[] = {
+        {257, 131, 400, 201, 0x455530d8ebe14b21ull},
+        {401, 203, 97, 61, 0xae1aaf52159ac346ull},
+        {64, 64, 128, 32, 0x862775c0b52363d1ull},
+        {64, 64, 32, 128, 0xb7faafc5559b9016ull},
+        {1, 1, 5, 3, 0x1da2ffeda7820a2ull},
+        {5, 1, 1, 7, 0xb376d83d59b739bfull},
+        {1, 9, 4, 2, 0x361617185585d3efull},
+        {3, 3, 1, 1, 0xe8709f4b84de7a58ull},
+        {100, 75, 160, 120, 0x7d265a40dda2aa7full},
+        {33, 17, 31, 19, 0xcb96b88c45dd9c99ull},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th);
+        unsigned seed = static_cast<unsigned>(c.sw * 7919 + c.sh * 31 + c.tw);
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        INT_S32 source_stride = c.sw + 3, target_stride = c.tw + 5;
+        std::vector<INT_U32> source(static_cast<size_t>(source_stride * c.sh));
+        for (size_t i = 0; i < source.size(); i++) {
+            // Runs of one colour, edges between them and every alpha.
+            INT_U32 v = next();
+            if (i % 5 == 0) v = 0xFFFFFFFF;
+            if (i % 7 == 0) v = 0;
+            source[i] = v ^ (static_cast<INT_U32>(i % 256) << 24);
+        }
+        std::vector<INT_U32> target(static_cast<size_t>(target_stride * c.th), 0xA5A5A5A5);
+        TWO_PASS_SCALER scaler;
+        scaler.scale(source.data(), c.sw, source_stride, c.sh, target.data(), c.tw, target_stride, c.th);
+        INT_U64 h = 14695981039346656037ull;
+        for (INT_U32 v : target) h = (h ^ v) * 1099511628211ull;
+        EXPECT_EQ(h, c.checksum) << "0x" << std::hex << h;
+    }
+}
