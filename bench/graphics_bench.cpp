@@ -248,3 +248,74 @@ BENCHMARK(BM_Blit)
 BENCHMARK(BM_ScaleBilinear)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageScaleBilinear)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleNearest)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Translucent blends against pixman's OVER on the same picture and a memcpy
+// of the same bytes, all three in turn on every iteration so they see the
+// same machine; x_pixman and x_memcpy are medians of the paired ratios.
+namespace {
+
+enum BLEND_KIND { BLEND_CONSTANT = 0, BLEND_PER_PIXEL = 1, BLEND_MULTIPLY = 2 };
+
+void BM_BlendAgainstPixman(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    IMAGE target, source, reference;
+    make_picture(target, SCREEN_W, SCREEN_H, 255);
+    make_picture(reference, SCREEN_W, SCREEN_H, 255);
+    make_picture(source, SCREEN_W, SCREEN_H, 128);
+    // pixman's source premultiplied, as its format asks.
+    std::vector<INT_U32> premultiplied(static_cast<size_t>(source.stride) * SCREEN_H);
+    for (size_t i = 0; i < premultiplied.size(); i++) {
+        INT_U32 p = source.pixels[i], a = p >> 24;
+        premultiplied[i] = (a << 24) | (((p >> 16) & 0xFF) * a / 255) << 16 | (((p >> 8) & 0xFF) * a / 255) << 8 |
+                           (p & 0xFF) * a / 255;
+    }
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, SCREEN_W, SCREEN_H, reference.pixels, reference.stride * 4);
+    pixman_color_t half = {0x1515, 0x2020, 0x3030, 0x8080};
+    pixman_image_t* src =
+        kind == BLEND_CONSTANT
+            ? pixman_image_create_solid_fill(&half)
+            : pixman_image_create_bits(PIXMAN_a8r8g8b8, SCREEN_W, SCREEN_H, premultiplied.data(), source.stride * 4);
+    std::vector<unsigned char> copy_from(SCREEN_BYTES, 1), copy_to(SCREEN_BYTES, 0);
+    std::vector<double> ours, theirs, copies;
+    double total = 0;
+    for (auto _ : state) {
+        CLOCK::time_point start = CLOCK::now();
+        if (kind == BLEND_CONSTANT) {
+            COLOUR c = 0x80336699;
+            target.fill_rect(0, 0, SCREEN_W - 1, SCREEN_H - 1, &c, true);
+        } else {
+            target.blit(&source, 0, 0, 0, 0, SCREEN_W, SCREEN_H, kind == BLEND_PER_PIXEL ? BLIT_BLEND : BLIT_ALPHA_MULTIPLY);
+        }
+        double s = seconds_since(start);
+        benchmark::DoNotOptimize(target.pixels);
+        start = CLOCK::now();
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        double p = seconds_since(start);
+        benchmark::DoNotOptimize(reference.pixels);
+        start = CLOCK::now();
+        memcpy(copy_to.data(), copy_from.data(), SCREEN_BYTES);
+        benchmark::ClobberMemory();
+        double m = seconds_since(start);
+        ours.push_back(s);
+        theirs.push_back(s / p);
+        copies.push_back(s / m);
+        total += s;
+        state.SetIterationTime(s);
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    state.counters["Mpix/s"] = SCREEN_PIXELS * static_cast<double>(state.iterations()) / total / 1e6;
+    state.counters["x_pixman"] = median(theirs);
+    state.counters["x_memcpy"] = median(copies);
+}
+
+} // namespace
+
+BENCHMARK(BM_BlendAgainstPixman)
+    ->ArgName("kind")
+    ->Arg(BLEND_CONSTANT)
+    ->Arg(BLEND_PER_PIXEL)
+    ->Arg(BLEND_MULTIPLY)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

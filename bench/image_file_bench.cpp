@@ -1,6 +1,7 @@
 // Loading a 1024 x 768 PNG and JPEG through IMAGE::load against a plain
-// libpng / libjpeg decode of the same file into a buffer, measured in the
-// same run; x_plain is the ratio (the aim is 1.2 or less).
+// libpng / libjpeg-turbo decode of the same file into a buffer of the stored
+// pixel order, paired in the same run; x_plain is the ratio (the aim is 1.2
+// or less for PNG, 1.1 or less for JPEG).
 #include "foundation/data_file.h"
 #include "foundation/folder.h"
 #include "graphics/image.h"
@@ -8,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,7 @@ void plain_png(const std::string& path, std::vector<INT_U32>& out) {
     fclose(fp);
 }
 
+// The library's own decode straight into rows of the stored order.
 void plain_jpeg(const std::string& path, std::vector<INT_U32>& out) {
     FILE* fp = fopen(path.c_str(), "rb");
     jpeg_decompress_struct c;
@@ -82,40 +85,42 @@ void plain_jpeg(const std::string& path, std::vector<INT_U32>& out) {
     jpeg_create_decompress(&c);
     jpeg_stdio_src(&c, fp);
     jpeg_read_header(&c, TRUE);
+    c.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&c);
-    std::vector<JSAMPLE> row(W * 3);
     while (c.output_scanline < c.output_height) {
-        JSAMPROW p = row.data();
-        INT_U32* o = out.data() + c.output_scanline * W;
+        JSAMPROW p = reinterpret_cast<JSAMPROW>(out.data() + c.output_scanline * W);
         jpeg_read_scanlines(&c, &p, 1);
-        for (INT_S32 i = 0; i < W; ++i) o[i] = 0xFF000000u | row[i * 3] << 16 | row[i * 3 + 1] << 8 | row[i * 3 + 2];
     }
     jpeg_finish_decompress(&c);
     jpeg_destroy_decompress(&c);
     fclose(fp);
 }
 
-double plain_seconds(void (*decode)(const std::string&, std::vector<INT_U32>&), const std::string& path) {
-    std::vector<INT_U32> out(static_cast<size_t>(W) * H);
-    decode(path, out);
-    const int reps = 5;
-    CLOCK::time_point start = CLOCK::now();
-    for (int i = 0; i < reps; ++i) decode(path, out);
-    benchmark::DoNotOptimize(out.data());
-    return std::chrono::duration<double>(CLOCK::now() - start).count() / reps;
+double seconds_since(CLOCK::time_point start) {
+    return std::chrono::duration<double>(CLOCK::now() - start).count();
 }
 
+// Ours and the plain decode in turn on every iteration, so both see the
+// same machine; x_plain is the median of the paired ratios.
 void load_file(benchmark::State& state, const char* name, void (*decode)(const std::string&, std::vector<INT_U32>&)) {
     FILES& f = files();
+    const std::string path = f.path(name);
     IMAGE image;
-    double total = 0;
+    std::vector<INT_U32> out(static_cast<size_t>(W) * H);
+    std::vector<double> ratios;
     for (auto _ : state) {
         CLOCK::time_point start = CLOCK::now();
         if (!image.load(&f.folder, name, -1, -1)) state.SkipWithError("load failed");
-        total += std::chrono::duration<double>(CLOCK::now() - start).count();
+        double ours = seconds_since(start);
         benchmark::DoNotOptimize(image.pixels);
+        start = CLOCK::now();
+        decode(path, out);
+        double plain = seconds_since(start);
+        benchmark::DoNotOptimize(out.data());
+        ratios.push_back(ours / plain);
     }
-    state.counters["x_plain"] = (total / static_cast<double>(state.iterations())) / plain_seconds(decode, f.path(name));
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["x_plain"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
 }
 
 void BM_LoadPng(benchmark::State& state) { load_file(state, "page.png", plain_png); }

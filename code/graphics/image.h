@@ -280,6 +280,10 @@ void pixel_row_fill(INT_U32* p, INT_S32 n, COLOUR colour);
 void pixel_row_blend_colour(INT_U32* p, INT_S32 n, COLOUR colour);
 // Each source pixel blended into its target pixel (blit mode 0).
 void pixel_row_blend(INT_U32* target, const INT_U32* source, INT_S32 n);
+// Target alpha 255 where the source is visible, else 0 (blit mode 2).
+void pixel_row_alpha_mask(INT_U32* target, const INT_U32* source, INT_S32 n);
+// Target alpha times source alpha / 255, colour kept (blit mode 3).
+void pixel_row_alpha_multiply(INT_U32* target, const INT_U32* source, INT_S32 n);
 
 // Nearest neighbour unless this is 0; callers pass filter = (no_filter == 0).
 extern INT_U8 no_filter;

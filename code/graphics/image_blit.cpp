@@ -5,21 +5,6 @@
 
 IMAGE* image_screen_target();
 
-namespace {
-
-void alpha_mask_row(INT_U32* t, const INT_U32* s, INT_S32 n) {
-    for (INT_S32 i = 0; i < n; i++) t[i] = (t[i] & 0x00FFFFFF) | ((s[i] >> 24) ? 0xFF000000 : 0);
-}
-
-void alpha_multiply_row(INT_U32* t, const INT_U32* s, INT_S32 n) {
-    for (INT_S32 i = 0; i < n; i++) {
-        INT_U32 a = (t[i] >> 24) * (s[i] >> 24) / 255;
-        t[i] = (t[i] & 0x00FFFFFF) | (a << 24);
-    }
-}
-
-} // namespace
-
 void IMAGE::blit(const IMAGE* source, INT_S16 src_x, INT_S16 src_y, INT_S16 dst_x, INT_S16 dst_y, INT_S16 width_,
                  INT_S16 height_, INT_U8 mode) {
     INT_S32 cx0, cy0, cx1, cy1;
@@ -76,8 +61,8 @@ void IMAGE::blit(const IMAGE* source, INT_S16 src_x, INT_S16 src_y, INT_S16 dst_
     for (INT_S32 row = 0; row < h; row++, s += sstep, t += tstep) {
         switch (mode) {
         case BLIT_COPY: memmove(t, s, static_cast<size_t>(w) * sizeof(INT_U32)); break;
-        case BLIT_ALPHA_MASK: alpha_mask_row(t, s, w); break;
-        case BLIT_ALPHA_MULTIPLY: alpha_multiply_row(t, s, w); break;
+        case BLIT_ALPHA_MASK: pixel_row_alpha_mask(t, s, w); break;
+        case BLIT_ALPHA_MULTIPLY: pixel_row_alpha_multiply(t, s, w); break;
         default: pixel_row_blend(t, s, w); break;
         }
     }

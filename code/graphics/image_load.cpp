@@ -248,6 +248,34 @@ void convert_row(INT_U32* out, const JSAMPLE* in, INT_S32 components, bool inver
     }
 }
 
+// The stored pixel order as the library names it: bytes B, G, R, A in
+// memory on a little-endian machine.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+const J_COLOR_SPACE stored_order = JCS_EXT_ARGB;
+#else
+const J_COLOR_SPACE stored_order = JCS_EXT_BGRA;
+#endif
+
+// At the file's own size the library writes opaque pixels of the stored
+// order straight into the image's rows: the same colour conversion as RGB
+// output, without a row copy. Called after a successful prepare; errors
+// still longjmp to jpeg_decode's target.
+bool jpeg_decode_direct(j_decompress_ptr info, IMAGE* image) {
+    info->out_color_space = stored_order;
+    jpeg_start_decompress(info);
+    const INT_S64 stride = image->stride;
+    const JDIMENSION height = info->output_height;
+    JSAMPROW rows[16];
+    while (info->output_scanline < height) {
+        JDIMENSION first = info->output_scanline, n = height - first < 16 ? height - first : 16;
+        for (JDIMENSION r = 0; r < n; ++r) rows[r] = reinterpret_cast<JSAMPROW>(image->pixels + (first + r) * stride);
+        if (jpeg_read_scanlines(info, rows, n) == 0) break;
+    }
+    jpeg_finish_decompress(info);
+    jpeg_destroy_decompress(info);
+    return true;
+}
+
 // Kept free of C++ objects with destructors: libjpeg's errors longjmp here.
 bool jpeg_decode(IMAGE* image, INT_S16 want_width, INT_S16 want_height, void (*install)(j_decompress_ptr, void*),
                  void* source) {
@@ -276,6 +304,7 @@ bool jpeg_decode(IMAGE* image, INT_S16 want_width, INT_S16 want_height, void (*i
         jpeg_destroy_decompress(&info);
         return false;
     }
+    if (tw == sw && th == sh && info.out_color_space != JCS_CMYK) return jpeg_decode_direct(&info, image);
     INT_S32 components = info.output_components;
     bool inverted = info.saw_Adobe_marker != 0;
     j_common_ptr common = reinterpret_cast<j_common_ptr>(&info);

@@ -302,4 +302,78 @@ TEST(RowWorkers, MatchTheBlendRule) {
     }
 }
 
+// FNV-1a over every pixel, row by row.
+INT_U64 pixel_hash(const IMAGE& image) {
+    INT_U64 h = 1469598103934665603ull;
+    for (COLOUR c : all_pixels(image))
+        for (int k = 0; k < 4; k++) h = (h ^ ((c >> (8 * k)) & 0xFF)) * 1099511628211ull;
+    return h;
+}
+
+// Every alpha 0..255 over opaque, translucent and invisible targets, drawn
+// by blits and fills whose widths and starts leave every length of vector
+// tail. The checksums were taken from the plain per-pixel rule's output, so
+// any change of arithmetic or rounding in the row workers shows here.
+TEST(RowWorkers, PinnedOutputOnAwkwardCases) {
+    const INT_S16 w = 259, h = 24;
+    const COLOUR backgrounds[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF8040C0u, 0x80FF7F01u, 0x01102030u, 0x00FFFFFFu};
+    IMAGE source;
+    source.set_size(w, h);
+    INT_U32 seed = 7;
+    for (INT_S32 r = 0; r < h; r++)
+        for (INT_S32 c = 0; c < w; c++) {
+            seed = seed * 1103515245u + 12345u;
+            source.pixels[r * source.stride + c] = (static_cast<INT_U32>(c + r * 11) & 0xFF) << 24 | (seed >> 8);
+        }
+    IMAGE target;
+    target.set_size(w, h);
+    for (INT_S32 r = 0; r < h; r++)
+        for (INT_S32 c = 0; c < w; c++) target.pixels[r * target.stride + c] = backgrounds[(r + c / 37) % 6];
+    const IMAGE background = target;
+
+    struct CASE {
+        INT_U8 mode;
+        INT_U64 hash;
+    } cases[] = {{BLIT_BLEND, 12011123606712872458ull},
+                   {BLIT_ALPHA_MULTIPLY, 8319717314022509981ull},
+                   {BLIT_ALPHA_MASK, 15302920162473404578ull}};
+    for (const CASE& c : cases) {
+        target = background;
+        target.blit(&source, 0, 0, 0, 0, w, h, c.mode);
+        // Short runs at every start modulo 16 and every width up to 33.
+        for (INT_S16 n = 1; n <= 33; n++) target.blit(&source, n, n % 5, n % 16, n % h, n, 1, c.mode);
+        EXPECT_EQ(pixel_hash(target), c.hash) << static_cast<int>(c.mode);
+    }
+
+    // Constant alpha: one row per alpha, each row a different width and start.
+    IMAGE rows;
+    rows.set_size(w, 256);
+    for (INT_S32 r = 0; r < 256; r++)
+        for (INT_S32 c = 0; c < w; c++) rows.pixels[r * rows.stride + c] = background.pixels[(r % h) * background.stride + c];
+    for (INT_S32 a = 0; a < 256; a++) {
+        COLOUR colour = static_cast<COLOUR>(a) << 24 | 0x2A7FD3u;
+        INT_S16 x0 = static_cast<INT_S16>(a % 19);
+        rows.fill_rect(x0, static_cast<INT_S16>(a), static_cast<INT_S16>(w - 1 - a % 23), static_cast<INT_S16>(a), &colour,
+                       true);
+    }
+    EXPECT_EQ(pixel_hash(rows), 10682765303097853122ull);
+}
+
+// The alpha product of every pair of alphas, with the colour untouched.
+TEST(RowWorkers, AlphaMultiplyEveryPair) {
+    IMAGE target, source;
+    target.set_size(256, 256);
+    source.set_size(256, 256);
+    for (INT_U32 ta = 0; ta < 256; ta++)
+        for (INT_U32 sa = 0; sa < 256; sa++) {
+            target.pixels[ta * target.stride + sa] = ta << 24 | (ta * 131 + sa * 7) % 0x1000000u;
+            source.pixels[ta * source.stride + sa] = sa << 24 | 0x00ABCDEFu;
+        }
+    target.blit(&source, 0, 0, 0, 0, 256, 256, BLIT_ALPHA_MULTIPLY);
+    for (INT_U32 ta = 0; ta < 256; ta++)
+        for (INT_U32 sa = 0; sa < 256; sa++)
+            ASSERT_EQ(target.pixels[ta * target.stride + sa], (ta * sa / 255) << 24 | (ta * 131 + sa * 7) % 0x1000000u)
+                << ta << " " << sa;
+}
+
 } // namespace

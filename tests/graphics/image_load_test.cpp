@@ -60,9 +60,10 @@ struct JPEG_FAIL {
 void jpeg_fail(j_common_ptr c) { longjmp(reinterpret_cast<JPEG_FAIL*>(c->err)->jump, 1); }
 
 // A JPEG of 1 (grey), 3 (RGB) or 4 (CMYK, Adobe-inverted) components;
-// sample(x, y, k) gives component k.
+// sample(x, y, k) gives component k; the first component is sampled
+// h_samp x v_samp times as densely as the others.
 template <typename F>
-BYTES make_jpeg(INT_U32 w, INT_U32 h, int components, F sample, int quality = 100) {
+BYTES make_jpeg(INT_U32 w, INT_U32 h, int components, F sample, int quality = 100, int h_samp = 2, int v_samp = 2) {
     jpeg_compress_struct c;
     JPEG_FAIL err;
     c.err = jpeg_std_error(&err.mgr);
@@ -82,6 +83,10 @@ BYTES make_jpeg(INT_U32 w, INT_U32 h, int components, F sample, int quality = 10
     c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    if (components == 3) {
+        c.comp_info[0].h_samp_factor = h_samp;
+        c.comp_info[0].v_samp_factor = v_samp;
+    }
     jpeg_start_compress(&c, TRUE);
     BYTES row(static_cast<size_t>(w) * components);
     while (c.next_scanline < h) {
@@ -255,6 +260,69 @@ TEST_F(ImageLoad, JpegColourSpacesLoadOpaque) {
         IMAGE from_memory;
         ASSERT_TRUE(from_memory.load_jpeg_memory(c.file.data(), static_cast<INT_S32>(c.file.size()), -1, -1));
         EXPECT_EQ(all_pixels(from_memory), all_pixels(image));
+    }
+}
+
+// The decoder's own RGB output of a whole file, packed as stored pixels.
+std::vector<COLOUR> reference_decode(const BYTES& file, INT_U32& w, INT_U32& h) {
+    jpeg_decompress_struct c;
+    JPEG_FAIL err;
+    c.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpeg_fail;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&c);
+        return {};
+    }
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&c, TRUE);
+    c.out_color_space = c.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&c);
+    w = c.output_width;
+    h = c.output_height;
+    std::vector<COLOUR> out;
+    BYTES row(static_cast<size_t>(w) * c.output_components);
+    while (c.output_scanline < h) {
+        JSAMPROW p = row.data();
+        jpeg_read_scanlines(&c, &p, 1);
+        for (INT_U32 x = 0; x < w; ++x) {
+            const unsigned char* q = row.data() + x * c.output_components;
+            out.push_back(c.output_components == 1 ? argb(255, q[0], q[0], q[0]) : argb(255, q[0], q[1], q[2]));
+        }
+    }
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    return out;
+}
+
+// Noisy pictures at odd sizes and every chroma sampling load as exactly the
+// decoder's own RGB output, opaque, from a device and from memory alike.
+TEST_F(ImageLoad, JpegPixelsAreTheDecodersExactly) {
+    auto noise = [](INT_U32 x, INT_U32 y, int k) {
+        return static_cast<unsigned char>((x * 37 + y * 101 + static_cast<INT_U32>(k) * 59 + x * y) * 2654435761u >> 24);
+    };
+    struct CASE {
+        const char* what;
+        BYTES file;
+    } cases[] = {
+        {"4:2:0", make_jpeg(37, 21, 3, noise, 75)},   {"4:2:2", make_jpeg(33, 17, 3, noise, 90, 2, 1)},
+        {"4:4:4", make_jpeg(19, 7, 3, noise, 85, 1, 1)}, {"4:4:0", make_jpeg(9, 13, 3, noise, 80, 1, 2)},
+        {"1 x 1", make_jpeg(1, 1, 3, noise, 75)},       {"grey", make_jpeg(35, 9, 1, noise, 75)},
+        {"wide", make_jpeg(1031, 3, 3, noise, 60)},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        INT_U32 w = 0, h = 0;
+        std::vector<COLOUR> expected = reference_decode(c.file, w, h);
+        ASSERT_FALSE(expected.empty());
+        MEMORY_DEVICE device(c.file);
+        IMAGE image, from_memory;
+        ASSERT_TRUE(image.read_jpeg(&device, -1, -1));
+        ASSERT_EQ(image.width, static_cast<INT_S16>(w));
+        ASSERT_EQ(image.height, static_cast<INT_S16>(h));
+        EXPECT_EQ(all_pixels(image), expected);
+        ASSERT_TRUE(from_memory.load_jpeg_memory(c.file.data(), static_cast<INT_S32>(c.file.size()), -1, -1));
+        EXPECT_EQ(all_pixels(from_memory), expected);
     }
 }
 
