@@ -213,12 +213,12 @@ TEST_F(Fonts, TheSlotsOwnFileReplacesTheSystemsStandIn) {
     copy_font("BabelSans.ttf");
     FONT_ENTRY* row = font_entry_for_text(10);
     ASSERT_NE(row, nullptr);
-    row->glyphs['A'] = static_cast<GLYPH_ENTRY*>(calloc(1, sizeof(GLYPH_ENTRY)));
+    row->glyphs[static_cast<unsigned char>('A')] = static_cast<GLYPH_ENTRY*>(calloc(1, sizeof(GLYPH_ENTRY)));
     void* stand_in = row->face;
     EXPECT_EQ(font_load("BabelSans.ttf", "Packaged", 10, &folder), 10);
     EXPECT_FALSE(font_slot_substituted(10));
     EXPECT_NE(font_table[10].face, stand_in);
-    EXPECT_EQ(font_table[10].glyphs['A'], nullptr);
+    EXPECT_EQ(font_table[10].glyphs[static_cast<unsigned char>('A')], nullptr);
     EXPECT_STREQ(font_table[10].name, "Packaged");
     EXPECT_EQ(font_entry_for_text(10), &font_table[10]);
     EXPECT_EQ(font_load("BabelSans.ttf", nullptr, 10, &folder), -1);
