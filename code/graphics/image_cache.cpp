@@ -1,11 +1,13 @@
 #include "graphics/image_cache.h"
 
 #include "foundation/folder.h"
+#include "foundation/owned_text.h"
 #include "graphics/image_file.h"
 #include "graphics/raw_image.h"
 
 #include <cstring>
 #include <new>
+#include <string>
 
 IMAGE_CACHE_LOADER image_cache_loader = image_file_load;
 // Built before, and so destroyed after, every other global: global style
@@ -23,13 +25,6 @@ bool store_folder_text(char* field, const char* text) {
     memset(field, 0, IMAGE_CACHE_FOLDER_SIZE);
     if (n > 0) memcpy(field, text, n);
     return true;
-}
-
-char* copy_name(const char* name) {
-    size_t n = strlen(name);
-    char* copy = new (std::nothrow) char[n + 1];
-    if (copy) memcpy(copy, name, n + 1);
-    return copy;
 }
 
 bool same_picture(const IMAGE_CACHE_ENTRY* entry, const char* folder_text, const char* name) {
@@ -55,7 +50,7 @@ bool scale_filter() { return no_filter == 0; }
 IMAGE_CACHE_ENTRY::IMAGE_CACHE_ENTRY() { memset(folder, 0, sizeof folder); }
 
 IMAGE_CACHE_ENTRY::~IMAGE_CACHE_ENTRY() {
-    delete[] name;
+    text_free(name);
     image.cache_entry = nullptr;
 }
 
@@ -90,7 +85,7 @@ IMAGE_CACHE_ENTRY* IMAGE_CACHE::copy_entry(IMAGE_CACHE_ENTRY* source) {
     if (!entry) return nullptr;
     memcpy(entry->folder, source->folder, sizeof entry->folder);
     if (source->name) {
-        entry->name = copy_name(source->name);
+        entry->name = text_copy(source->name);
         if (!entry->name) {
             delete entry;
             return nullptr;
@@ -178,14 +173,12 @@ IMAGE* IMAGE_CACHE::get_keyed(const char* folder_text, FOLDER* folder, const cha
         return hit->image.width > 0 ? &hit->image : nullptr;
     }
 
-    // 5.
     if (flags & IMAGE_CACHE_LOOK_UP_ONLY) return nullptr;
 
-    // 6.
     IMAGE_CACHE_ENTRY* entry = new (std::nothrow) IMAGE_CACHE_ENTRY;
     if (!entry) return nullptr;
     store_folder_text(entry->folder, folder_text);
-    entry->name = copy_name(name);
+    entry->name = text_copy(name);
     if (!entry->name) {
         delete entry;
         return nullptr;
@@ -229,7 +222,6 @@ IMAGE* IMAGE_CACHE::get_keyed(const char* folder_text, FOLDER* folder, const cha
         }
     }
 
-    // 9.
     if (!append(entry)) return nullptr;
     return entry->image.width > 0 ? &entry->image : nullptr;
 }
@@ -264,7 +256,6 @@ INT_S16 IMAGE_CACHE::original_height(IMAGE* image) {
 }
 
 void IMAGE_CACHE::resize(IMAGE** image, INT_S16 width, INT_S16 height, bool force_copy) {
-    // 1.
     if (width < 0 || height < 0 || !image || !*image || entries.count == 0) return;
     IMAGE_CACHE_ENTRY* entry = (*image)->cache_entry;
     if (!entry) return;
@@ -293,7 +284,6 @@ void IMAGE_CACHE::resize(IMAGE** image, INT_S16 width, INT_S16 height, bool forc
         *image = &copy->image;
     }
 
-    // 4.
     if ((*image)->pixels) (*image)->scale(width, height, scale_filter());
     entry->requested_width = width;
     entry->requested_height = height;
@@ -455,9 +445,10 @@ bool IMAGE_CACHE::get_from_data_device(DATA_DEVICE& device) {
             INT_S64 left = data_device_bytes_left(device);
             ok = length > 0 && length <= IMAGE_CACHE_MAX_NAME && (left < 0 || length <= left);
             if (ok) {
-                e->name = new (std::nothrow) char[static_cast<size_t>(length) + 1];
-                ok = e->name && device.read(e->name, length) == length;
-                if (e->name) e->name[ok ? length : 0] = 0;
+                std::string bytes(static_cast<size_t>(length), '\0');
+                ok = device.read(&bytes[0], length) == length;
+                if (ok) e->name = text_copy_n(bytes.data(), bytes.size());
+                ok = ok && e->name;
             }
         }
         ok = ok && device.read_int16(e->requested_width) && device.read_int16(e->requested_height) &&

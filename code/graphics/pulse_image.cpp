@@ -79,7 +79,6 @@ bool PULSE_IMAGE::animate() {
         new_y = r * dy / H - dy / 2;
         if (new_y < 0) new_y = -new_y;
     }
-    // 5.
     bool moved = new_x != source_x || new_y != source_y;
     source_x = static_cast<INT_S16>(new_x);
     source_y = static_cast<INT_S16>(new_y);
