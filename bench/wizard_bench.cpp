@@ -7,6 +7,7 @@
 #include "engine/package_loading.h"
 #include "fixture_builder.h"
 #include "foundation/package.h"
+#include "graphics/font.h"
 #include "window/main_window.h"
 #include "wizard/install_page.h"
 #include "wizard/installer_window.h"
@@ -32,6 +33,14 @@ struct BENCH_HOME {
 };
 BENCH_HOME bench_home;
 
+// The installer's fonts: the built-in ones, and those its package carries.
+void start_fonts_once() {
+    if (font_system_started()) return;
+    load_builtin_fonts = 1;
+    font_system_start();
+    package_load_hooks.load_fonts = load_package_fonts;
+}
+
 // A package of many small files, loaded once, the wizard open at 1024 x 768.
 bool open_wizard_once() {
     static bool opened = false;
@@ -40,6 +49,7 @@ bool open_wizard_once() {
     if (!mkdtemp(home_template)) return false;
     bench_home.path = home_template;
     setenv("HOME", home_template, 1);
+    start_fonts_once();
     FIXTURE_PACKAGE p;
     p.app_string = "VexoBench";
     for (int i = 0; i < 30000; ++i) {

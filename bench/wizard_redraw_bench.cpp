@@ -1,0 +1,150 @@
+// Whole redraws of every wizard page at 1920 x 1080, in the demo skin with
+// its font: every object of the page invalidated and drawn again over the
+// background, then presented to the headless window. This is what a page
+// costs after an expose or a page change.
+#include "engine/database.h"
+#include "engine/install_worker.h"
+#include "engine/package_loading.h"
+#include "fixture_builder.h"
+#include "foundation/data_file.h"
+#include "foundation/package.h"
+#include "graphics/font.h"
+#include "graphics/raw_image.h"
+#include "host/host_window.h"
+#include "wizard/install_page.h"
+#include "wizard/installer_window.h"
+#include "wm/wm_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The benchmark's HOME, with the package and what it installs; removed at exit.
+struct BENCH_HOME {
+    std::string path;
+    ~BENCH_HOME() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+BENCH_HOME bench_home;
+
+void go_to(INT_S32 page) {
+    installer_database.settings.page = page;
+    wm_system->current_screen->rebuild_request = 1;
+    wm_system->switch_screen_page(0);
+    for (int i = 0; i < 10; ++i) wm_system->update_frame(true);
+}
+
+const INT_S16 WIDE_W = 1920, WIDE_H = 1080;
+
+bool open_wizard_once() {
+    static bool opened = false;
+    if (opened) return true;
+    char home_template[] = "/tmp/vexo-wizard-bench-wide-XXXXXX";
+    if (!mkdtemp(home_template)) return false;
+    bench_home.path = home_template;
+    setenv("HOME", home_template, 1);
+    load_builtin_fonts = 1;
+    font_system_start();
+    package_load_hooks.load_fonts = load_package_fonts;
+    FIXTURE_PACKAGE p;
+    p.app_string = "VexoBenchWide";
+    for (int i = 0; i < 30000; ++i) {
+        FIXTURE_FILE f;
+        f.src_name = "f" + std::to_string(i) + ".txt";
+        f.contents = fixture_bytes("x");
+        p.files.push_back(f);
+    }
+    FIXTURE_LANGUAGE english;
+    english.licence = "Licence\r\n\r\nYou may install, run and remove this as often as you like.\r\n";
+    english.readme = "Installed.\r\n";
+    p.languages = {english};
+    p.window_width = WIDE_W;
+    p.window_height = WIDE_H;
+    p.dialog_width = 560;
+    p.dialog_height = 400;
+    p.skin_folder = VEXO_DEMO_SKIN;
+    // The skin's font, as the demo package carries it.
+    FOLDER fonts("");
+    const char* skin_font = builtin_font_file_name(FONT_DEFAULT_SLOT);
+    if (fonts.set("$FONTDATA") && fonts.file_exists(skin_font)) p.font_files.push_back(fonts.get_path(skin_font));
+    // A display that holds the whole window.
+    headless_set_display(2560, 1440, 2560, 1400);
+    std::string data = std::string(home_template) + "/data", error;
+    if (!fixture_write_package(p, data, &error)) return false;
+    DATABASE* db = &installer_database;
+    db->data_folder = FOLDER(data.c_str());
+    install_wizard_hooks();
+    if (!load_installation_package(db, "installer.pkg")) return false;
+    open_wizard_window(db, false);
+    for (int i = 0; i < 60; ++i) wm_system->update_frame(true);
+    opened = true;
+    return true;
+}
+
+// Invalidates every object on the current screen, then draws one frame.
+void redraw_whole_page() {
+    WM_MANAGER* screen = wm_system->current_screen;
+    for (INT_S16 i = 0;; ++i) {
+        WM_SCREEN_OBJECT* child = screen->nth_child(i);
+        if (!child) break;
+        child->invalidate();
+    }
+    wm_system->update_frame(true);
+}
+
+// With $VEXO_BENCH_SCREENS set, the page's first redraw goes there as a
+// picture, to see what was timed.
+void save_screen_picture(INT_S32 page) {
+    const char* folder = getenv("VEXO_BENCH_SCREENS");
+    IMAGE* screen = wm_screen();
+    if (!folder || !folder[0] || !screen) return;
+    FOLDER out(folder);
+    std::string name = "redraw-page-" + std::to_string(page) + ".png";
+    DATA_FILE* file = data_file_open(&out, name.c_str(), DATA_FILE_WRITE, 0, false);
+    if (file) image_write_png(*screen, file);
+    data_file_close(&file);
+}
+
+void BM_FullPageRedraw1920(benchmark::State& state) {
+    if (!open_wizard_once()) {
+        state.SkipWithError("the wizard could not be opened");
+        return;
+    }
+    go_to(static_cast<INT_S32>(state.range(0)));
+    redraw_whole_page();
+    save_screen_picture(static_cast<INT_S32>(state.range(0)));
+    if (state.range(0) == PAGE_INSTALLING) {
+        // The worker keeps running; its own small redraws come on top.
+        for (auto _ : state) {
+            if (install_step_done()) {
+                state.PauseTiming();
+                go_to(PAGE_SELECT_OPTIONS);
+                go_to(PAGE_INSTALLING);
+                state.ResumeTiming();
+            }
+            redraw_whole_page();
+        }
+        return;
+    }
+    for (auto _ : state) redraw_whole_page();
+}
+BENCHMARK(BM_FullPageRedraw1920)
+    ->ArgName("page")
+    ->Arg(PAGE_FIRST)
+    ->Arg(PAGE_LICENCE)
+    ->Arg(PAGE_INSTALL_TYPE)
+    ->Arg(PAGE_SELECT_OPTIONS)
+    ->Arg(PAGE_INSTALLING)
+    ->Arg(PAGE_README)
+    ->Arg(PAGE_COMPLETE)
+    ->Unit(benchmark::kMicrosecond);
+
+
+
+} // namespace
