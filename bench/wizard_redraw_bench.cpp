@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,6 +42,8 @@ void go_to(INT_S32 page) {
 }
 
 const INT_S16 WIDE_W = 1920, WIDE_H = 1080;
+// What a whole page may cost: x_budget below 1 meets it.
+const double REDRAW_BUDGET_SECONDS = 0.0003;
 
 bool open_wizard_once() {
     static bool opened = false;
@@ -87,14 +90,16 @@ bool open_wizard_once() {
     return true;
 }
 
-// Invalidates every object on the current screen, then draws one frame.
-void redraw_whole_page() {
+// Invalidates every object on the current screen (with whole_screen, the
+// background too), then draws one frame.
+void redraw_whole_page(bool whole_screen) {
     WM_MANAGER* screen = wm_system->current_screen;
     for (INT_S16 i = 0;; ++i) {
         WM_SCREEN_OBJECT* child = screen->nth_child(i);
         if (!child) break;
         child->invalidate();
     }
+    if (whole_screen) screen->invalidate_screen();
     wm_system->update_frame(true);
 }
 
@@ -111,29 +116,42 @@ void save_screen_picture(INT_S32 page) {
     data_file_close(&file);
 }
 
-void BM_FullPageRedraw1920(benchmark::State& state) {
+void run_redraws(benchmark::State& state, bool whole_screen) {
     if (!open_wizard_once()) {
         state.SkipWithError("the wizard could not be opened");
         return;
     }
     go_to(static_cast<INT_S32>(state.range(0)));
-    redraw_whole_page();
+    redraw_whole_page(whole_screen);
     save_screen_picture(static_cast<INT_S32>(state.range(0)));
-    if (state.range(0) == PAGE_INSTALLING) {
-        // The worker keeps running; its own small redraws come on top.
-        for (auto _ : state) {
-            if (install_step_done()) {
-                state.PauseTiming();
-                go_to(PAGE_SELECT_OPTIONS);
-                go_to(PAGE_INSTALLING);
-                state.ResumeTiming();
-            }
-            redraw_whole_page();
+    // Each redraw is also timed on its own, to print it against the budget.
+    double seconds = 0;
+    auto timed_redraw = [&seconds, whole_screen] {
+        auto start = std::chrono::steady_clock::now();
+        redraw_whole_page(whole_screen);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const bool installing = state.range(0) == PAGE_INSTALLING;
+    for (auto _ : state) {
+        // On the installing page the worker keeps running; its own small
+        // redraws come on top.
+        if (installing && install_step_done()) {
+            state.PauseTiming();
+            go_to(PAGE_SELECT_OPTIONS);
+            go_to(PAGE_INSTALLING);
+            state.ResumeTiming();
         }
-        return;
+        timed_redraw();
     }
-    for (auto _ : state) redraw_whole_page();
+    if (state.iterations() > 0)
+        state.counters["x_budget"] = seconds / static_cast<double>(state.iterations()) / REDRAW_BUDGET_SECONDS;
 }
+
+void BM_FullPageRedraw1920(benchmark::State& state) { run_redraws(state, false); }
+// The same with the whole screen drawn and presented again: the background
+// picture copied and every pixel of the window handed to it.
+void BM_WholeScreenRedraw1920(benchmark::State& state) { run_redraws(state, true); }
+
 BENCHMARK(BM_FullPageRedraw1920)
     ->ArgName("page")
     ->Arg(PAGE_FIRST)
@@ -145,6 +163,15 @@ BENCHMARK(BM_FullPageRedraw1920)
     ->Arg(PAGE_COMPLETE)
     ->Unit(benchmark::kMicrosecond);
 
-
+BENCHMARK(BM_WholeScreenRedraw1920)
+    ->ArgName("page")
+    ->Arg(PAGE_FIRST)
+    ->Arg(PAGE_LICENCE)
+    ->Arg(PAGE_INSTALL_TYPE)
+    ->Arg(PAGE_SELECT_OPTIONS)
+    ->Arg(PAGE_INSTALLING)
+    ->Arg(PAGE_README)
+    ->Arg(PAGE_COMPLETE)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
