@@ -264,14 +264,33 @@ TEST(ShadedBoxPinned, CornerEdgeForEveryOffsetUpToRadius300) {
 TEST(ShadedBoxPinned, DarkenMatchesColourDarkenForEveryValueAndPercent) {
     IMAGE image;
     for (INT_S16 percent = -100; percent <= 100; percent++) {
-        image.set_size(256, 1);
-        for (INT_U32 c = 0; c < 256; c++) image.pixels[c] = argb(c ^ 0x5A, c, 255 - c, (c * 7) & 0xFF);
+        // 259 pixels: the last three come after the last whole group of four.
+        image.set_size(259, 1);
+        for (INT_U32 i = 0; i < 259; i++) {
+            INT_U32 c = i & 0xFF;
+            image.pixels[i] = argb(c ^ 0x5A, c, 255 - c, (i * 7) & 0xFF);
+        }
         std::vector<COLOUR> expected = all_pixels(image);
         for (COLOUR& c : expected) colour_darken(&c, static_cast<INT_S8>(percent));
         set_last_error(ERROR_CONFIG_OPEN, "x");
         COLOUR unused = 0xFF000000;
-        image.draw_shaded_box(0, 0, 255, 0, 1, 0, &unused, &unused, percent, SHADING_DARKEN);
+        image.draw_shaded_box(0, 0, 258, 0, 1, 0, &unused, &unused, percent, SHADING_DARKEN);
         ASSERT_TRUE(same_pixels(image, expected)) << "percent " << percent;
         ASSERT_EQ(last_error_code, 0);
     }
+}
+
+// A horizontal gradient wider than the columns worked out at one time, with
+// rounded corners and a clip that cuts both ends.
+TEST(ShadedBoxPinned, WideHorizontalGradient) {
+    IMAGE image, expected;
+    BOX b = {-3, 0, 2150, 6, 3, CORNER_ALL, 0xFF0000FF, 0xFFFF8000, 0, SHADING_HORIZONTAL_GRADIENT};
+    for (IMAGE* im : {&image, &expected}) {
+        make_background(*im, 2200, 7, 0, 0);
+        im->set_clip(1, 0, 2140, 6);
+    }
+    draw(image, b);
+    draw_reference(expected, b);
+    EXPECT_EQ(all_pixels(image), all_pixels(expected));
+    EXPECT_EQ(dirty_of(image), dirty_of(expected));
 }
