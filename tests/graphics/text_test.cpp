@@ -318,6 +318,30 @@ TEST_F(Text, LightnessPassesKeepTheirExactPixels) {
     }
 }
 
+// A text drawn at one size, another, then the first again: going back asks
+// FreeType nothing and draws what a freshly loaded font draws, the code
+// point above 255 included.
+TEST_F(Text, SizesDrawnBeforeDrawAlikeWithoutFreeType) {
+    auto drawn_at = [&](INT_S16 size) {
+        make_image(image, 160, 60, GREY);
+        draw(image, 2, 2, "Mog\x01" "0394", WHITE, NONE, NONE, TEXT_EFFECT_CHISELED, -1, size);
+        draw(image, 2, 30, "Mog\x01" "0394", WHITE, NONE, NONE, 0, -1, size);
+        return all_pixels(image);
+    };
+    std::vector<COLOUR> small = drawn_at(20), large = drawn_at(26);
+    ASSERT_NE(small, large);
+    INT_U64 renders = font_render_count();
+    EXPECT_EQ(drawn_at(20), small);
+    EXPECT_EQ(drawn_at(26), large);
+    EXPECT_EQ(font_render_count(), renders);
+
+    font_unload(SANS);
+    ASSERT_EQ(font_load_builtin(builtin_font_file_name(SANS), builtin_font_display_name(SANS), SANS), SANS);
+    EXPECT_EQ(drawn_at(20), small);
+    EXPECT_GT(font_render_count(), renders);
+    EXPECT_EQ(drawn_at(26), large);
+}
+
 TEST_F(Text, CharAndFormattedTextDrawAsText) {
     COLOUR c = WHITE, bg = NONE, ul = RED;
     image.draw_char(3, 3, &c, &bg, &ul, SANS, 20, 20, 'Q', 0);
