@@ -319,3 +319,46 @@ BENCHMARK(BM_BlendAgainstPixman)
     ->Arg(BLEND_MULTIPLY)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// A rounded 520 x 300 box of each shading type (the size of a wizard's text
+// window background), timed against a memcpy of its pixels in the same
+// iteration; x_memcpy is the median of the paired ratios.
+namespace {
+
+void BM_ShadedBox(benchmark::State& state) {
+    const INT_U8 type = static_cast<INT_U8>(state.range(0));
+    const INT_S16 BOX_W = 520, BOX_H = 300;
+    const size_t box_bytes = static_cast<size_t>(BOX_W) * BOX_H * 4;
+    IMAGE target;
+    make_picture(target, SCREEN_W, SCREEN_H, 255);
+    COLOUR c1 = type == SHADING_FLAT ? 0x80336699 : 0xFF203040, c2 = 0xFFE0C0A0;
+    std::vector<unsigned char> copy_from(box_bytes, 1), copy_to(box_bytes, 0);
+    std::vector<double> copies;
+    double total = 0;
+    for (auto _ : state) {
+        CLOCK::time_point start = CLOCK::now();
+        target.draw_shaded_box(100, 80, 100 + BOX_W - 1, 80 + BOX_H - 1, -1, CORNER_ALL, &c1, &c2, 50, type);
+        double s = seconds_since(start);
+        benchmark::DoNotOptimize(target.pixels);
+        start = CLOCK::now();
+        memcpy(copy_to.data(), copy_from.data(), box_bytes);
+        benchmark::ClobberMemory();
+        double m = seconds_since(start);
+        copies.push_back(s / m);
+        total += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["Mpix/s"] = static_cast<double>(BOX_W) * BOX_H * static_cast<double>(state.iterations()) / total / 1e6;
+    state.counters["x_memcpy"] = median(copies);
+}
+
+} // namespace
+
+BENCHMARK(BM_ShadedBox)
+    ->ArgName("type")
+    ->Arg(SHADING_FLAT)
+    ->Arg(SHADING_HORIZONTAL_GRADIENT)
+    ->Arg(SHADING_VERTICAL_GRADIENT)
+    ->Arg(SHADING_DARKEN)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

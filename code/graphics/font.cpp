@@ -8,7 +8,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -55,6 +58,79 @@ INT_U8 substitute[BUILTIN_FONT_COUNT];
 INT_U8 substitute_tried[BUILTIN_FONT_COUNT];
 
 FT_Face face_of(INT_S32 slot) { return static_cast<FT_Face>(font_table[slot].face); }
+
+// Earlier renderings of each slot by character and size. A glyph entry holds
+// one size only, and pages draw the same characters at several sizes; going
+// back to a size copies it from here instead of asking FreeType again, which
+// gives the very bytes FreeType gave. Least recently used go first.
+const size_t RENDERING_CACHE_BYTES = 8u << 20;
+
+struct RENDERING_KEY {
+    INT_U32 code;
+    INT_S16 width, height;
+    INT_S8 slot;
+    bool operator==(const RENDERING_KEY& o) const {
+        return code == o.code && width == o.width && height == o.height && slot == o.slot;
+    }
+};
+
+struct RENDERING_KEY_HASH {
+    size_t operator()(const RENDERING_KEY& k) const {
+        INT_U64 v = static_cast<INT_U64>(k.code) << 32 ^ static_cast<INT_U64>(static_cast<INT_U16>(k.width)) << 16 ^
+                    static_cast<INT_U16>(k.height) ^ static_cast<INT_U64>(static_cast<INT_U8>(k.slot)) << 56;
+        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> 17);
+    }
+};
+
+struct RENDERING {
+    RENDERING_KEY key;
+    INT_S16 advance, bitmap_left, bitmap_top, bitmap_width, bitmap_rows, pitch;
+    std::vector<INT_U8> bitmap; // rows x pitch
+};
+
+class RENDERING_CACHE {
+public:
+    const RENDERING* find(const RENDERING_KEY& key) {
+        auto it = index.find(key);
+        if (it == index.end()) return nullptr;
+        order.splice(order.begin(), order, it->second);
+        return &*it->second;
+    }
+
+    void store(const RENDERING_KEY& key, const GLYPH_ENTRY& g) {
+        size_t size = static_cast<size_t>(g.bitmap_rows) * static_cast<size_t>(g.pitch);
+        if (size > RENDERING_CACHE_BYTES / 4) return;
+        order.push_front(RENDERING{key, g.advance, g.bitmap_left, g.bitmap_top, g.bitmap_width, g.bitmap_rows, g.pitch,
+                                   std::vector<INT_U8>(g.bitmap, g.bitmap + size)});
+        index[key] = order.begin();
+        bytes += size;
+        ++per_slot[static_cast<INT_U8>(key.slot)];
+        while (order.size() > static_cast<size_t>(FONT_RENDERING_CACHE) || bytes > RENDERING_CACHE_BYTES)
+            drop(std::prev(order.end()));
+    }
+
+    void forget_slot(INT_S8 slot) {
+        for (auto it = order.begin(); per_slot[static_cast<INT_U8>(slot)] != 0 && it != order.end();)
+            it = it->key.slot == slot ? drop(it) : std::next(it);
+    }
+
+private:
+    std::list<RENDERING>::iterator drop(std::list<RENDERING>::iterator it) {
+        bytes -= it->bitmap.size();
+        --per_slot[static_cast<INT_U8>(it->key.slot)];
+        index.erase(it->key);
+        return order.erase(it);
+    }
+
+    std::list<RENDERING> order; // most recent first
+    std::unordered_map<RENDERING_KEY, std::list<RENDERING>::iterator, RENDERING_KEY_HASH> index;
+    size_t bytes = 0;
+    INT_U32 per_slot[FONT_MAX_SLOT + 1] = {};
+};
+
+// Made on the first rendering, gone when the font system stops.
+RENDERING_CACHE* renderings = nullptr;
+INT_U64 freetype_renderings = 0;
 
 void free_glyphs(FONT_ENTRY& row) {
     for (GLYPH_ENTRY*& g : row.glyphs) {
@@ -115,6 +191,8 @@ void font_system_stop() {
     memset(substitute, 0, sizeof substitute);
     memset(substitute_tried, 0, sizeof substitute_tried);
     system_fonts_release();
+    delete renderings;
+    renderings = nullptr;
     started = 0;
 }
 
@@ -191,6 +269,8 @@ void font_unload(INT_S8 slot) {
     if (row.face) FT_Done_Face(static_cast<FT_Face>(row.face));
     row.face = nullptr;
     free_glyphs(row);
+    // Whatever font the slot holds next must not get this one's glyphs.
+    if (renderings) renderings->forget_slot(slot);
     if (slot < BUILTIN_FONT_COUNT) substitute[slot] = substitute_tried[slot] = 0;
 }
 
@@ -230,6 +310,27 @@ void render_glyph(GLYPH_ENTRY* entry, INT_U32 code, INT_S8 slot, INT_S16 width, 
     entry->bitmap = nullptr;
 
     FT_Face face = face_of(slot);
+    const RENDERING_KEY key = {code, width, height, slot};
+    if (!renderings) renderings = new RENDERING_CACHE;
+    if (const RENDERING* earlier = renderings->find(key)) {
+        size_t bytes = earlier->bitmap.size();
+        entry->bitmap = static_cast<INT_U8*>(malloc(bytes > 0 ? bytes : 1));
+        if (!entry->bitmap) fatal_error(FATAL_FONT_NO_MEMORY, nullptr);
+        if (bytes > 0) memcpy(entry->bitmap, earlier->bitmap.data(), bytes);
+        entry->rendered_width = width;
+        entry->rendered_height = height;
+        entry->advance = earlier->advance;
+        entry->bitmap_left = earlier->bitmap_left;
+        entry->bitmap_top = earlier->bitmap_top;
+        entry->bitmap_width = earlier->bitmap_width;
+        entry->bitmap_rows = earlier->bitmap_rows;
+        entry->pitch = earlier->pitch;
+        entry->face_height = static_cast<INT_S16>(face->height);
+        entry->face_descender = static_cast<INT_S16>(face->descender);
+        return;
+    }
+
+    ++freetype_renderings;
     if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(width > 0 ? width : 0),
                            static_cast<FT_UInt>(height > 0 ? height : 0)) != 0)
         fatal_error(FATAL_FONT_SIZE, nullptr);
@@ -274,4 +375,7 @@ void render_glyph(GLYPH_ENTRY* entry, INT_U32 code, INT_S8 slot, INT_S16 width, 
     }
     entry->face_height = static_cast<INT_S16>(face->height);
     entry->face_descender = static_cast<INT_S16>(face->descender);
+    renderings->store(key, *entry);
 }
+
+INT_U64 font_render_count() { return freetype_renderings; }

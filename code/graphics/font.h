@@ -2,7 +2,8 @@
 // fonts that start-up loads from "$FONTDATA", further fonts in free slots
 // from 23 up. Characters are rendered through FreeType into 8-bit coverage
 // bitmaps that are cached per slot and character code (codes up to 255), at
-// the size they were last rendered at.
+// the size they were last rendered at; earlier renderings are kept aside by
+// slot, character and size, so a size drawn before is not rendered again.
 #ifndef VEXO_FONT_H
 #define VEXO_FONT_H
 
@@ -13,6 +14,8 @@ class FOLDER;
 const INT_S32 BUILTIN_FONT_COUNT = 23;
 const INT_S32 FONT_NAME_SIZE = 128;
 const INT_S32 FONT_GLYPH_CACHE = 256;
+// Earlier renderings kept by slot, character and size, at most.
+const INT_S32 FONT_RENDERING_CACHE = 4096;
 // Slot numbers are signed 8-bit: no slot above this.
 const INT_S32 FONT_MAX_SLOT = 127;
 // The slot of every image's own font.
@@ -97,7 +100,11 @@ void font_allow_slot_reuse();
 void font_skip_builtin_fonts();
 
 // Makes entry hold the rendering of code at width x height pixels; a hit
-// when it already does. FreeType failures are fatal errors 36 and 37.
+// when it already does, a copy when the slot rendered that character at that
+// size before (up to FONT_RENDERING_CACHE renderings are kept, until the
+// slot is unloaded). FreeType failures are fatal errors 36 and 37.
 void render_glyph(GLYPH_ENTRY* entry, INT_U32 code, INT_S8 slot, INT_S16 width, INT_S16 height);
+// The renderings FreeType has made so far.
+INT_U64 font_render_count();
 
 #endif

@@ -10,6 +10,14 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VEXO_WIDE_DARKEN 1
+#endif
+
 namespace {
 
 // The supersampling grid of draw_circle, one byte per cell; static so that
@@ -185,6 +193,117 @@ void IMAGE::draw_circle(INT_S16 x, INT_S16 y, INT_S16 radius, const COLOUR* colo
 
 // --- shaded boxes ---
 
+namespace {
+
+// The largest m with m * m < limit, that is m * m <= limit - 1; 0 when limit
+// is 0. Below 2^52 the correctly rounded root of an integer never crosses
+// the next integer, so truncating it gives m exactly.
+INT_S32 root_below(INT_S64 limit) {
+    if (limit <= 0) return 0;
+    return static_cast<INT_S32>(std::sqrt(static_cast<double>(limit - 1)));
+}
+
+// The rounded box's columns on row py, lo..hi (empty when lo > hi). A pixel
+// in a flagged corner square is drawn when its distance from the corner's
+// centre, truncated, is below r; the first square that holds it (top-left,
+// bottom-left, top-right, bottom-right) decides. With d = dx * dx + dy * dy
+// an integer far below 2^52, the correctly rounded sqrt(d) truncates below r
+// exactly when d < r * r, so the drawn columns of a corner are those with
+// |dx| <= m for the largest m where m * m < r * r - dy * dy.
+struct BOX_ROWS {
+    INT_S32 x0, y0, x1, y1, r;
+    INT_U8 corners;
+
+    void span(INT_S32 py, INT_S32& lo, INT_S32& hi) const {
+        INT_S64 rr = static_cast<INT_S64>(r) * r;
+        INT_S32 left_dy = 0, right_dy = 0;
+        bool left = true, right = true;
+        if ((corners & CORNER_TOP_LEFT) && py < y0 + r) left_dy = py - (y0 + r);
+        else if ((corners & CORNER_BOTTOM_LEFT) && py > y1 - r) left_dy = py - (y1 - r);
+        else left = false;
+        if ((corners & CORNER_TOP_RIGHT) && py < y0 + r) right_dy = py - (y0 + r);
+        else if ((corners & CORNER_BOTTOM_RIGHT) && py > y1 - r) right_dy = py - (y1 - r);
+        else right = false;
+        // The left square owns its columns x0 .. x0 + r - 1 even where the
+        // right square overlaps them; the right one decides the rest.
+        lo = left ? x0 + r - root_below(rr - static_cast<INT_S64>(left_dy) * left_dy) : x0;
+        hi = x1;
+        if (right) {
+            hi = x1 - r + root_below(rr - static_cast<INT_S64>(right_dy) * right_dy);
+            if (left) hi = std::max(hi, x0 + r - 1);
+        }
+    }
+};
+
+// Each of R, G, B from a at k = 0 to b at k = s, truncated toward zero;
+// alpha 255. A span of 0 gives a.
+COLOUR gradient_colour(COLOUR a, COLOUR b, INT_S32 k, INT_S32 s) {
+    COLOUR out = 0xFF000000;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        INT_S32 u = static_cast<INT_S32>((a >> shift) & 0xFF), v = static_cast<INT_S32>((b >> shift) & 0xFF);
+        out |= static_cast<COLOUR>(s == 0 ? u : u + (v - u) * k / s) << shift;
+    }
+    return out;
+}
+
+#if defined(VEXO_WIDE_DARKEN)
+// The arithmetic of darken_row eight pixels at a time, where the processor
+// has 256-bit vectors; returns how many pixels it did.
+__attribute__((target("avx2"))) INT_S32 darken_wide(INT_U32* p, INT_S32 n, INT_S32 percent) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha_mask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i factor = _mm256_set1_epi16(static_cast<short>(100 - percent));
+    const __m256i reciprocal = _mm256_set1_epi16(20972);
+    INT_S32 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), factor), 2);
+        __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), factor), 2);
+        lo = _mm256_srli_epi16(_mm256_mulhi_epu16(lo, reciprocal), 3);
+        hi = _mm256_srli_epi16(_mm256_mulhi_epu16(hi, reciprocal), 3);
+        __m256i rgb = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), t, alpha_mask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), rgb);
+    }
+    return i;
+}
+#endif
+
+// colour_darken on n pixels from p, percent already checked.
+void darken_row(INT_U32* p, INT_S32 n, INT_S32 percent) {
+    INT_S32 i = 0;
+#if defined(VEXO_WIDE_DARKEN)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) i = darken_wide(p, n, percent);
+#endif
+#if defined(__SSE2__)
+    // c * (100 - percent) fits 16 bits; for every 16-bit x, x / 100 is
+    // ((x >> 2) * 20972 >> 16) >> 3, and packing to bytes caps at 255.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha_mask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i factor = _mm_set1_epi16(static_cast<short>(100 - percent));
+    const __m128i reciprocal = _mm_set1_epi16(20972);
+    auto darken16 = [&](__m128i v) {
+        __m128i x = _mm_srli_epi16(_mm_mullo_epi16(v, factor), 2);
+        return _mm_srli_epi16(_mm_mulhi_epu16(x, reciprocal), 3);
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i rgb = _mm_packus_epi16(darken16(_mm_unpacklo_epi8(t, zero)), darken16(_mm_unpackhi_epi8(t, zero)));
+        rgb = _mm_andnot_si128(alpha_mask, rgb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_or_si128(rgb, _mm_and_si128(t, alpha_mask)));
+    }
+#endif
+    for (; i < n; i++) {
+        COLOUR c = p[i];
+        COLOUR out = c & 0xFF000000;
+        for (int shift = 0; shift <= 16; shift += 8)
+            out |= static_cast<COLOUR>(darkened_channel(static_cast<INT_S32>((c >> shift) & 0xFF), percent)) << shift;
+        p[i] = out;
+    }
+}
+
+} // namespace
+
 void IMAGE::draw_shaded_box(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, INT_S16 radius, INT_U8 corners,
                             const COLOUR* colour, const COLOUR* colour2, INT_S16 percent, INT_U8 type) {
     INT_S32 cx0, cy0, cx1, cy1;
@@ -205,49 +324,52 @@ void IMAGE::draw_shaded_box(INT_S16 x0, INT_S16 y0, INT_S16 x1, INT_S16 y1, INT_
     INT_S32 ax0 = std::max(ux0, cx0), ax1 = std::min(ux1, cx1);
     INT_S32 ay0 = std::max(uy0, cy0), ay1 = std::min(uy1, cy1);
     if (ax0 > ax1 || ay0 > ay1) return;
-
-    // Whether (px, py) lies outside a flagged rounded corner; the first
-    // corner square that holds the point decides.
-    auto inside = [&](INT_S32 px, INT_S32 py) {
-        INT_S32 ccx, ccy;
-        if ((corners & CORNER_TOP_LEFT) && px < ux0 + r && py < uy0 + r) {
-            ccx = ux0 + r, ccy = uy0 + r;
-        } else if ((corners & CORNER_BOTTOM_LEFT) && px < ux0 + r && py > uy1 - r) {
-            ccx = ux0 + r, ccy = uy1 - r;
-        } else if ((corners & CORNER_TOP_RIGHT) && px > ux1 - r && py < uy0 + r) {
-            ccx = ux1 - r, ccy = uy0 + r;
-        } else if ((corners & CORNER_BOTTOM_RIGHT) && px > ux1 - r && py > uy1 - r) {
-            ccx = ux1 - r, ccy = uy1 - r;
-        } else {
-            return true;
-        }
-        double dx = px - ccx, dy = py - ccy;
-        return static_cast<INT_S32>(std::sqrt(dx * dx + dy * dy)) < r;
+    const BOX_ROWS rows = {ux0, uy0, ux1, uy1, r, corners};
+    auto clipped_span = [&](INT_S32 py, INT_S32 from, INT_S32 to, INT_S32& lo, INT_S32& hi) {
+        rows.span(py, lo, hi);
+        lo = std::max(lo, from);
+        hi = std::min(hi, to);
+        return lo <= hi;
     };
-    // Gradient colour at distance k of span s; a box one pixel across has
-    // no gradient and takes the first colour.
     COLOUR c1 = *colour, c2 = *colour2;
-    auto gradient = [&](INT_S32 k, INT_S32 s) {
-        COLOUR out = 0xFF000000;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            INT_S32 a = static_cast<INT_S32>((c1 >> shift) & 0xFF), b = static_cast<INT_S32>((c2 >> shift) & 0xFF);
-            out |= static_cast<COLOUR>(s == 0 ? a : a + (b - a) * k / s) << shift;
-        }
-        return out;
-    };
+    INT_S32 lo, hi;
 
-    for (INT_S32 py = ay0; py <= ay1; py++) {
-        INT_U32* p = pixel_at(ax0, py);
-        COLOUR row_colour = type == SHADING_VERTICAL_GRADIENT ? gradient(py - uy0, uy1 - uy0) : c1;
-        for (INT_S32 px = ax0; px <= ax1; px++, p++) {
-            if (!inside(px, py)) continue;
-            switch (type) {
-            case SHADING_FLAT: *p = colour_blend_value(*p, c1); break;
-            case SHADING_HORIZONTAL_GRADIENT: *p = gradient(px - ux0, ux1 - ux0); break;
-            case SHADING_VERTICAL_GRADIENT: *p = row_colour; break;
-            default: colour_darken(p, static_cast<INT_S8>(percent)); break;
-            }
+    switch (type) {
+    case SHADING_FLAT:
+        if (colour_alpha(c1) == 0) return;
+        for (INT_S32 py = ay0; py <= ay1; py++)
+            if (clipped_span(py, ax0, ax1, lo, hi)) pixel_row_blend_colour(pixel_at(lo, py), hi - lo + 1, c1);
+        break;
+    case SHADING_VERTICAL_GRADIENT:
+        for (INT_S32 py = ay0; py <= ay1; py++)
+            if (clipped_span(py, ax0, ax1, lo, hi))
+                pixel_row_fill(pixel_at(lo, py), hi - lo + 1, gradient_colour(c1, c2, py - uy0, uy1 - uy0));
+        break;
+    case SHADING_HORIZONTAL_GRADIENT: {
+        // The colours of a stretch of columns, worked out once and copied
+        // into every row; a wide box is done a stretch at a time.
+        const INT_S32 STRETCH = 1024;
+        COLOUR row[STRETCH];
+        for (INT_S32 sx0 = ax0; sx0 <= ax1; sx0 += STRETCH) {
+            INT_S32 sx1 = std::min(ax1, sx0 + STRETCH - 1);
+            for (INT_S32 px = sx0; px <= sx1; px++) row[px - sx0] = gradient_colour(c1, c2, px - ux0, ux1 - ux0);
+            for (INT_S32 py = ay0; py <= ay1; py++)
+                if (clipped_span(py, sx0, sx1, lo, hi))
+                    memcpy(pixel_at(lo, py), row + (lo - sx0), static_cast<size_t>(hi - lo + 1) * sizeof(COLOUR));
         }
+        break;
+    }
+    default: {
+        bool drawn = false;
+        for (INT_S32 py = ay0; py <= ay1; py++) {
+            if (!clipped_span(py, ax0, ax1, lo, hi)) continue;
+            drawn = true;
+            darken_row(pixel_at(lo, py), hi - lo + 1, percent);
+        }
+        // As colour_darken does for each pixel it changes.
+        if (drawn) clear_last_error();
+        break;
+    }
     }
 }
 

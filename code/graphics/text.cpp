@@ -264,13 +264,36 @@ inline void paint_pixel(INT_U32* p, COLOUR colour, INT_U32 c) {
     *p = (pix & 0xFF000000u) | rb | g;
 }
 
+// Shifts already made, by pixel and shift: a redraw shifts the same pixels
+// of the same background by the same amounts again, and the trip through
+// the colour model is dear.
+struct LIGHTNESS_SHIFT {
+    INT_U64 shift_bits;
+    COLOUR in, out;
+    bool made;
+};
+const INT_U32 LIGHTNESS_SHIFTS = 4096;
+LIGHTNESS_SHIFT lightness_shifts[LIGHTNESS_SHIFTS];
+
 inline void shift_lightness(INT_U32* p, double d) {
+    INT_U64 bits;
+    memcpy(&bits, &d, sizeof bits);
+    INT_U64 mixed = (static_cast<INT_U64>(*p) ^ bits ^ bits >> 29) * 0x9E3779B97F4A7C15ull;
+    LIGHTNESS_SHIFT& known = lightness_shifts[mixed >> 52 & (LIGHTNESS_SHIFTS - 1)];
+    if (known.made && known.in == *p && known.shift_bits == bits) {
+        *p = known.out;
+        return;
+    }
+    known.in = *p;
+    known.shift_bits = bits;
     double a, h, s, l;
     colour_to_ahsl(p, a, h, s, l);
     l += d;
     if (l < 0) l = 0;
     if (l > 1) l = 1;
     colour_from_ahsl(p, a, h, s, l);
+    known.out = *p;
+    known.made = true;
 }
 
 // The part of image a text could draw into: its clip within its pixels.

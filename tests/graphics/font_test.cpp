@@ -8,8 +8,37 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
+
+// Everything a rendering puts into an entry, bitmap included.
+struct RENDERED {
+    INT_S16 width, height, advance, left, top, bitmap_width, rows, pitch, face_height, face_descender;
+    std::vector<INT_U8> bitmap;
+    bool operator==(const RENDERED& o) const {
+        return width == o.width && height == o.height && advance == o.advance && left == o.left && top == o.top &&
+               bitmap_width == o.bitmap_width && rows == o.rows && pitch == o.pitch &&
+               face_height == o.face_height && face_descender == o.face_descender && bitmap == o.bitmap;
+    }
+    bool operator!=(const RENDERED& o) const { return !(*this == o); }
+};
+
+RENDERED rendered(const GLYPH_ENTRY& g) {
+    return {g.rendered_width, g.rendered_height, g.advance, g.bitmap_left, g.bitmap_top, g.bitmap_width,
+            g.bitmap_rows, g.pitch, g.face_height, g.face_descender,
+            std::vector<INT_U8>(g.bitmap, g.bitmap + g.bitmap_rows * g.pitch)};
+}
+
+// The rendering of code a zeroed entry gets, as the text code's temporary
+// entries get it.
+RENDERED render_fresh(INT_U32 code, INT_S8 slot, INT_S16 width, INT_S16 height) {
+    GLYPH_ENTRY g = {};
+    render_glyph(&g, code, slot, width, height);
+    RENDERED r = rendered(g);
+    free(g.bitmap);
+    return r;
+}
 
 std::string font_data_path() {
     FOLDER f("");
@@ -248,4 +277,70 @@ TEST_F(Fonts, ASystemWithoutFontsIsReportedOnTheImageChannel) {
     else unsetenv("FONTCONFIG_FILE");
     EXPECT_NE(said.find("no font for \"Babel Sans\""), std::string::npos) << said;
     EXPECT_EQ(said.find("no font", said.find("no font") + 1), std::string::npos) << said;
+}
+
+// Going back to a size rendered before asks FreeType nothing and gives what
+// a freshly loaded font gives, for an entry that changes size and for a
+// zeroed one (as code points above 255 get).
+TEST_F(Fonts, SizesRenderedBeforeComeBackWithoutFreeType) {
+    font_system_start();
+    for (INT_U32 code : {static_cast<INT_U32>('g'), 0x0394u}) {
+        SCOPED_TRACE(code);
+        GLYPH_ENTRY g = {};
+        render_glyph(&g, code, 10, 15, 15);
+        render_glyph(&g, code, 10, 31, 29);
+        INT_U64 renders = font_render_count();
+        render_glyph(&g, code, 10, 15, 15);
+        RENDERED small = rendered(g);
+        RENDERED large = render_fresh(code, 10, 31, 29);
+        EXPECT_EQ(font_render_count(), renders);
+        free(g.bitmap);
+
+        font_unload(10);
+        ASSERT_EQ(font_load_builtin("BabelSans.ttf", "Babel Sans", 10), 10);
+        RENDERED cold_small = render_fresh(code, 10, 15, 15);
+        EXPECT_EQ(font_render_count(), renders + 1);
+        EXPECT_EQ(render_fresh(code, 10, 31, 29), large);
+        EXPECT_EQ(cold_small, small);
+        EXPECT_GT(small.rows, 5);
+        EXPECT_EQ(small.width, 15);
+    }
+}
+
+// A slot freed and loaded with another font renders that font's glyphs.
+TEST_F(Fonts, AReusedSlotRendersItsNewFont) {
+    font_skip_builtin_fonts();
+    font_system_start();
+    FOLDER build_fonts(font_data_path().c_str());
+    const char* serif = "LinLibertine_Re-4.4.1.ttf";
+    ASSERT_EQ(font_load("BabelSans.ttf", nullptr, 40, &build_fonts), 40);
+    ASSERT_EQ(font_load(serif, nullptr, 41, &build_fonts), 41);
+    RENDERED sans_g = render_fresh('g', 40, 17, 17), serif_g = render_fresh('g', 41, 17, 17);
+    ASSERT_NE(sans_g, serif_g);
+    font_unload(40);
+    ASSERT_EQ(font_load(serif, nullptr, 40, &build_fonts), 40);
+    EXPECT_EQ(render_fresh('g', 40, 17, 17), serif_g);
+    // So does every slot after the font system started again.
+    font_system_stop();
+    font_system_start();
+    ASSERT_EQ(font_load(serif, nullptr, 40, &build_fonts), 40);
+    EXPECT_EQ(render_fresh('g', 40, 17, 17), serif_g);
+}
+
+// The renderings kept are bounded; the one used least recently goes first.
+TEST_F(Fonts, TheLeastRecentlyUsedRenderingMakesRoom) {
+    font_system_start();
+    render_fresh('a', 10, 9, 9);
+    render_fresh('b', 10, 9, 9);
+    // Small glyphs of every code from 33 at widths 2 to 22: keys enough to
+    // fill the cache, none of them 'a' or 'b' at 9 x 9.
+    for (INT_S32 i = 0; i < FONT_RENDERING_CACHE - 1; ++i) {
+        if (i == FONT_RENDERING_CACHE / 2) render_fresh('b', 10, 9, 9);
+        render_fresh(static_cast<INT_U32>(33 + i % 200), 10, static_cast<INT_S16>(2 + i / 200), 6);
+    }
+    INT_U64 renders = font_render_count();
+    render_fresh('b', 10, 9, 9);
+    EXPECT_EQ(font_render_count(), renders);
+    render_fresh('a', 10, 9, 9);
+    EXPECT_EQ(font_render_count(), renders + 1);
 }

@@ -266,6 +266,82 @@ TEST_F(Text, LightnessPassShiftsOnlyGlyphPixels) {
     EXPECT_GT(lighter, 10);
 }
 
+// The lightness passes over a background of every hue, grey and alpha,
+// pinned pixel for pixel: edge coverage, clamping at black and white, the
+// faded reflection, a clip, the right edge and a code point above 255.
+TEST_F(Text, LightnessPassesKeepTheirExactPixels) {
+    struct CASE {
+        const char* what;
+        INT_S16 x, y, size;
+        double lightness;
+        const char* text;
+        bool hex;
+        INT_S8 reflection;
+        INT_S16 clip_x0, clip_y0, clip_x1, clip_y1;
+        unsigned long long hash;
+    } cases[] = {
+        {"lighter", 3, 2, 20, 0.15, "Mog", false, -1, 0, 0, 79, 49, 0xa760f9fb3c7a73ccull},
+        {"darker, reflected", 3, 2, 17, -0.1, "Mog", false, 1, 0, 0, 79, 49, 0x4ba4e3dc31972b07ull},
+        {"clamped at white", 5, 6, 23, 0.9, "Wa", false, -1, 0, 0, 79, 49, 0x33b88254b56fd53ull},
+        {"clamped at black, clipped", 1, 3, 21, -0.7, "Hx", false, 1, 6, 4, 40, 30, 0x675ecd033b6aded4ull},
+        {"off the right edge, hex", 50, 10, 26, 0.3, "0394,00E9,0041", true, -1, 0, 0, 79, 49, 0x311ae22c900bd4b3ull},
+        {"painted", 3, 2, 19, 0, "Mog", false, 1, 0, 0, 79, 49, 0x1105b40f0a395763ull},
+    };
+    // Twice: the second round meets shifts already made.
+    for (int round = 0; round < 2; ++round) {
+        for (const CASE& c : cases) {
+            SCOPED_TRACE(c.what);
+            image.set_size(80, 50);
+            // Pseudo-random colours, every fifth column grey.
+            INT_U32 seed = 12345;
+            for (INT_S32 r = 0; r < 50; ++r)
+                for (INT_S32 col = 0; col < 80; ++col) {
+                    seed = seed * 1103515245u + 12345u;
+                    COLOUR p = seed ^ (seed >> 13);
+                    if (col % 5 == 0) p = (p & 0xFF000000u) | (p & 0xFFu) * 0x010101u;
+                    image.pixels[r * image.stride + col] = p;
+                }
+            image.set_clip(c.clip_x0, c.clip_y0, c.clip_x1, c.clip_y1);
+            std::vector<COLOUR> before = all_pixels(image);
+            image.draw_glyphs(c.x, c.y, 0xFFFF8000, NONE, NONE, c.lightness, SANS, c.size, c.size, c.text, -1, c.hex,
+                              c.reflection);
+            std::vector<COLOUR> after = all_pixels(image);
+            unsigned long long h = 1469598103934665603ull;
+            INT_S32 changed = 0;
+            for (size_t i = 0; i < after.size(); ++i) {
+                h = (h ^ after[i]) * 1099511628211ull;
+                changed += after[i] != before[i];
+            }
+            EXPECT_GT(changed, 40);
+            EXPECT_EQ(h, c.hash) << std::hex << "0x" << h;
+        }
+    }
+}
+
+// A text drawn at one size, another, then the first again: going back asks
+// FreeType nothing and draws what a freshly loaded font draws, the code
+// point above 255 included.
+TEST_F(Text, SizesDrawnBeforeDrawAlikeWithoutFreeType) {
+    auto drawn_at = [&](INT_S16 size) {
+        make_image(image, 160, 60, GREY);
+        draw(image, 2, 2, "Mog\x01" "0394", WHITE, NONE, NONE, TEXT_EFFECT_CHISELED, -1, size);
+        draw(image, 2, 30, "Mog\x01" "0394", WHITE, NONE, NONE, 0, -1, size);
+        return all_pixels(image);
+    };
+    std::vector<COLOUR> small = drawn_at(20), large = drawn_at(26);
+    ASSERT_NE(small, large);
+    INT_U64 renders = font_render_count();
+    EXPECT_EQ(drawn_at(20), small);
+    EXPECT_EQ(drawn_at(26), large);
+    EXPECT_EQ(font_render_count(), renders);
+
+    font_unload(SANS);
+    ASSERT_EQ(font_load_builtin(builtin_font_file_name(SANS), builtin_font_display_name(SANS), SANS), SANS);
+    EXPECT_EQ(drawn_at(20), small);
+    EXPECT_GT(font_render_count(), renders);
+    EXPECT_EQ(drawn_at(26), large);
+}
+
 TEST_F(Text, CharAndFormattedTextDrawAsText) {
     COLOUR c = WHITE, bg = NONE, ul = RED;
     image.draw_char(3, 3, &c, &bg, &ul, SANS, 20, 20, 'Q', 0);
