@@ -132,29 +132,35 @@ const INT_U8 CORNER_SETS[] = {0,
                               CORNER_TOP_LEFT | CORNER_TOP_RIGHT,
                               CORNER_BOTTOM_LEFT | CORNER_BOTTOM_RIGHT | CORNER_TOP_LEFT};
 
+struct SHADING {
+    COLOUR c1, c2;
+    INT_S16 percent;
+    INT_U8 type;
+};
+
 // Colours and percents for each type: opaque, at and just below the store
 // threshold, translucent, invisible; gradients rising and falling; darkening
 // and lightening at the ends of the range and beyond it.
-const BOX SHADINGS[] = {
-    {0, 0, 0, 0, 0, 0, 0xFF3366CC, 0, 0, SHADING_FLAT},
-    {0, 0, 0, 0, 0, 0, 0xFA3366CC, 0, 0, SHADING_FLAT},
-    {0, 0, 0, 0, 0, 0, 0xF9A0B0C0, 0, 0, SHADING_FLAT},
-    {0, 0, 0, 0, 0, 0, 0x80336699, 0, 0, SHADING_FLAT},
-    {0, 0, 0, 0, 0, 0, 0x01FFFFFF, 0, 0, SHADING_FLAT},
-    {0, 0, 0, 0, 0, 0, 0x00FFFFFF, 0, 0, SHADING_FLAT},
-    {0, 0, 0, 0, 0, 0, 0xFF102030, 0x80F0E0D0, 0, SHADING_HORIZONTAL_GRADIENT},
-    {0, 0, 0, 0, 0, 0, 0x20F00010, 0xFF10F0FF, 0, SHADING_HORIZONTAL_GRADIENT},
-    {0, 0, 0, 0, 0, 0, 0xFF102030, 0x80F0E0D0, 0, SHADING_VERTICAL_GRADIENT},
-    {0, 0, 0, 0, 0, 0, 0x20F00010, 0xFF10F0FF, 0, SHADING_VERTICAL_GRADIENT},
-    {0, 0, 0, 0, 0, 0, 0, 0, 50, SHADING_DARKEN},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, SHADING_DARKEN},
-    {0, 0, 0, 0, 0, 0, 0, 0, 100, SHADING_DARKEN},
-    {0, 0, 0, 0, 0, 0, 0, 0, -100, SHADING_DARKEN},
-    {0, 0, 0, 0, 0, 0, 0, 0, -37, SHADING_DARKEN},
-    {0, 0, 0, 0, 0, 0, 0, 0, 101, SHADING_DARKEN},
-    {0, 0, 0, 0, 0, 0, 0, 0, -101, SHADING_DARKEN},
-    {0, 0, 0, 0, 0, 0, 0, 0, 300, SHADING_DARKEN},
-    {0, 0, 0, 0, 0, 0, 0xFF3366CC, 0xFF000000, 50, 4},
+const SHADING SHADINGS[] = {
+    {0xFF3366CC, 0, 0, SHADING_FLAT},
+    {0xFA3366CC, 0, 0, SHADING_FLAT},
+    {0xF9A0B0C0, 0, 0, SHADING_FLAT},
+    {0x80336699, 0, 0, SHADING_FLAT},
+    {0x01FFFFFF, 0, 0, SHADING_FLAT},
+    {0x00FFFFFF, 0, 0, SHADING_FLAT},
+    {0xFF102030, 0x80F0E0D0, 0, SHADING_HORIZONTAL_GRADIENT},
+    {0x20F00010, 0xFF10F0FF, 0, SHADING_HORIZONTAL_GRADIENT},
+    {0xFF102030, 0x80F0E0D0, 0, SHADING_VERTICAL_GRADIENT},
+    {0x20F00010, 0xFF10F0FF, 0, SHADING_VERTICAL_GRADIENT},
+    {0, 0, 50, SHADING_DARKEN},
+    {0, 0, 0, SHADING_DARKEN},
+    {0, 0, 100, SHADING_DARKEN},
+    {0, 0, -100, SHADING_DARKEN},
+    {0, 0, -37, SHADING_DARKEN},
+    {0, 0, 101, SHADING_DARKEN},
+    {0, 0, -101, SHADING_DARKEN},
+    {0, 0, 300, SHADING_DARKEN},
+    {0xFF3366CC, 0xFF000000, 50, 4},
 };
 
 struct PLACE {
@@ -196,14 +202,13 @@ TEST(ShadedBoxPinned, EveryShadingAndCornerSetAtEachPlace) {
     IMAGE image;
     for (const PLACE& place : places) {
         HASH hash;
-        for (const BOX& shading : SHADINGS)
+        for (const SHADING& shading : SHADINGS)
             for (INT_U8 corners : CORNER_SETS) {
                 make_background(image, W, H, place.origin_x, place.origin_y);
                 if (place.clip_x1 >= place.clip_x0) image.set_clip(place.clip_x0, place.clip_y0, place.clip_x1, place.clip_y1);
                 set_last_error(ERROR_CONFIG_OPEN, "x");
-                BOX b = shading;
-                b.x0 = place.x0, b.y0 = place.y0, b.x1 = place.x1, b.y1 = place.y1, b.radius = place.radius;
-                b.corners = corners;
+                BOX b = {place.x0, place.y0,   place.x1,   place.y1,        place.radius,
+                         corners,  shading.c1, shading.c2, shading.percent, shading.type};
                 draw(image, b);
                 hash.add(image);
             }
