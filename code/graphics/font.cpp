@@ -84,7 +84,7 @@ struct RENDERING_KEY_HASH {
 
 struct RENDERING {
     RENDERING_KEY key;
-    INT_S16 advance, bitmap_left, bitmap_top, bitmap_width, bitmap_rows, pitch;
+    GLYPH_ENTRY glyph;          // its bitmap pointer unused
     std::vector<INT_U8> bitmap; // rows x pitch
 };
 
@@ -100,8 +100,8 @@ public:
     void store(const RENDERING_KEY& key, const GLYPH_ENTRY& g) {
         size_t size = static_cast<size_t>(g.bitmap_rows) * static_cast<size_t>(g.pitch);
         if (size > RENDERING_CACHE_BYTES / 4) return;
-        order.push_front(RENDERING{key, g.advance, g.bitmap_left, g.bitmap_top, g.bitmap_width, g.bitmap_rows, g.pitch,
-                                   std::vector<INT_U8>(g.bitmap, g.bitmap + size)});
+        order.push_front(RENDERING{key, g, std::vector<INT_U8>(g.bitmap, g.bitmap + size)});
+        order.front().glyph.bitmap = nullptr;
         index[key] = order.begin();
         bytes += size;
         ++per_slot[static_cast<INT_U8>(key.slot)];
@@ -314,17 +314,12 @@ void render_glyph(GLYPH_ENTRY* entry, INT_U32 code, INT_S8 slot, INT_S16 width, 
     if (!renderings) renderings = new RENDERING_CACHE;
     if (const RENDERING* earlier = renderings->find(key)) {
         size_t bytes = earlier->bitmap.size();
-        entry->bitmap = static_cast<INT_U8*>(malloc(bytes > 0 ? bytes : 1));
-        if (!entry->bitmap) fatal_error(FATAL_FONT_NO_MEMORY, nullptr);
-        if (bytes > 0) memcpy(entry->bitmap, earlier->bitmap.data(), bytes);
-        entry->rendered_width = width;
-        entry->rendered_height = height;
-        entry->advance = earlier->advance;
-        entry->bitmap_left = earlier->bitmap_left;
-        entry->bitmap_top = earlier->bitmap_top;
-        entry->bitmap_width = earlier->bitmap_width;
-        entry->bitmap_rows = earlier->bitmap_rows;
-        entry->pitch = earlier->pitch;
+        INT_U8* bitmap = static_cast<INT_U8*>(malloc(bytes > 0 ? bytes : 1));
+        if (!bitmap) fatal_error(FATAL_FONT_NO_MEMORY, nullptr);
+        if (bytes > 0) memcpy(bitmap, earlier->bitmap.data(), bytes);
+        *entry = earlier->glyph;
+        entry->bitmap = bitmap;
+        // Read from the face as a rendering reads them.
         entry->face_height = static_cast<INT_S16>(face->height);
         entry->face_descender = static_cast<INT_S16>(face->descender);
         return;

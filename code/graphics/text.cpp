@@ -361,18 +361,28 @@ void IMAGE::draw_glyphs(INT_S16 x0, INT_S16 y0, COLOUR colour, COLOUR background
     const INT_S32 y = y0;
     GLYPH_WALK walk(font, f, text, count, hex_mode, x0, colour, background);
 
-    // Coverage c of glyph pixel at (px, py): painted, or its lightness
-    // shifted by up to shift. fade scales the coverage (and shift) by
-    // fade_num / fade_den / 3 for the reflection.
-    auto put = [&](INT_S32 px, INT_S32 py, INT_U32 c, INT_S32 fade_num, INT_S32 fade_den) {
-        INT_U32* q = pixel_at(px, py);
+    // Coverage bytes line[first..last] put at (left + col, py) each: painted,
+    // or the pixel's lightness shifted by up to lightness. fade scales the
+    // coverage (and shift) by fade_num / fade_den / 3 for the reflection.
+    auto put_row = [&](const INT_U8* line, INT_S32 left, INT_S32 py, INT_S32 first, INT_S32 last, INT_S32 fade_num,
+                       INT_S32 fade_den) {
+        if (first > last) return;
+        INT_U32* q = pixel_at(left + first, py);
         if (paint) {
-            if (grey != a0) c = c * a0 / grey;
-            c &= 0xFF;
-            if (fade_den) c = static_cast<INT_U32>((static_cast<INT_S32>(c) * fade_num) / fade_den) / 3;
-            paint_pixel(q, walk.colour(), c);
-        } else {
-            if (c == 0) return;
+            const COLOUR pc = walk.colour();
+            for (INT_S32 col = first; col <= last; ++col, ++q) {
+                INT_U32 c = line[col];
+                if (c == 0) continue;
+                if (grey != a0) c = c * a0 / grey;
+                c &= 0xFF;
+                if (fade_den) c = static_cast<INT_U32>((static_cast<INT_S32>(c) * fade_num) / fade_den) / 3;
+                paint_pixel(q, pc, c);
+            }
+            return;
+        }
+        for (INT_S32 col = first; col <= last; ++col, ++q) {
+            INT_U32 c = line[col];
+            if (c == 0) continue;
             double d = c == grey ? lightness : c * lightness / grey;
             if (fade_den) d = (fade_num * (c == grey ? lightness : c * lightness / grey) / fade_den) / 3;
             shift_lightness(q, d);
@@ -401,7 +411,7 @@ void IMAGE::draw_glyphs(INT_S16 x0, INT_S16 y0, COLOUR colour, COLOUR background
                 INT_S32 py = top + r;
                 if (py < cy0 || py > cy1) continue;
                 const INT_U8* line = g->bitmap + static_cast<INT_S64>(r) * g->pitch;
-                for (INT_S32 col = c_first; col <= c_last; ++col) put(left + col, py, line[col], 0, 0);
+                put_row(line, left, py, c_first, c_last, 0, 0);
             }
             if (reflection == 1 && rows > 0) {
                 INT_S32 gap = 1;
@@ -411,8 +421,7 @@ void IMAGE::draw_glyphs(INT_S16 x0, INT_S16 y0, COLOUR colour, COLOUR background
                     INT_S32 py = top + rows + gap + k;
                     if (py < cy0 || py > cy1) continue;
                     const INT_U8* line = g->bitmap + static_cast<INT_S64>(rows - 1 - k) * g->pitch;
-                    for (INT_S32 col = c_first; col <= c_last; ++col)
-                        put(left + col, py, line[col], rows - k, rows);
+                    put_row(line, left, py, c_first, c_last, rows - k, rows);
                 }
             }
         }
