@@ -362,3 +362,62 @@ BENCHMARK(BM_ShadedBox)
     ->Arg(SHADING_DARKEN)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Skin pictures blended onto the screen and the alpha-channel operations,
+// each paired on every iteration with a memcpy of the same bytes; x_memcpy
+// is the median of the paired ratios.
+namespace {
+
+enum ALPHA_ROWS_KIND { SKIN_BLEND = 0, SKIN_MASK = 1, SET_ALPHA = 2, SCALE_ALPHA = 3, VISIBLE_ALPHA = 4 };
+
+// Buttons as a skin draws them: 100 x 40 tiles, each an opaque body with an
+// antialiased rim two pixels wide inside a transparent margin of four.
+void make_skin_picture(IMAGE& image, INT_S16 w, INT_S16 h) {
+    make_picture(image, w, h, 255);
+    for (INT_S32 r = 0; r < h; r++)
+        for (INT_S32 c = 0; c < w; c++) {
+            INT_S32 x = c % 100, y = r % 40;
+            INT_S32 edge = std::min(std::min(x, 99 - x), std::min(y, 39 - y));
+            INT_U32 a = edge < 4 ? 0 : edge == 4 ? 90 : edge == 5 ? 200 : 255;
+            INT_U32& p = image.pixels[r * image.stride + c];
+            p = (p & 0x00FFFFFF) | a << 24;
+        }
+}
+
+void BM_AlphaRowsAgainstMemcpy(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    IMAGE target, source;
+    make_picture(target, SCREEN_W, SCREEN_H, kind == SKIN_BLEND ? 255 : 0);
+    make_skin_picture(source, SCREEN_W, SCREEN_H);
+    std::vector<unsigned char> copy_from(SCREEN_BYTES, 1), copy_to(SCREEN_BYTES, 0);
+    std::vector<double> copies;
+    double total = 0;
+    for (auto _ : state) {
+        CLOCK::time_point start = CLOCK::now();
+        switch (kind) {
+        case SKIN_BLEND: target.blit(&source, 0, 0, 0, 0, SCREEN_W, SCREEN_H, BLIT_BLEND); break;
+        case SKIN_MASK: target.blit(&source, 0, 0, 0, 0, SCREEN_W, SCREEN_H, BLIT_ALPHA_MASK); break;
+        case SET_ALPHA: target.set_alpha(200, false, false); break;
+        case SCALE_ALPHA: target.set_alpha(254, true, false); break;
+        default: target.set_alpha(128, false, true); break;
+        }
+        double s = seconds_since(start);
+        benchmark::DoNotOptimize(target.pixels);
+        start = CLOCK::now();
+        memcpy(copy_to.data(), copy_from.data(), SCREEN_BYTES);
+        benchmark::ClobberMemory();
+        copies.push_back(s / seconds_since(start));
+        total += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["Mpix/s"] = SCREEN_PIXELS * static_cast<double>(state.iterations()) / total / 1e6;
+    state.counters["x_memcpy"] = median(copies);
+}
+
+} // namespace
+
+BENCHMARK(BM_AlphaRowsAgainstMemcpy)
+    ->ArgName("kind")
+    ->DenseRange(SKIN_BLEND, VISIBLE_ALPHA)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

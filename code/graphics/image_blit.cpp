@@ -1,4 +1,4 @@
-#include "graphics/image.h"
+#include "graphics/pixel_rows.h"
 
 #include <cmath>
 #include <cstring>
@@ -206,14 +206,8 @@ void IMAGE::set_alpha(INT_U8 alpha, bool scale_alpha, bool visible_only) {
     INT_S32 x0, y0, x1, y1;
     if (!operation_area(x0, y0, x1, y1)) return;
     mark_dirty(x0, y0, x1, y1);
-    INT_U32 a = alpha;
-    for_each_pixel(*this, x0, y0, x1, y1, [a, scale_alpha, visible_only](INT_U32& p) {
-        if (scale_alpha) {
-            p = (p & 0x00FFFFFF) | (((p >> 24) * a / 255) << 24);
-        } else if (!visible_only || (p >> 24) != 0) {
-            p = (p & 0x00FFFFFF) | (a << 24);
-        }
-    });
+    for (INT_S32 py = y0; py <= y1; py++)
+        pixel_row_set_alpha(pixel_at(x0, py), x1 - x0 + 1, alpha, scale_alpha, visible_only);
 }
 
 void IMAGE::recolour_channels(const COLOUR* red, const COLOUR* green, const COLOUR* blue, bool keep_alpha) {

@@ -1,9 +1,21 @@
 #include "graphics/image.h"
+#include "graphics/pixel_rows.h"
 #include "pixel_grid.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Runs check once at every vector level of the row workers the processor
+// has, then leaves the best one in use.
+template <typename F> void at_every_level(F check) {
+    for (PIXEL_ROWS_LEVEL level : {PIXEL_ROWS_PLAIN, PIXEL_ROWS_SSE2, PIXEL_ROWS_AVX2}) {
+        if (!pixel_rows_use_level(level)) continue;
+        SCOPED_TRACE(::testing::Message() << "row level " << level);
+        check();
+    }
+    pixel_rows_use_level(pixel_rows_best_level());
+}
 
 const COLOUR W = colour_white, K = colour_black;
 
@@ -285,21 +297,50 @@ TEST(RowWorkers, MatchTheBlendRule) {
         source[i] = (a << 24) | (next() & 0x00FFFFFF);
         target[i] = next();
     }
-    for (INT_S32 n : {0, 1, 3, 4, 7, 1003}) {
-        std::vector<INT_U32> got = target, expected = target;
-        pixel_row_blend(got.data(), source.data(), n);
-        for (INT_S32 i = 0; i < n; i++) expected[static_cast<size_t>(i)] = colour_blend_value(target[static_cast<size_t>(i)], source[static_cast<size_t>(i)]);
-        EXPECT_EQ(got, expected) << n;
-    }
-    for (COLOUR c : {0x00FFFFFFu, 0x01FFFFFFu, 0x80336699u, 0xF9FF00FFu, 0xFA123456u, 0xFFFFFFFFu}) {
-        std::vector<INT_U32> got = target, expected = target;
-        pixel_row_blend_colour(got.data(), 1003, c);
-        for (size_t i = 0; i < expected.size(); i++) expected[i] = colour_blend_value(target[i], c);
-        EXPECT_EQ(got, expected) << std::hex << c;
-        pixel_row_fill(got.data(), 1001, c);
-        EXPECT_EQ(got[1000], c);
-        EXPECT_EQ(got[1001], expected[1001]);
-    }
+    at_every_level([&] {
+        for (INT_S32 n : {0, 1, 3, 4, 7, 1003}) {
+            std::vector<INT_U32> got = target, expected = target;
+            pixel_row_blend(got.data(), source.data(), n);
+            for (INT_S32 i = 0; i < n; i++)
+                expected[static_cast<size_t>(i)] =
+                    colour_blend_value(target[static_cast<size_t>(i)], source[static_cast<size_t>(i)]);
+            EXPECT_EQ(got, expected) << n;
+        }
+        for (COLOUR c : {0x00FFFFFFu, 0x01FFFFFFu, 0x80336699u, 0xF9FF00FFu, 0xFA123456u, 0xFFFFFFFFu}) {
+            std::vector<INT_U32> got = target, expected = target;
+            pixel_row_blend_colour(got.data(), 1003, c);
+            for (size_t i = 0; i < expected.size(); i++) expected[i] = colour_blend_value(target[i], c);
+            EXPECT_EQ(got, expected) << std::hex << c;
+            pixel_row_fill(got.data(), 1001, c);
+            EXPECT_EQ(got[1000], c);
+            EXPECT_EQ(got[1001], expected[1001]);
+        }
+    });
+}
+
+// Groups of source pixels that are all invisible, or all at the threshold
+// and above, may be skipped or stored whole. Every source alpha over every
+// target byte value in every channel (alpha included), in uniform groups
+// and in groups mixed with the opposite alpha, at two alignments, must
+// still give the rule's bytes.
+TEST(RowWorkers, BlendEveryAlphaOverEveryTargetByte) {
+    std::vector<INT_U32> target(256), source(256);
+    for (INT_U32 b = 0; b < 256; b++) target[b] = b * 0x01010101u;
+    at_every_level([&] {
+        for (INT_U32 a = 0; a < 256; a++)
+            for (bool mixed : {false, true}) {
+                for (INT_U32 b = 0; b < 256; b++) {
+                    INT_U32 alpha = mixed && b % 7 == 3 ? 255 - a : a;
+                    source[b] = alpha << 24 | ((b * 0x9E3779B1u) >> 8);
+                }
+                for (size_t start : {0, 3}) {
+                    std::vector<INT_U32> got = target, expected = target;
+                    pixel_row_blend(got.data() + start, source.data() + start, static_cast<INT_S32>(256 - start));
+                    for (size_t b = start; b < 256; b++) expected[b] = colour_blend_value(target[b], source[b]);
+                    ASSERT_EQ(got, expected) << "alpha " << a << (mixed ? " mixed" : "") << " from " << start;
+                }
+            }
+    });
 }
 
 // FNV-1a over every pixel, row by row.
@@ -337,26 +378,28 @@ TEST(RowWorkers, PinnedOutputOnAwkwardCases) {
     } cases[] = {{BLIT_BLEND, 12011123606712872458ull},
                    {BLIT_ALPHA_MULTIPLY, 8319717314022509981ull},
                    {BLIT_ALPHA_MASK, 15302920162473404578ull}};
-    for (const CASE& c : cases) {
-        target = background;
-        target.blit(&source, 0, 0, 0, 0, w, h, c.mode);
-        // Short runs at every start modulo 16 and every width up to 33.
-        for (INT_S16 n = 1; n <= 33; n++) target.blit(&source, n, n % 5, n % 16, n % h, n, 1, c.mode);
-        EXPECT_EQ(pixel_hash(target), c.hash) << static_cast<int>(c.mode);
-    }
+    at_every_level([&] {
+        for (const CASE& c : cases) {
+            target = background;
+            target.blit(&source, 0, 0, 0, 0, w, h, c.mode);
+            // Short runs at every start modulo 16 and every width up to 33.
+            for (INT_S16 n = 1; n <= 33; n++) target.blit(&source, n, n % 5, n % 16, n % h, n, 1, c.mode);
+            EXPECT_EQ(pixel_hash(target), c.hash) << static_cast<int>(c.mode);
+        }
 
-    // Constant alpha: one row per alpha, each row a different width and start.
-    IMAGE rows;
-    rows.set_size(w, 256);
-    for (INT_S32 r = 0; r < 256; r++)
-        for (INT_S32 c = 0; c < w; c++) rows.pixels[r * rows.stride + c] = background.pixels[(r % h) * background.stride + c];
-    for (INT_S32 a = 0; a < 256; a++) {
-        COLOUR colour = static_cast<COLOUR>(a) << 24 | 0x2A7FD3u;
-        INT_S16 x0 = static_cast<INT_S16>(a % 19);
-        rows.fill_rect(x0, static_cast<INT_S16>(a), static_cast<INT_S16>(w - 1 - a % 23), static_cast<INT_S16>(a), &colour,
-                       true);
-    }
-    EXPECT_EQ(pixel_hash(rows), 10682765303097853122ull);
+        // Constant alpha: one row per alpha, each row a different width and start.
+        IMAGE rows;
+        rows.set_size(w, 256);
+        for (INT_S32 r = 0; r < 256; r++)
+            for (INT_S32 c = 0; c < w; c++) rows.pixels[r * rows.stride + c] = background.pixels[(r % h) * background.stride + c];
+        for (INT_S32 a = 0; a < 256; a++) {
+            COLOUR colour = static_cast<COLOUR>(a) << 24 | 0x2A7FD3u;
+            INT_S16 x0 = static_cast<INT_S16>(a % 19);
+            rows.fill_rect(x0, static_cast<INT_S16>(a), static_cast<INT_S16>(w - 1 - a % 23), static_cast<INT_S16>(a), &colour,
+                           true);
+        }
+        EXPECT_EQ(pixel_hash(rows), 10682765303097853122ull);
+    });
 }
 
 // The alpha product of every pair of alphas, with the colour untouched.
@@ -369,11 +412,87 @@ TEST(RowWorkers, AlphaMultiplyEveryPair) {
             target.pixels[ta * target.stride + sa] = ta << 24 | (ta * 131 + sa * 7) % 0x1000000u;
             source.pixels[ta * source.stride + sa] = sa << 24 | 0x00ABCDEFu;
         }
-    target.blit(&source, 0, 0, 0, 0, 256, 256, BLIT_ALPHA_MULTIPLY);
-    for (INT_U32 ta = 0; ta < 256; ta++)
-        for (INT_U32 sa = 0; sa < 256; sa++)
-            ASSERT_EQ(target.pixels[ta * target.stride + sa], (ta * sa / 255) << 24 | (ta * 131 + sa * 7) % 0x1000000u)
-                << ta << " " << sa;
+    at_every_level([&] {
+        IMAGE product = target;
+        product.blit(&source, 0, 0, 0, 0, 256, 256, BLIT_ALPHA_MULTIPLY);
+        for (INT_U32 ta = 0; ta < 256; ta++)
+            for (INT_U32 sa = 0; sa < 256; sa++)
+                ASSERT_EQ(product.pixels[ta * product.stride + sa], (ta * sa / 255) << 24 | (ta * 131 + sa * 7) % 0x1000000u)
+                    << ta << " " << sa;
+    });
+}
+
+} // namespace
+
+namespace {
+
+// FNV-1a over the whole pixel block, row padding included.
+INT_U64 block_hash(const IMAGE& image, INT_U64 h = 1469598103934665603ull) {
+    for (INT_S32 i = 0; i < image.stride * image.height; i++)
+        for (int k = 0; k < 4; k++) h = (h ^ ((image.pixels[i] >> (8 * k)) & 0xFF)) * 1099511628211ull;
+    return h;
+}
+
+// Every form of set_alpha over every alpha, on an odd width with padded rows,
+// under clips that cut rows at every kind of start and length, an origin away
+// from (0, 0) and a disabled clip. The checksums were taken from the plain
+// per-pixel code, so any change of result, or a write past the area, shows.
+TEST(PixelOps, SetAlphaPinnedOverClips) {
+    auto make_picture = [](IMAGE& picture) {
+        picture.row_alignment = 8;
+        picture.set_size(37, 6);
+        INT_U32 seed = 99;
+        for (INT_S32 i = 0; i < picture.stride * picture.height; i++) {
+            seed = seed * 1103515245u + 12345u;
+            INT_U32 c = static_cast<INT_U32>(i % picture.stride);
+            INT_U32 a = c % 6 == 0 ? 0 : c % 6 == 1 ? 255 : (static_cast<INT_U32>(i) * 7) & 0xFF;
+            picture.pixels[i] = a << 24 | (seed >> 8);
+        }
+    };
+    struct CLIP {
+        INT_S16 x0, y0, x1, y1, origin_x, origin_y;
+        INT_U8 enabled;
+    } clips[] = {
+        {0, 0, 36, 5, 0, 0, 1},     {3, 1, 33, 4, 0, 0, 1}, {17, 2, 17, 2, 0, 0, 1},  {1, 0, 8, 5, 0, 0, 1},
+        {-5, -5, 99, 99, 0, 0, 1}, {0, 0, 36, 5, 0, 0, 0}, {4, 2, 30, 7, 2, 1, 1},
+    };
+    struct CASE {
+        bool scale, visible_only;
+        INT_U8 alpha;
+        INT_U64 hash;
+    } cases[] = {
+        {false, false, 0, 16685670628929935684ull},
+        {false, false, 77, 3339853909946941096ull},
+        {false, false, 255, 4102947461012260716ull},
+        {false, true, 0, 16685670628929935684ull},
+        {false, true, 128, 13811796856437272132ull},
+        {true, false, 0, 16685670628929935684ull},
+        {true, false, 1, 4544323280267929244ull},
+        {true, false, 128, 8085135752026923496ull},
+        {true, false, 254, 16984592085536115804ull},
+        {true, false, 255, 10007219798305036948ull},
+        {true, true, 100, 3780481790692028442ull},
+    };
+    at_every_level([&] {
+        for (const CASE& c : cases) {
+            INT_U64 h = 1469598103934665603ull;
+            for (const CLIP& clip : clips) {
+                IMAGE image;
+                make_picture(image);
+                ASSERT_EQ(image.stride, 40);
+                image.clip_x0 = clip.x0;
+                image.clip_y0 = clip.y0;
+                image.clip_x1 = clip.x1;
+                image.clip_y1 = clip.y1;
+                image.x = clip.origin_x;
+                image.y = clip.origin_y;
+                image.clip_enabled = clip.enabled;
+                image.set_alpha(c.alpha, c.scale, c.visible_only);
+                h = block_hash(image, h);
+            }
+            EXPECT_EQ(h, c.hash) << c.scale << c.visible_only << " " << int(c.alpha);
+        }
+    });
 }
 
 } // namespace
