@@ -135,14 +135,13 @@ void IMAGE::scale_from(const IMAGE& source, INT_S16 new_width, INT_S16 new_heigh
         scale(new_width, new_height, filter);
         return;
     }
-    // The marks the copy leaves: the old extent, then the copied picture.
+    // The copy marks the old extent and then the copied one, which the
+    // resize below marks again.
     image_free_pixels(take_pixels());
     add_dirty(x, y, static_cast<INT_S16>(x + width - 1), static_cast<INT_S16>(y + height - 1));
     width = static_cast<INT_S16>(sw);
     height = static_cast<INT_S16>(sh);
-    mark_dirty(0, 0, sw - 1, sh - 1);
     resize_block(static_cast<INT_S16>(w), static_cast<INT_S16>(h), false);
-    max_width = max_height = 0;
     if (width <= 0 || height <= 0) return;
     resample(source.pixels, sw, source.stride, sh, pixels, width, stride, height, filter);
 }
