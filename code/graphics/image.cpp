@@ -52,7 +52,7 @@ namespace {
 #if VEXO_KEEP_PIXEL_BLOCKS
 const size_t KEPT_BLOCK_MIN_BYTES = 256 * 1024;
 const size_t KEPT_BLOCKS_MAX_BYTES = 64 * 1024 * 1024;
-const int KEPT_BLOCKS = 2;
+const int KEPT_BLOCKS = 4;
 
 struct KEPT_BLOCK {
     INT_U32* block;
