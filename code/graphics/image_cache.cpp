@@ -65,7 +65,8 @@ IMAGE_CACHE_ENTRY* entry_like(const IMAGE_CACHE_ENTRY* source) {
     return entry;
 }
 
-// copy_pixels then scale, without the full-size copy in between.
+// copy_pixels then scale, without the full-size copy in between. An empty
+// picture stays empty rather than becoming a blank one.
 void copy_scaled(IMAGE& target, const IMAGE& source, INT_S16 width, INT_S16 height) {
     if (source.width > 0 && source.height > 0)
         target.scale_from(source, width, height, scale_filter());

@@ -18,10 +18,6 @@ INT_S32 derive(INT_S32 current_other, INT_S32 given, INT_S32 current_given) {
     return static_cast<INT_S32>(v);
 }
 
-} // namespace
-
-namespace {
-
 // The size scale makes of a cw x ch picture asked for w x h; false when the
 // request changes nothing at all.
 bool scaled_size(INT_S32 cw, INT_S32 ch, bool keep_aspect, INT_S32 max_width, INT_S32 max_height, INT_S32& w,
