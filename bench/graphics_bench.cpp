@@ -3,6 +3,7 @@
 // of bytes, measured in the same run. Bilinear scaling is also timed against
 // pixman's bilinear filter on the same scale, in the same run (x_pixman).
 #include "graphics/image.h"
+#include "graphics/image_cache.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -421,3 +422,144 @@ BENCHMARK(BM_AlphaRowsAgainstMemcpy)
     ->DenseRange(SKIN_BLEND, VISIBLE_ALPHA)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// First calls as a fresh picture meets them: every iteration scales a new
+// copy of the source into a target made for it, ours by IMAGE::scale and
+// pixman's into an image it allocates itself (null bits), and both are
+// freed before the next. Run alone in a fresh process, first_ms and
+// first_faults are the process's very first scale of each side; x_pixman
+// is the median of ours over the median of pixman's.
+namespace {
+
+// The process's first call of each side, kept across the runs the library
+// makes of one benchmark.
+struct FIRST_CALL {
+    double ms = -1, pixman_ms = -1;
+    long faults = 0, pixman_faults = 0;
+};
+
+struct PAIRED_TIMES {
+    FIRST_CALL& first;
+    std::vector<double> ours, theirs;
+    long faults = 0, pixman_faults = 0;
+
+    explicit PAIRED_TIMES(FIRST_CALL& first_call) : first(first_call) {}
+    void add(double s, long f, double p, long pf) {
+        if (first.ms < 0) first = {s * 1e3, p * 1e3, f, pf};
+        ours.push_back(s);
+        theirs.push_back(p);
+        faults += f;
+        pixman_faults += pf;
+    }
+    void report_to(benchmark::State& state) const {
+        double n = static_cast<double>(state.iterations());
+        state.counters["first_ms"] = first.ms;
+        state.counters["first_faults"] = static_cast<double>(first.faults);
+        state.counters["pixman_first_ms"] = first.pixman_ms;
+        state.counters["pixman_first_faults"] = static_cast<double>(first.pixman_faults);
+        state.counters["faults"] = static_cast<double>(faults) / n;
+        state.counters["pixman_faults"] = static_cast<double>(pixman_faults) / n;
+        state.counters["pixman_ms"] = median(theirs) * 1e3;
+        state.counters["x_pixman"] = median(ours) / median(theirs);
+    }
+};
+
+// pixman's side of a first call: the source's pixels copied afresh, then
+// timed: a target pixman allocates and the scale into it.
+double pixman_fresh_scale(const IMAGE& from, INT_S16 w, INT_S16 h, bool filter, long& faults) {
+    size_t bytes = static_cast<size_t>(from.stride) * static_cast<size_t>(from.height) * 4;
+    INT_U32* copy = static_cast<INT_U32*>(malloc(bytes));
+    memcpy(copy, from.pixels, bytes);
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, from.width, from.height, copy, from.stride * 4);
+    pixman_transform_t transform;
+    pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(from.width) / w),
+                                pixman_double_to_fixed(static_cast<double>(from.height) / h));
+    pixman_image_set_transform(source, &transform);
+    pixman_image_set_filter(source, filter ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    long faults_before = page_faults();
+    CLOCK::time_point start = CLOCK::now();
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, static_cast<uint16_t>(w),
+                             static_cast<uint16_t>(h));
+    double s = seconds_since(start);
+    faults = page_faults() - faults_before;
+    benchmark::DoNotOptimize(pixman_image_get_data(target));
+    pixman_image_unref(target);
+    pixman_image_unref(source);
+    free(copy);
+    return s;
+}
+
+void BM_ImageScaleFirstCall(benchmark::State& state) {
+    IMAGE source;
+    make_picture(source, SCREEN_W, SCREEN_H, 0);
+    static FIRST_CALL first;
+    PAIRED_TIMES times(first);
+    for (auto _ : state) {
+        IMAGE* target = new IMAGE(source);
+        long faults_before = page_faults();
+        CLOCK::time_point start = CLOCK::now();
+        target->scale(LARGE_W, LARGE_H, true);
+        double s = seconds_since(start);
+        long f = page_faults() - faults_before;
+        benchmark::DoNotOptimize(target->pixels);
+        delete target;
+        long pf = 0;
+        double p = pixman_fresh_scale(source, LARGE_W, LARGE_H, true, pf);
+        times.add(s, f, p, pf);
+        state.SetIterationTime(s);
+    }
+    times.report_to(state);
+}
+
+IMAGE* bench_picture_source = nullptr;
+
+bool bench_picture_load(IMAGE* image, FOLDER*, const char*, INT_S16, INT_S16) {
+    *image = *bench_picture_source;
+    return true;
+}
+
+// The image cache asked for another size of a picture someone else holds:
+// the shared entry stays, a new entry of the new size is made from it. The
+// new entry is given back untimed, so every iteration makes it again.
+// Without the filter pixman's side is its nearest filter.
+void BM_ImageCacheResizeShared(benchmark::State& state) {
+    const bool filter = state.range(0) != 0;
+    IMAGE source;
+    make_picture(source, SCREEN_W, SCREEN_H, 0);
+    bench_picture_source = &source;
+    IMAGE_CACHE_LOADER saved_loader = image_cache_loader;
+    INT_U8 saved_no_filter = no_filter;
+    image_cache_loader = bench_picture_load;
+    no_filter = filter ? 0 : 1;
+    {
+        IMAGE_CACHE cache;
+        cache.free_when_unreferenced = 1;
+        IMAGE* held = cache.get("$APP", "picture", -1, -1, 0);
+        static FIRST_CALL first[2];
+        PAIRED_TIMES times(first[filter]);
+        for (auto _ : state) {
+            IMAGE* image = cache.get("$APP", "picture", -1, -1, 0);
+            long faults_before = page_faults();
+            CLOCK::time_point start = CLOCK::now();
+            cache.resize(&image, LARGE_W, LARGE_H, false);
+            double s = seconds_since(start);
+            long f = page_faults() - faults_before;
+            benchmark::DoNotOptimize(image->pixels);
+            cache.release(cache.entry_of(image));
+            long pf = 0;
+            double p = pixman_fresh_scale(*held, LARGE_W, LARGE_H, filter, pf);
+            times.add(s, f, p, pf);
+            state.SetIterationTime(s);
+        }
+        times.report_to(state);
+        cache.release(cache.entry_of(held));
+    }
+    image_cache_loader = saved_loader;
+    no_filter = saved_no_filter;
+}
+
+} // namespace
+
+BENCHMARK(BM_ImageScaleFirstCall)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageCacheResizeShared)->ArgName("filter")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);

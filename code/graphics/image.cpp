@@ -2,6 +2,8 @@
 
 #include "foundation/error_report.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -30,15 +32,99 @@ void set_screen_image_lookup(SCREEN_IMAGE_LOOKUP lookup) { screen_image_lookup =
 
 IMAGE* image_screen_target() { return screen_image_lookup ? screen_image_lookup(0) : nullptr; }
 
-INT_U32* image_alloc_pixels(INT_U32 count) {
-    INT_U32* block = static_cast<INT_U32*>(calloc(static_cast<size_t>(count) + 1, sizeof(INT_U32)));
+namespace {
+// Large blocks given back are kept for the next picture of about their
+// size: glibc maps each big calloc afresh and unmaps it on free, so every
+// new picture of that size would fault all its pages in again. Pictures are
+// only made and freed on the drawing thread. Under the address sanitizer
+// every block goes back at once, so a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXO_KEEP_PIXEL_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXO_KEEP_PIXEL_BLOCKS 0
+#endif
+#endif
+#ifndef VEXO_KEEP_PIXEL_BLOCKS
+#define VEXO_KEEP_PIXEL_BLOCKS 1
+#endif
+
+#if VEXO_KEEP_PIXEL_BLOCKS
+const size_t KEPT_BLOCK_MIN_BYTES = 256 * 1024;
+const size_t KEPT_BLOCKS_MAX_BYTES = 64 * 1024 * 1024;
+const int KEPT_BLOCKS = 4;
+
+struct KEPT_BLOCK {
+    INT_U32* block;
+    size_t bytes;
+};
+// Oldest first.
+KEPT_BLOCK kept[KEPT_BLOCKS];
+int kept_count = 0;
+size_t kept_bytes = 0;
+
+void drop_kept(int i) {
+    kept_bytes -= kept[i].bytes;
+    for (int j = i + 1; j < kept_count; j++) kept[j - 1] = kept[j];
+    kept_count--;
+}
+
+// The smallest kept block that holds bytes without wasting more than as
+// much again; null when none does.
+INT_U32* take_kept(size_t bytes) {
+    int best = -1;
+    for (int i = 0; i < kept_count; i++)
+        if (kept[i].bytes >= bytes && kept[i].bytes / 2 <= bytes && (best < 0 || kept[i].bytes < kept[best].bytes))
+            best = i;
+    if (best < 0) return nullptr;
+    INT_U32* block = kept[best].block;
+    drop_kept(best);
+    return block;
+}
+
+void keep_or_free(INT_U32* block) {
+    size_t bytes = malloc_usable_size(block);
+    if (bytes < KEPT_BLOCK_MIN_BYTES || bytes > KEPT_BLOCKS_MAX_BYTES) {
+        free(block);
+        return;
+    }
+    while (kept_count > 0 && (kept_count == KEPT_BLOCKS || kept_bytes + bytes > KEPT_BLOCKS_MAX_BYTES)) {
+        free(kept[0].block);
+        drop_kept(0);
+    }
+    kept[kept_count++] = {block, bytes};
+    kept_bytes += bytes;
+}
+#endif
+
+INT_U32* alloc_block(INT_U32 count, bool zeroed) {
+    size_t words = static_cast<size_t>(count) + 1;
+    INT_U32* block = nullptr;
+#if VEXO_KEEP_PIXEL_BLOCKS
+    if (words * sizeof(INT_U32) >= KEPT_BLOCK_MIN_BYTES) {
+        block = take_kept(words * sizeof(INT_U32));
+        if (block && zeroed) memset(block + 1, 0, static_cast<size_t>(count) * sizeof(INT_U32));
+    }
+#endif
+    if (!block)
+        block = static_cast<INT_U32*>(zeroed ? calloc(words, sizeof(INT_U32)) : malloc(words * sizeof(INT_U32)));
     if (!block) fatal_error(FATAL_IMAGE_NO_MEMORY, nullptr);
     block[0] = count;
     return block + 1;
 }
+} // namespace
+
+INT_U32* image_alloc_pixels(INT_U32 count) { return alloc_block(count, true); }
+
+INT_U32* image_alloc_pixels_unfilled(INT_U32 count) { return alloc_block(count, false); }
 
 void image_free_pixels(INT_U32* pixels) {
-    if (pixels) free(pixels - 1);
+    if (!pixels) return;
+#if VEXO_KEEP_PIXEL_BLOCKS
+    keep_or_free(pixels - 1);
+#else
+    free(pixels - 1);
+#endif
 }
 
 IMAGE::IMAGE() { init(-1, -1); }
@@ -80,7 +166,9 @@ void IMAGE::init(INT_S16 new_width, INT_S16 new_height) {
     set_size(new_width, new_height);
 }
 
-void IMAGE::set_size(INT_S16 new_width, INT_S16 new_height) {
+void IMAGE::set_size(INT_S16 new_width, INT_S16 new_height) { resize_block(new_width, new_height, true); }
+
+void IMAGE::resize_block(INT_S16 new_width, INT_S16 new_height, bool zeroed) {
     if (fixed_buffer) return;
     max_width = max_height = 0;
     if (new_width == width && new_height == height && pixels) {
@@ -102,7 +190,19 @@ void IMAGE::set_size(INT_S16 new_width, INT_S16 new_height) {
         }
         stride = static_cast<INT_S16>(s);
         INT_S32 rows = height + (extra_rows > 0 ? extra_rows : 0);
-        pixels = image_alloc_pixels(static_cast<INT_U32>(stride) * static_cast<INT_U32>(rows));
+        INT_U32 count = static_cast<INT_U32>(stride) * static_cast<INT_U32>(rows);
+        if (zeroed) {
+            pixels = image_alloc_pixels(count);
+        } else {
+            // The caller writes the picture; what lies beside it stays zero.
+            pixels = image_alloc_pixels_unfilled(count);
+            if (stride > width)
+                for (INT_S32 r = 0; r < height; r++)
+                    memset(pixels + r * stride + width, 0, static_cast<size_t>(stride - width) * sizeof(INT_U32));
+            memset(pixels + static_cast<size_t>(height) * static_cast<size_t>(stride), 0,
+                   static_cast<size_t>(count - static_cast<INT_U32>(height) * static_cast<INT_U32>(stride)) *
+                       sizeof(INT_U32));
+        }
         set_clip(0, 0, static_cast<INT_S16>(width - 1), static_cast<INT_S16>(height - 1));
         clip_enabled = 1;
         return;

@@ -177,6 +177,9 @@ public:
     // Resizes the picture in place; -1 keeps or (with keep_aspect) derives a
     // dimension. filter: the two-pass bilinear scaler, else nearest neighbour.
     void scale(INT_S16 width, INT_S16 height, bool filter);
+    // What copying source into this image and then scale(width, height,
+    // filter) leaves, pixels and fields alike, without the full-size copy.
+    void scale_from(const IMAGE& source, INT_S16 width, INT_S16 height, bool filter);
 
     // Shapes. An outline of thickness nested one-pixel outlines centred on
     // the rectangle, only the flagged edges.
@@ -266,11 +269,16 @@ private:
     void plot_line(INT_S32 x0, INT_S32 y0, INT_S32 x1, INT_S32 y1, COLOUR colour, INT_S32 thickness, bool blend);
     // Hands the pixel block to the caller and leaves the image without one.
     INT_U32* take_pixels();
+    // set_size; unless zeroed, a new block's picture is left for the caller
+    // to write whole (row padding and extra rows are still zeroed).
+    void resize_block(INT_S16 width, INT_S16 height, bool zeroed);
 };
 
 // Pixel blocks with the count word in front; every pixel 0. A failed
 // allocation is fatal error 32.
 INT_U32* image_alloc_pixels(INT_U32 count);
+// The same with the pixels as they come, for a caller that writes every one.
+INT_U32* image_alloc_pixels_unfilled(INT_U32 count);
 void image_free_pixels(INT_U32* pixels);
 
 // Row workers of fills, gradients, text and blits: n pixels from p.

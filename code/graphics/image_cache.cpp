@@ -43,6 +43,37 @@ bool load_picture(IMAGE* image, FOLDER* folder, const char* name, INT_S16 width,
 
 bool scale_filter() { return no_filter == 0; }
 
+// A new entry of the same picture, held once, without its pixels.
+IMAGE_CACHE_ENTRY* entry_like(const IMAGE_CACHE_ENTRY* source) {
+    IMAGE_CACHE_ENTRY* entry = new (std::nothrow) IMAGE_CACHE_ENTRY;
+    if (!entry) return nullptr;
+    memcpy(entry->folder, source->folder, sizeof entry->folder);
+    if (source->name) {
+        entry->name = text_copy(source->name);
+        if (!entry->name) {
+            delete entry;
+            return nullptr;
+        }
+    }
+    entry->requested_width = source->requested_width;
+    entry->requested_height = source->requested_height;
+    entry->native_width = source->native_width;
+    entry->native_height = source->native_height;
+    entry->modified = source->modified;
+    entry->delete_when_unreferenced = source->delete_when_unreferenced;
+    entry->reference_count = 1;
+    return entry;
+}
+
+// copy_pixels then scale, without the full-size copy in between. An empty
+// picture stays empty rather than becoming a blank one.
+void copy_scaled(IMAGE& target, const IMAGE& source, INT_S16 width, INT_S16 height) {
+    if (source.width > 0 && source.height > 0)
+        target.scale_from(source, width, height, scale_filter());
+    else
+        copy_pixels(target, source);
+}
+
 } // namespace
 
 // --- entries ---
@@ -81,24 +112,8 @@ void IMAGE_CACHE::free_entry(IMAGE_CACHE_ENTRY* entry) {
 }
 
 IMAGE_CACHE_ENTRY* IMAGE_CACHE::copy_entry(IMAGE_CACHE_ENTRY* source) {
-    IMAGE_CACHE_ENTRY* entry = new (std::nothrow) IMAGE_CACHE_ENTRY;
-    if (!entry) return nullptr;
-    memcpy(entry->folder, source->folder, sizeof entry->folder);
-    if (source->name) {
-        entry->name = text_copy(source->name);
-        if (!entry->name) {
-            delete entry;
-            return nullptr;
-        }
-    }
-    entry->requested_width = source->requested_width;
-    entry->requested_height = source->requested_height;
-    entry->native_width = source->native_width;
-    entry->native_height = source->native_height;
-    entry->modified = source->modified;
-    entry->delete_when_unreferenced = source->delete_when_unreferenced;
-    entry->reference_count = 1;
-    copy_pixels(entry->image, source->image);
+    IMAGE_CACHE_ENTRY* entry = entry_like(source);
+    if (entry) copy_pixels(entry->image, source->image);
     return entry;
 }
 
@@ -189,13 +204,13 @@ IMAGE* IMAGE_CACHE::get_keyed(const char* folder_text, FOLDER* folder, const cha
 
     if (source) {
         // 7: from the copy already in memory.
-        copy_pixels(entry->image, source->image);
+        const IMAGE& from = source->image;
+        if ((width != -1 || height != -1) && (from.width != width || from.height != height))
+            copy_scaled(entry->image, from, width, height);
+        else
+            copy_pixels(entry->image, from);
         entry->native_width = source->requested_width;
         entry->native_height = source->requested_height;
-        // An empty picture stays empty rather than becoming a blank one.
-        if ((width != -1 || height != -1) && entry->image.pixels &&
-            (entry->image.width != width || entry->image.height != height))
-            entry->image.scale(width, height, scale_filter());
     } else {
         // 8: from the file at its own size, then at the size asked for.
         FOLDER* f = picture_folder();
@@ -275,16 +290,19 @@ void IMAGE_CACHE::resize(IMAGE** image, INT_S16 width, INT_S16 height, bool forc
         }
     }
 
-    // 3: never scale a picture someone else holds, or the native copy.
+    // 3: never scale a picture someone else holds, or the native copy; the
+    // new entry is made at the new size from it.
     if (force_copy || entry->reference_count > 1 || entry->is_native_size()) {
-        IMAGE_CACHE_ENTRY* copy = copy_entry(entry);
-        if (!copy || !append(copy)) return;
+        IMAGE_CACHE_ENTRY* copy = entry_like(entry);
+        if (!copy) return;
+        copy_scaled(copy->image, entry->image, width, height);
+        if (!append(copy)) return;
         release(entry);
         entry = copy;
         *image = &copy->image;
+    } else if ((*image)->pixels) {
+        (*image)->scale(width, height, scale_filter());
     }
-
-    if ((*image)->pixels) (*image)->scale(width, height, scale_filter());
     entry->requested_width = width;
     entry->requested_height = height;
 }

@@ -18,17 +18,14 @@ INT_S32 derive(INT_S32 current_other, INT_S32 given, INT_S32 current_given) {
     return static_cast<INT_S32>(v);
 }
 
-} // namespace
-
-void IMAGE::scale(INT_S16 new_width, INT_S16 new_height, bool filter) {
-    if (fixed_buffer) return;
-    INT_S32 cw = width, ch = height;
-    INT_S32 w = new_width, h = new_height;
-
+// The size scale makes of a cw x ch picture asked for w x h; false when the
+// request changes nothing at all.
+bool scaled_size(INT_S32 cw, INT_S32 ch, bool keep_aspect, INT_S32 max_width, INT_S32 max_height, INT_S32& w,
+                 INT_S32& h) {
     if (!keep_aspect) {
         if (w == -1) w = cw;
         if (h == -1) h = ch;
-        if (w < 0 || h < 0) return;
+        if (w < 0 || h < 0) return false;
         if (max_width > 0 && w > max_width) w = max_width;
         if (max_height > 0 && h > max_height) h = max_height;
     } else if (w == -1 && h == -1) {
@@ -36,19 +33,19 @@ void IMAGE::scale(INT_S16 new_width, INT_S16 new_height, bool filter) {
         h = ch;
     } else {
         // Nothing to keep the aspect of.
-        if (cw <= 0 || ch <= 0) return;
+        if (cw <= 0 || ch <= 0) return false;
         bool height_follows;
         if (w == -1) {
             height_follows = false;
         } else if (h == -1) {
             height_follows = true;
         } else if (w <= 0 || h <= 0) {
-            if (w < 0 || h < 0) return;
+            if (w < 0 || h < 0) return false;
             height_follows = w == 0;
         } else {
             height_follows = static_cast<double>(cw) / w > static_cast<double>(ch) / h;
         }
-        if ((height_follows ? w : h) < 0) return;
+        if ((height_follows ? w : h) < 0) return false;
         // Both limits are applied once: the given side is capped by its
         // limit, the other derived; when that one breaks its own limit it is
         // the tighter side, so it is capped and the first derived from it.
@@ -68,6 +65,36 @@ void IMAGE::scale(INT_S16 new_width, INT_S16 new_height, bool filter) {
             }
         }
     }
+    return true;
+}
+
+// Writes every pixel of the w x h target from the cw x ch source.
+void resample(const INT_U32* from, INT_S32 cw, INT_S32 from_stride, INT_S32 ch, INT_U32* to, INT_S32 w,
+              INT_S32 to_stride, INT_S32 h, bool filter) {
+    if (filter) {
+        TWO_PASS_SCALER scaler;
+        scaler.scale(from, cw, from_stride, ch, to, w, to_stride, h);
+        return;
+    }
+    // 16.16 fixed-point steps; the row position carries its fraction.
+    INT_U32 x_step = static_cast<INT_U32>((static_cast<INT_U64>(cw) << 16) / static_cast<INT_U32>(w));
+    INT_U32 y_step = static_cast<INT_U32>((static_cast<INT_U64>(ch) << 16) / static_cast<INT_U32>(h));
+    INT_U64 row_position = 0;
+    for (INT_S32 i = 0; i < h; i++, row_position += y_step) {
+        const INT_U32* row = from + static_cast<INT_S64>(row_position >> 16) * from_stride;
+        INT_U32* out = to + static_cast<INT_S64>(i) * to_stride;
+        INT_U64 column_position = 0;
+        for (INT_S32 j = 0; j < w; j++, column_position += x_step) out[j] = row[column_position >> 16];
+    }
+}
+
+} // namespace
+
+void IMAGE::scale(INT_S16 new_width, INT_S16 new_height, bool filter) {
+    if (fixed_buffer) return;
+    INT_S32 cw = width, ch = height;
+    INT_S32 w = new_width, h = new_height;
+    if (!scaled_size(cw, ch, keep_aspect != 0, max_width, max_height, w, h)) return;
 
     if (w == cw && h == ch) {
         add_dirty(x, y, static_cast<INT_S16>(x + width - 1), static_cast<INT_S16>(y + height - 1));
@@ -77,7 +104,8 @@ void IMAGE::scale(INT_S16 new_width, INT_S16 new_height, bool filter) {
     INT_S16 saved_max_width = max_width, saved_max_height = max_height;
     INT_S32 old_stride = stride;
     INT_U32* old = take_pixels();
-    set_size(static_cast<INT_S16>(w), static_cast<INT_S16>(h));
+    // Only a picture to scale from fills the new block.
+    resize_block(static_cast<INT_S16>(w), static_cast<INT_S16>(h), !old || cw <= 0 || ch <= 0);
     max_width = saved_max_width;
     max_height = saved_max_height;
     if (!old) return;
@@ -85,23 +113,33 @@ void IMAGE::scale(INT_S16 new_width, INT_S16 new_height, bool filter) {
         image_free_pixels(old);
         return;
     }
-
-    if (filter) {
-        TWO_PASS_SCALER scaler;
-        scaler.scale(old, cw, old_stride, ch, pixels, width, stride, height);
-    } else {
-        // 16.16 fixed-point steps; the row position carries its fraction.
-        INT_U32 x_step = static_cast<INT_U32>((static_cast<INT_U64>(cw) << 16) / static_cast<INT_U32>(width));
-        INT_U32 y_step = static_cast<INT_U32>((static_cast<INT_U64>(ch) << 16) / static_cast<INT_U32>(height));
-        INT_U64 row_position = 0;
-        for (INT_S32 i = 0; i < height; i++, row_position += y_step) {
-            const INT_U32* from = old + static_cast<INT_S64>(row_position >> 16) * old_stride;
-            INT_U32* to = pixels + i * stride;
-            INT_U64 column_position = 0;
-            for (INT_S32 j = 0; j < width; j++, column_position += x_step) to[j] = from[column_position >> 16];
-        }
-    }
+    resample(old, cw, old_stride, ch, pixels, width, stride, height, filter);
     image_free_pixels(old);
+}
+
+void IMAGE::scale_from(const IMAGE& source, INT_S16 new_width, INT_S16 new_height, bool filter) {
+    INT_S32 sw = source.width, sh = source.height;
+    // The copy's set_size clears the limits before its scale reads them.
+    INT_S32 w = new_width, h = new_height;
+    bool direct = &source != this && !fixed_buffer && clip_enabled && x == 0 && y == 0 && source.pixels && sw > 0 &&
+                  sh > 0 && scaled_size(sw, sh, keep_aspect != 0, 0, 0, w, h) && (w != sw || h != sh);
+    if (!direct) {
+        // An image the copy would treat otherwise (placed elsewhere, fixed,
+        // clipping off) or nothing to scale: the copy and the scale as such.
+        set_size(source.width, source.height);
+        if (source.pixels && pixels) blit(&source, 0, 0, 0, 0, source.width, source.height, BLIT_COPY);
+        scale(new_width, new_height, filter);
+        return;
+    }
+    // The copy marks the old extent and then the copied one, which the
+    // resize below marks again.
+    image_free_pixels(take_pixels());
+    add_dirty(x, y, static_cast<INT_S16>(x + width - 1), static_cast<INT_S16>(y + height - 1));
+    width = static_cast<INT_S16>(sw);
+    height = static_cast<INT_S16>(sh);
+    resize_block(static_cast<INT_S16>(w), static_cast<INT_S16>(h), false);
+    if (width <= 0 || height <= 0) return;
+    resample(source.pixels, sw, source.stride, sh, pixels, width, stride, height, filter);
 }
 
 SCALE_CONTRIBUTIONS TWO_PASS_SCALER::alloc_contributions(INT_S32 line_length, INT_S32 window_size) {

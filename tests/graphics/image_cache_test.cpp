@@ -241,6 +241,50 @@ TEST_F(ImageCache, ResizeSharesScalesOrCopies) {
     EXPECT_EQ(other->width, 8);
 }
 
+// A new entry made from a picture someone holds is scaled straight from it:
+// pixels and image fields as a whole copy scaled afterwards would have them.
+TEST_F(ImageCache, SizesMadeFromAHeldPictureEqualACopyScaled) {
+    const INT_U8 saved_no_filter = no_filter;
+    const INT_S16 sizes[][2] = {{16, 8}, {100, 50}, {64, 5}, {3, 32}, {1, 1}, {0, 7}};
+    for (INT_U8 filter_off : {0, 1})
+        for (const auto& size : sizes)
+            for (bool by_resize : {true, false}) {
+                SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << (filter_off ? " nearest" : " filtered")
+                                                << (by_resize ? " resize" : " get"));
+                no_filter = filter_off;
+                IMAGE_CACHE local;
+                IMAGE* native = local.get("$APP", "logo.png", -1, -1, 0);
+                ASSERT_NE(native, nullptr);
+                IMAGE* image = native;
+                if (by_resize) {
+                    local.add_reference(native);
+                    local.resize(&image, size[0], size[1], false);
+                } else {
+                    image = local.get("$APP", "logo.png", size[0], size[1], 0);
+                    if (!image) image = &entries_of(local).back()->image; // an empty picture is not handed out
+                }
+                ASSERT_NE(image, native);
+                IMAGE expected;
+                expected = *native;
+                expected.scale(size[0], size[1], filter_off == 0);
+                EXPECT_EQ(image->width, expected.width);
+                EXPECT_EQ(image->height, expected.height);
+                EXPECT_EQ(image->stride, expected.stride);
+                EXPECT_EQ(image->max_width, expected.max_width);
+                EXPECT_EQ(image->dirty_x0, expected.dirty_x0);
+                EXPECT_EQ(image->dirty_x1, expected.dirty_x1);
+                EXPECT_EQ(image->dirty_y0, expected.dirty_y0);
+                EXPECT_EQ(image->dirty_y1, expected.dirty_y1);
+                EXPECT_EQ(image->clip_x1, expected.clip_x1);
+                EXPECT_EQ(image->clip_y1, expected.clip_y1);
+                EXPECT_TRUE(same_pixels(*image, expected));
+                EXPECT_EQ(native->width, 64);
+                EXPECT_EQ(local.entry_of(image)->requested_width, size[0]);
+                EXPECT_EQ(local.entry_of(image)->native_width, 64);
+            }
+    no_filter = saved_no_filter;
+}
+
 TEST_F(ImageCache, PurgeFreesUnusedAndMarksUsed) {
     IMAGE* used = get("logo.png");
     IMAGE* unused = get("edge.png");

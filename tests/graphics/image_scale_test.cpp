@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -269,6 +270,151 @@ TEST(Scale, ResizeMarksOldExtentAndResetsClip) {
     EXPECT_EQ(clip_of(image), (RECT16{0, 0, 7, 5}));
     EXPECT_EQ(image.clip_enabled, 1);
     EXPECT_EQ(all_pixels(image), std::vector<COLOUR>(48, colour_white));
+}
+
+// Every field and every stored word, padding and extra rows included.
+void expect_same_image(const IMAGE& a, const IMAGE& b) {
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.stride, b.stride);
+    EXPECT_EQ(a.extra_rows, b.extra_rows);
+    EXPECT_EQ(a.row_alignment, b.row_alignment);
+    EXPECT_EQ(a.fixed_buffer, b.fixed_buffer);
+    EXPECT_EQ(a.keep_aspect, b.keep_aspect);
+    EXPECT_EQ(a.max_width, b.max_width);
+    EXPECT_EQ(a.max_height, b.max_height);
+    EXPECT_EQ(clip_of(a), clip_of(b));
+    EXPECT_EQ(a.clip_enabled, b.clip_enabled);
+    EXPECT_EQ(dirty_of(a), dirty_of(b));
+    ASSERT_EQ(a.pixels == nullptr, b.pixels == nullptr);
+    if (!a.pixels) return;
+    size_t words = static_cast<size_t>(a.stride) * static_cast<size_t>(a.height + (a.extra_rows > 0 ? a.extra_rows : 0));
+    EXPECT_EQ(std::vector<INT_U32>(a.pixels, a.pixels + words), std::vector<INT_U32>(b.pixels, b.pixels + words));
+}
+
+// The images scale_from meets: fresh, holding another picture, the same
+// size, with limits and aspect, padded, moved, unclipped and fixed.
+void prepare_target(IMAGE& image, int kind, INT_S16 source_w, INT_S16 source_h) {
+    switch (kind) {
+    case 0: break;
+    case 1:
+        make_position_image(image, 3, 2);
+        clean(image);
+        image.add_dirty(1, 1, 1, 1);
+        image.set_clip(1, 0, 2, 1);
+        break;
+    case 2:
+        make_image(image, source_w, source_h, 0x12345678);
+        clean(image);
+        break;
+    case 3:
+        image.keep_aspect = 1;
+        make_image(image, 4, 4, colour_white);
+        image.max_width = 5;
+        image.max_height = 3;
+        break;
+    case 4:
+        image.row_alignment = 4;
+        image.extra_rows = 2;
+        make_image(image, 2, 2, colour_white);
+        break;
+    case 5:
+        image.x = 2;
+        image.y = 1;
+        make_image(image, 3, 3, colour_white);
+        break;
+    case 6:
+        make_image(image, source_w, source_h, colour_white);
+        image.clip_enabled = 0;
+        break;
+    case 7:
+        make_image(image, 3, 3, colour_white);
+        image.fixed_buffer = 1;
+        break;
+    }
+}
+
+TEST(Scale, FromAnotherImageEqualsCopyThenScale) {
+    const INT_S16 sources[][2] = {{7, 5}, {1, 1}, {0, 0}};
+    const INT_S16 requests[][2] = {{11, 8}, {3, 2}, {-1, 9}, {4, -1}, {1, 1}, {-1, -1}, {0, 4}, {-3, 2}, {7, 5}};
+    for (const auto& sz : sources) {
+        IMAGE source;
+        source.row_alignment = 4;
+        source.set_size(sz[0], sz[1]);
+        for (INT_S32 r = 0; r < source.height; r++)
+            for (INT_S32 c = 0; c < source.width; c++)
+                source.pixels[r * source.stride + c] = argb(static_cast<INT_U32>(40 * c + 15), static_cast<INT_U32>(33 * c),
+                                                            static_cast<INT_U32>(50 * r), static_cast<INT_U32>(c ^ r) * 20);
+        for (int kind = 0; kind < 8; kind++)
+            for (const auto& rq : requests)
+                for (bool filter : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << sz[0] << "x" << sz[1] << " target kind " << kind << " -> "
+                                                    << rq[0] << "," << rq[1] << (filter ? " filtered" : " nearest"));
+                    IMAGE copied, scaled;
+                    prepare_target(copied, kind, sz[0], sz[1]);
+                    prepare_target(scaled, kind, sz[0], sz[1]);
+                    copied.set_size(source.width, source.height);
+                    if (source.pixels && copied.pixels)
+                        copied.blit(&source, 0, 0, 0, 0, source.width, source.height, BLIT_COPY);
+                    copied.scale(rq[0], rq[1], filter);
+                    scaled.scale_from(source, rq[0], rq[1], filter);
+                    expect_same_image(scaled, copied);
+                }
+    }
+}
+
+// The sanitizer build frees every block at once.
+#if defined(__SANITIZE_ADDRESS__)
+#define SCALE_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCALE_TEST_SANITIZED 1
+#endif
+#endif
+#ifdef SCALE_TEST_SANITIZED
+const bool SANITIZED = true;
+#else
+const bool SANITIZED = false;
+#endif
+
+// Large blocks given back are handed out again: whatever the last picture
+// left in one must not show in the next, whether it is cleared or scaled.
+TEST(Scale, ReusedLargeBlocksStartClean) {
+    const INT_U32 junk = 0xDEADBEEF;
+    auto give_back_dirty_block = [&](INT_S16 w, INT_S16 h) {
+        IMAGE image;
+        image.set_size(w, h);
+        std::fill(image.pixels, image.pixels + static_cast<size_t>(w) * static_cast<size_t>(h), junk);
+        return image.pixels;
+    };
+    const INT_U32* freed = give_back_dirty_block(420, 320);
+    IMAGE cleared;
+    cleared.set_size(400, 300);
+    if (!SANITIZED) {
+        EXPECT_EQ(cleared.pixels, freed);
+    }
+    EXPECT_EQ(std::count(cleared.pixels, cleared.pixels + 400 * 300, 0u), 400 * 300);
+
+    IMAGE small;
+    make_position_image(small, 40, 30);
+    for (bool filter : {true, false}) {
+        give_back_dirty_block(420, 320);
+        IMAGE padded;
+        padded.row_alignment = 16;
+        padded.extra_rows = 3;
+        padded.scale_from(small, 390, 300, filter);
+        IMAGE expected;
+        expected.row_alignment = 16;
+        expected.extra_rows = 3;
+        expected = small;
+        expected.scale(390, 300, filter);
+        ASSERT_EQ(padded.stride, 400);
+        expect_same_image(padded, expected);
+        for (INT_S32 r = 0; r < 303; r++)
+            for (INT_S32 c = r < 300 ? 390 : 0; c < 400; c++) ASSERT_EQ(padded.pixels[r * 400 + c], 0u) << c << "," << r;
+    }
 }
 
 } // namespace
