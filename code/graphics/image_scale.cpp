@@ -1,4 +1,5 @@
 #include "graphics/image.h"
+#include "graphics/pixel_rows.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -743,10 +744,7 @@ __attribute__((target("avx2"))) INT_S32 down_wide(const INT_U32* const* rows, co
     return x;
 }
 
-bool has_avx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
+bool has_avx2() { return pixel_rows_level() >= PIXEL_ROWS_AVX2; }
 #endif
 
 void row_across(const INT_U32* source, INT_U32* target, INT_S32 width, const ACROSS& across,

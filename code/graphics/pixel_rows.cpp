@@ -242,6 +242,8 @@ PIXEL_ROWS_LEVEL pixel_rows_best_level() {
     return best;
 }
 
+PIXEL_ROWS_LEVEL pixel_rows_level() { return level_in_use(); }
+
 bool pixel_rows_use_level(PIXEL_ROWS_LEVEL level) {
     if (level < PIXEL_ROWS_PLAIN || level > pixel_rows_best_level()) return false;
     level_in_use() = level;

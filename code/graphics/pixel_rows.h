@@ -15,5 +15,7 @@ enum PIXEL_ROWS_LEVEL { PIXEL_ROWS_PLAIN = 0, PIXEL_ROWS_SSE2 = 1, PIXEL_ROWS_AV
 PIXEL_ROWS_LEVEL pixel_rows_best_level();
 // False, with nothing changed, when the processor lacks the level.
 bool pixel_rows_use_level(PIXEL_ROWS_LEVEL level);
+// The level in use; the bilinear scaler's 256-bit kernels follow it too.
+PIXEL_ROWS_LEVEL pixel_rows_level();
 
 #endif

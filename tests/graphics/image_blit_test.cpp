@@ -6,17 +6,6 @@
 
 namespace {
 
-// Runs check once at every vector level of the row workers the processor
-// has, then leaves the best one in use.
-template <typename F> void at_every_level(F check) {
-    for (PIXEL_ROWS_LEVEL level : {PIXEL_ROWS_PLAIN, PIXEL_ROWS_SSE2, PIXEL_ROWS_AVX2}) {
-        if (!pixel_rows_use_level(level)) continue;
-        SCOPED_TRACE(::testing::Message() << "row level " << level);
-        check();
-    }
-    pixel_rows_use_level(pixel_rows_best_level());
-}
-
 const COLOUR W = colour_white, K = colour_black;
 
 TEST(Blit, ClipsTargetAndSourceStarts) {

@@ -109,12 +109,14 @@ TEST(Bilinear, EveryChannelMatchesTheSumsAsWrittenDown) {
         for (INT_U32& v : source) v = next() ^ (next() >> 16);
         std::vector<INT_U32> expected = reference_scale(source, z[0], z[1], z[2], z[3]);
         // With a progress call the columns go one by one, without it in bands.
-        for (SCALE_PROGRESS_CALLBACK callback : {static_cast<SCALE_PROGRESS_CALLBACK>(nullptr), &keep_going}) {
-            std::vector<INT_U32> target(static_cast<size_t>(z[2] * z[3]), 0);
-            TWO_PASS_SCALER scaler(callback);
-            ASSERT_NE(scaler.scale(source.data(), z[0], z[0], z[1], target.data(), z[2], z[2], z[3]), nullptr);
-            EXPECT_EQ(target, expected);
-        }
+        at_every_level([&] {
+            for (SCALE_PROGRESS_CALLBACK callback : {static_cast<SCALE_PROGRESS_CALLBACK>(nullptr), &keep_going}) {
+                std::vector<INT_U32> target(static_cast<size_t>(z[2] * z[3]), 0);
+                TWO_PASS_SCALER scaler(callback);
+                ASSERT_NE(scaler.scale(source.data(), z[0], z[0], z[1], target.data(), z[2], z[2], z[3]), nullptr);
+                EXPECT_EQ(target, expected);
+            }
+        });
     }
 }
 
@@ -455,11 +457,13 @@ TEST(Bilinear, PinnedOutputOnAwkwardSizes) {
             if (i % 7 == 0) v = 0;
             source[i] = v ^ (static_cast<INT_U32>(i % 256) << 24);
         }
-        std::vector<INT_U32> target(static_cast<size_t>(target_stride * c.th), 0xA5A5A5A5);
-        TWO_PASS_SCALER scaler;
-        scaler.scale(source.data(), c.sw, source_stride, c.sh, target.data(), c.tw, target_stride, c.th);
-        INT_U64 h = 14695981039346656037ull;
-        for (INT_U32 v : target) h = (h ^ v) * 1099511628211ull;
-        EXPECT_EQ(h, c.checksum) << "0x" << std::hex << h;
+        at_every_level([&] {
+            std::vector<INT_U32> target(static_cast<size_t>(target_stride * c.th), 0xA5A5A5A5);
+            TWO_PASS_SCALER scaler;
+            scaler.scale(source.data(), c.sw, source_stride, c.sh, target.data(), c.tw, target_stride, c.th);
+            INT_U64 h = 14695981039346656037ull;
+            for (INT_U32 v : target) h = (h ^ v) * 1099511628211ull;
+            EXPECT_EQ(h, c.checksum) << "0x" << std::hex << h;
+        });
     }
 }

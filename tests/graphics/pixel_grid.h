@@ -4,6 +4,7 @@
 #define VEXO_TESTS_PIXEL_GRID_H
 
 #include "graphics/image.h"
+#include "graphics/pixel_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,17 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// Runs check once at every vector level of the row workers the processor
+// has, then leaves the best one in use.
+template <typename F> inline void at_every_level(F check) {
+    for (PIXEL_ROWS_LEVEL level : {PIXEL_ROWS_PLAIN, PIXEL_ROWS_SSE2, PIXEL_ROWS_AVX2}) {
+        if (!pixel_rows_use_level(level)) continue;
+        SCOPED_TRACE(::testing::Message() << "row level " << level);
+        check();
+    }
+    pixel_rows_use_level(pixel_rows_best_level());
+}
 
 inline COLOUR argb(INT_U32 a, INT_U32 r, INT_U32 g, INT_U32 b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
