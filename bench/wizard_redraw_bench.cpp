@@ -2,44 +2,22 @@
 // its font: every object of the page invalidated and drawn again over the
 // background, then presented to the headless window. This is what a page
 // costs after an expose or a page change.
-#include "engine/database.h"
 #include "engine/install_worker.h"
-#include "engine/package_loading.h"
-#include "fixture_builder.h"
 #include "foundation/data_file.h"
-#include "foundation/package.h"
-#include "graphics/font.h"
 #include "graphics/raw_image.h"
 #include "host/host_window.h"
 #include "wizard/install_page.h"
-#include "wizard/installer_window.h"
-#include "wm/wm_system.h"
+#include "wizard_bench_home.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-// The benchmark's HOME, with the package and what it installs; removed at exit.
-struct BENCH_HOME {
-    std::string path;
-    ~BENCH_HOME() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 BENCH_HOME bench_home;
-
-void go_to(INT_S32 page) {
-    installer_database.settings.page = page;
-    wm_system->current_screen->rebuild_request = 1;
-    wm_system->switch_screen_page(0);
-    for (int i = 0; i < 10; ++i) wm_system->update_frame(true);
-}
 
 const INT_S16 WIDE_W = 1920, WIDE_H = 1080;
 // What a whole page may cost: x_budget below 1 meets it.
@@ -48,21 +26,9 @@ const double REDRAW_BUDGET_SECONDS = 0.0003;
 bool open_wizard_once() {
     static bool opened = false;
     if (opened) return true;
-    char home_template[] = "/tmp/vexo-wizard-bench-wide-XXXXXX";
-    if (!mkdtemp(home_template)) return false;
-    bench_home.path = home_template;
-    setenv("HOME", home_template, 1);
-    load_builtin_fonts = 1;
-    font_system_start();
-    package_load_hooks.load_fonts = load_package_fonts;
-    FIXTURE_PACKAGE p;
-    p.app_string = "VexoBenchWide";
-    for (int i = 0; i < 30000; ++i) {
-        FIXTURE_FILE f;
-        f.src_name = "f" + std::to_string(i) + ".txt";
-        f.contents = fixture_bytes("x");
-        p.files.push_back(f);
-    }
+    if (!bench_home.make("/tmp/vexo-wizard-bench-wide-XXXXXX")) return false;
+    start_fonts_once();
+    FIXTURE_PACKAGE p = many_files_package("VexoBenchWide");
     FIXTURE_LANGUAGE english;
     english.licence = "Licence\r\n\r\nYou may install, run and remove this as often as you like.\r\n";
     english.readme = "Installed.\r\n";
@@ -78,12 +44,8 @@ bool open_wizard_once() {
     if (fonts.set("$FONTDATA") && fonts.file_exists(skin_font)) p.font_files.push_back(fonts.get_path(skin_font));
     // A display that holds the whole window.
     headless_set_display(2560, 1440, 2560, 1400);
-    std::string data = std::string(home_template) + "/data", error;
-    if (!fixture_write_package(p, data, &error)) return false;
-    DATABASE* db = &installer_database;
-    db->data_folder = FOLDER(data.c_str());
-    install_wizard_hooks();
-    if (!load_installation_package(db, "installer.pkg")) return false;
+    DATABASE* db = load_bench_package(bench_home, p);
+    if (!db) return false;
     open_wizard_window(db, false);
     for (int i = 0; i < 60; ++i) wm_system->update_frame(true);
     opened = true;
@@ -152,26 +114,16 @@ void BM_FullPageRedraw1920(benchmark::State& state) { run_redraws(state, false);
 // picture copied and every pixel of the window handed to it.
 void BM_WholeScreenRedraw1920(benchmark::State& state) { run_redraws(state, true); }
 
-BENCHMARK(BM_FullPageRedraw1920)
-    ->ArgName("page")
-    ->Arg(PAGE_FIRST)
-    ->Arg(PAGE_LICENCE)
-    ->Arg(PAGE_INSTALL_TYPE)
-    ->Arg(PAGE_SELECT_OPTIONS)
-    ->Arg(PAGE_INSTALLING)
-    ->Arg(PAGE_README)
-    ->Arg(PAGE_COMPLETE)
-    ->Unit(benchmark::kMicrosecond);
+// Every page the wizard shows with one language.
+void every_page(benchmark::internal::Benchmark* b) {
+    b->ArgName("page")->Unit(benchmark::kMicrosecond);
+    for (INT_S32 page : {PAGE_FIRST, PAGE_LICENCE, PAGE_INSTALL_TYPE, PAGE_SELECT_OPTIONS, PAGE_INSTALLING,
+                         PAGE_README, PAGE_COMPLETE})
+        b->Arg(page);
+}
 
-BENCHMARK(BM_WholeScreenRedraw1920)
-    ->ArgName("page")
-    ->Arg(PAGE_FIRST)
-    ->Arg(PAGE_LICENCE)
-    ->Arg(PAGE_INSTALL_TYPE)
-    ->Arg(PAGE_SELECT_OPTIONS)
-    ->Arg(PAGE_INSTALLING)
-    ->Arg(PAGE_README)
-    ->Arg(PAGE_COMPLETE)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullPageRedraw1920)->Apply(every_page);
+
+BENCHMARK(BM_WholeScreenRedraw1920)->Apply(every_page);
 
 } // namespace
