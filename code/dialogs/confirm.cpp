@@ -82,6 +82,21 @@ WM_CONFIRM_SETTINGS message_form(WM_CONFIRM_FORM form, INT_S16 w, INT_S16 h, con
     return s;
 }
 
+// The first two buttons' captions and callbacks, as the two- and
+// three-button forms both take them.
+void set_first_two_buttons(WM_CONFIRM_SETTINGS& s, const char* first_caption, const char* second_caption,
+                           WM_EVENT_CALLBACK first_callback, PTR_INT_CAST first_id, void* first_user,
+                           WM_EVENT_CALLBACK second_callback, PTR_INT_CAST second_id, void* second_user) {
+    s.first_caption = first_caption;
+    s.second_caption = second_caption;
+    s.first_callback = first_callback;
+    s.first_id = first_id;
+    s.first_user = first_user;
+    s.second_callback = second_callback;
+    s.second_id = second_id;
+    s.second_user = second_user;
+}
+
 } // namespace
 
 WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, const char* first_caption,
@@ -93,14 +108,8 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, const char*
     : WM_CONFIRM([&] {
           WM_CONFIRM_SETTINGS s = message_form(CONFIRM_TWO_CALLBACKS, w, h, title_text, is_visible, at_x, at_y,
                                                line_capacity, effect_settings, text_callback, text_id, text_user);
-          s.first_caption = first_caption;
-          s.second_caption = second_caption;
-          s.first_callback = first_callback;
-          s.first_id = first_id;
-          s.first_user = first_user;
-          s.second_callback = second_callback;
-          s.second_id = second_id;
-          s.second_user = second_user;
+          set_first_two_buttons(s, first_caption, second_caption, first_callback, first_id, first_user,
+                                second_callback, second_id, second_user);
           s.single_button = single_button;
           return s;
       }()) {}
@@ -128,15 +137,9 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, const char*
     : WM_CONFIRM([&] {
           WM_CONFIRM_SETTINGS s = message_form(CONFIRM_THREE_BUTTONS, w, h, title_text, is_visible, at_x, at_y,
                                                line_capacity, effect_settings, text_callback, text_id, text_user);
-          s.first_caption = first_caption;
-          s.second_caption = second_caption;
+          set_first_two_buttons(s, first_caption, second_caption, first_callback, first_id, first_user,
+                                second_callback, second_id, second_user);
           s.third_caption = third_caption;
-          s.first_callback = first_callback;
-          s.first_id = first_id;
-          s.first_user = first_user;
-          s.second_callback = second_callback;
-          s.second_id = second_id;
-          s.second_user = second_user;
           s.third_callback = third_callback;
           s.third_id = third_id;
           s.third_user = third_user;
