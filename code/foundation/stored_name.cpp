@@ -1,0 +1,59 @@
+#include "foundation/stored_name.h"
+
+#include "foundation/file_system.h"
+
+std::string stored_text_decoded(const char* internal) { return internal_to_native(internal ? internal : ""); }
+
+bool native_has_control_character(const std::string& native) {
+    for (unsigned char c : native)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+STORED_NAME_PROBLEM native_name_problem(const std::string& native, size_t max_bytes) {
+    if (native.empty()) return STORED_NAME_EMPTY;
+    if (native_has_control_character(native)) return STORED_NAME_CONTROL;
+    if (native == "." || native == "..") return STORED_NAME_DOTS;
+    // The decoded text has every '\\' turned into '/'.
+    if (native.find('/') != std::string::npos) return STORED_NAME_SEPARATOR;
+    if (native.size() > max_bytes) return STORED_NAME_TOO_LONG;
+    return STORED_NAME_OK;
+}
+
+STORED_NAME_PROBLEM stored_name_problem(const char* internal, size_t max_bytes) {
+    return native_name_problem(stored_text_decoded(internal), max_bytes);
+}
+
+const char* stored_name_problem_text(STORED_NAME_PROBLEM problem) {
+    switch (problem) {
+    case STORED_NAME_OK: return "is a plain name";
+    case STORED_NAME_EMPTY: return "is empty";
+    case STORED_NAME_DOTS: return "is \".\" or \"..\"";
+    case STORED_NAME_SEPARATOR: return "holds a path separator";
+    case STORED_NAME_CONTROL: return "holds a control character";
+    case STORED_NAME_TOO_LONG: return "is longer than a name may be";
+    }
+    return "is not a plain name";
+}
+
+bool native_path_parts(const std::string& native, std::vector<std::string>* parts) {
+    parts->clear();
+    size_t p = 0;
+    while (p <= native.size()) {
+        size_t e = native.find('/', p);
+        if (e == std::string::npos) e = native.size();
+        std::string part = native.substr(p, e - p);
+        p = e + 1;
+        if (part.empty() || part == ".") continue;
+        if (native_name_problem(part) != STORED_NAME_OK) {
+            parts->clear();
+            return false;
+        }
+        parts->push_back(part);
+    }
+    return true;
+}
+
+bool stored_path_parts(const char* internal, std::vector<std::string>* parts) {
+    return native_path_parts(stored_text_decoded(internal), parts);
+}

@@ -1,0 +1,51 @@
+// Names and paths from stored data (packages, databases, skins, archives,
+// design files), judged as they will be used. Stored text is internal text,
+// in which a wide-character run can spell any character: ".." or a
+// separator may hide in one. Every check here first decodes the text once,
+// exactly as the file system will see it (internal_to_native: UTF-8, '\\' a
+// separator like '/'), and then judges that result, so the escaped and the
+// plain spelling of a name always get the same verdict.
+#ifndef VEXO_STORED_NAME_H
+#define VEXO_STORED_NAME_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum STORED_NAME_PROBLEM {
+    STORED_NAME_OK = 0,
+    STORED_NAME_EMPTY,
+    STORED_NAME_DOTS,      // "." or ".."
+    STORED_NAME_SEPARATOR, // '/' or '\\'
+    STORED_NAME_CONTROL,   // a control character (below 0x20, or 0x7F)
+    STORED_NAME_TOO_LONG,  // more UTF-8 bytes than a name may hold
+};
+
+// The largest name the file system takes, in UTF-8 bytes.
+const size_t STORED_NAME_MAX_BYTES = 255;
+
+// The text as the file system will use it: UTF-8, every '\\' a '/'.
+std::string stored_text_decoded(const char* internal);
+
+// Whether decoded (native) text holds a control character.
+bool native_has_control_character(const std::string& native);
+
+// The verdict on one decoded name.
+STORED_NAME_PROBLEM native_name_problem(const std::string& native, size_t max_bytes = STORED_NAME_MAX_BYTES);
+// The verdict on one stored name (a file, folder, link or key name), decoded
+// first. Null counts as empty.
+STORED_NAME_PROBLEM stored_name_problem(const char* internal, size_t max_bytes = STORED_NAME_MAX_BYTES);
+inline bool stored_name_is_plain(const char* internal) { return stored_name_problem(internal) == STORED_NAME_OK; }
+// Words for a problem, to follow "the name ...": "is empty", "holds a path
+// separator", ...
+const char* stored_name_problem_text(STORED_NAME_PROBLEM problem);
+
+// A relative path from stored data, decoded and split at its separators.
+// Empty and "." components are dropped; false (parts cleared) when a
+// component is "..", holds a control character, or is longer than a name
+// may be. The parts are native (UTF-8) names.
+bool stored_path_parts(const char* internal, std::vector<std::string>* parts);
+// The same for text already decoded.
+bool native_path_parts(const std::string& native, std::vector<std::string>* parts);
+
+#endif
