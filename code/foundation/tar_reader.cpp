@@ -3,8 +3,10 @@
 #include "foundation/data_file.h"
 #include "foundation/debug_stream.h"
 #include "foundation/file_system.h"
+#include "foundation/stored_name.h"
 #include "foundation/whole_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,22 +47,16 @@ bool checksum_matches(const unsigned char* header) {
     return sum == stored;
 }
 
-// The name's components, '/' and '\\' both separating; empty and "."
-// components dropped. False when the name would leave the destination.
+// The name's components as the file system will see them: decoded from its
+// wide-character runs first, '/' and '\\' both separating, empty and "."
+// components dropped. False when the name would leave the destination (it
+// is absolute, starts with a drive or has a ".." component) or a component
+// can be no file name (a control character, too long).
 bool split_inside(const std::string& name, std::vector<std::string>* parts) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-    if (name.size() >= 2 && name[1] == ':' && isalpha(static_cast<unsigned char>(name[0]))) return false;
-    std::string part;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        if (i == name.size() || name[i] == '/' || name[i] == '\\') {
-            if (part == "..") return false;
-            if (!part.empty() && part != ".") parts->push_back(internal_to_native(part.c_str()));
-            part.clear();
-        } else {
-            part += name[i];
-        }
-    }
-    return true;
+    std::string native = stored_text_decoded(name.c_str());
+    if (native.empty() || native[0] == '/') return false;
+    if (native.size() >= 2 && native[1] == ':' && isalpha(static_cast<unsigned char>(native[0]))) return false;
+    return native_path_parts(native, parts);
 }
 
 // Enters each folder below dir, never through a symbolic link; with create
@@ -190,6 +186,9 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
     }
     if (run.destination < 0) return run.fail("Error: Unable to open to set path");
 
+    // An entry refused for its name fails the run once the rest is read:
+    // the archive did not arrive whole.
+    bool refused = false;
     unsigned char header[BLOCK];
     for (;;) {
         if (run.archive->eof()) break;
@@ -225,6 +224,7 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
                 debug_stream_printf(&debug_platform, "tar: WARNING entry outside the destination skipped: %s\n",
                                     entry.c_str());
             type = 'u';  // skipped like an unsupported entry
+            refused = true;
         }
 
         if (type == '5') {
@@ -245,6 +245,7 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
             run.tell(nullptr, shown);
         }
     }
+    if (refused) return run.fail("Error: Entries outside the destination were skipped");
     run.tell(nullptr, 100);
     return true;
 }

@@ -13,12 +13,15 @@
 //   345 155 prefix    ustar only: joined to the name with '/'
 // An empty name (an all-zero block) or the end of the data ends the archive.
 //
-// Entries stay inside the destination: a name that is absolute, starts with
-// a drive or has a ".." component ('\\' counts as a separator) is skipped
-// and reported; every folder is entered without following symbolic links,
-// and each file is written under a private name and renamed into place, so
-// nothing is ever written through a link found in the destination. Links,
-// devices and FIFOs in the archive are skipped, never created.
+// Entries stay inside the destination: a name that, decoded from its
+// wide-character runs, is absolute, starts with a drive, has a ".."
+// component ('\\' counts as a separator) or a component no file name can be
+// is skipped and reported, and the extraction then ends in failure once the
+// rest of the archive is read. Every folder is entered without following
+// symbolic links, and each file is written under a private name and renamed
+// into place, so nothing is ever written through a link found in the
+// destination. Links, devices and FIFOs in the archive are skipped, never
+// created.
 //
 // Errors and the listing go to the "VEXO Platform" debug stream.
 #ifndef VEXO_TAR_READER_H
@@ -33,7 +36,7 @@
 typedef void (*TAR_PROGRESS_CALLBACK)(const char* entry_name, INT_S32 percent, PTR_INT_CAST user);
 
 // Extracts the archive name in folder into destination; true when the end of
-// the archive was reached without error. Nothing made before an error is
+// the archive was reached without error and no entry was refused. Nothing made before an error is
 // undone. verbose lists every entry.
 bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzip, TAR_PROGRESS_CALLBACK progress,
                  PTR_INT_CAST user, bool verbose);

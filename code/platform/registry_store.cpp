@@ -3,6 +3,7 @@
 
 #include "host/host_paths.h"
 
+#include "foundation/stored_name.h"
 #include "foundation/text_utils.h"
 #include "foundation/whole_file.h"
 
@@ -91,11 +92,13 @@ bool split_key_path(const char* path, std::vector<std::string>* parts) {
     for (;;) {
         const char* end = strchr(p, '\\');
         std::string part = end ? std::string(p, static_cast<size_t>(end - p)) : std::string(p);
-        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) return false;
+        // Judged as the file system will see it: a wide-character run may
+        // spell ".." or a separator.
+        STORED_NAME_PROBLEM problem = stored_name_problem(part.c_str(), static_cast<size_t>(-1));
+        if (problem == STORED_NAME_EMPTY || problem == STORED_NAME_DOTS || problem == STORED_NAME_SEPARATOR)
+            return false;
         // Key names meet the file system as UTF-8, as every other name does.
-        std::string native = internal_to_utf8(part.c_str());
-        if (native.find('/') != std::string::npos || native.find('\0') != std::string::npos) return false;
-        parts->push_back(native);
+        parts->push_back(internal_to_utf8(part.c_str()));
         if (!end) return true;
         p = end + 1;
     }

@@ -4,8 +4,9 @@
 // A key "A\\B\\C" under a root is the folder
 //   $XDG_CONFIG_HOME/vexo/registry/<root name>/A/B/C   ($XDG_CONFIG_HOME
 // defaults to ~/.config), with root names "HKEY_LOCAL_MACHINE" and
-// "HKEY_CURRENT_USER". '\\' separates key components; each one must be a
-// single path component: not empty, not "." or "..", no '/'. Key and value
+// "HKEY_CURRENT_USER". '\\' separates key components; each one, decoded
+// from its wide-character runs, must be a single path component: not
+// empty, not "." or "..", no '/' or '\\'. Key and value
 // names compare without regard to ASCII case and keep the case they were
 // created with.
 //
@@ -15,7 +16,9 @@
 // data "\\" stands for '\\', "\\n" for a line feed, "\\r" for a carriage
 // return and "\\=" for '='. The file is replaced as a whole through a
 // temporary file and a rename, so a reader never sees half of it.
-// Texts are stored byte for byte.
+// Key names, value names and texts are given and read back as internal
+// text; folders and the file hold them as UTF-8, converted here and only
+// here, so a caller never hands in text it has already converted.
 #ifndef VEXO_REGISTRY_STORE_H
 #define VEXO_REGISTRY_STORE_H
 

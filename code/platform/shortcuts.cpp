@@ -2,12 +2,15 @@
 #include "platform/shortcuts.h"
 
 #include "foundation/file_system.h"
+#include "foundation/stored_name.h"
 #include "foundation/text_utils.h"
 #include "foundation/whole_file.h"
 #include "platform/command_line.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,18 +20,7 @@ namespace {
 
 const char* const ENTRY_SUFFIX = ".desktop";
 
-// Names come from a package: one plain component only, so nothing lands
-// outside the desktop or applications folder.
-bool plain_name(const char* name) {
-    return name && name[0] && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 && !strchr(name, '/') &&
-           !strchr(name, '\\');
-}
-
-bool has_control_character(const std::string& s) {
-    for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7F) return true;
-    return false;
-}
+const size_t ENTRY_NAME_MAX = STORED_NAME_MAX_BYTES - 8;  // room for ".desktop"
 
 // The target's folder path, a '/' unless it already ends in one, the file.
 std::string joined_target(const char* target_name, const FOLDER* target_folder) {
@@ -121,36 +113,93 @@ std::string file_address(const std::string& native) {
     return out;
 }
 
-// The entry's file in the folder, written whole; a link at the name is
-// replaced, never written through.
-bool write_entry(const FOLDER& place, INT_U8 type, const char* target_name, const char* arguments,
-                 const char* link_name, const FOLDER* target_folder, bool executable) {
-    std::string text;
-    if (!shortcut_entry_text(type, joined_target(target_name, target_folder).c_str(), arguments, link_name, &text))
-        return false;
-    std::string file = std::string(link_name) + ENTRY_SUFFIX;
-    // A path that does not fit is never cut to one that does.
-    if (strlen(place.path) + 1 + file.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
-    int mode = static_cast<int>((executable ? 0777 : 0666) & ~current_umask());
-    return write_file_whole(&place, file.c_str(), text.data(), text.size(), mode);
+// A web address starts with its scheme: a letter, then letters, digits,
+// '+', '-' or '.', then ':'. One letter is a drive, not a scheme.
+bool is_web_address(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' || text[i] == '-' ||
+                               text[i] == '.'))
+        ++i;
+    return i >= 2 && i < text.size() && text[i] == ':' && isalpha(static_cast<unsigned char>(text[0]));
 }
 
-bool desktop_folder(FOLDER* out, bool create) {
-    std::string native;
-    if (!host_folder_path(HOST_FOLDER_DESKTOP, create, &native)) return false;
-    *out = FOLDER(native_to_internal(native.c_str()).c_str());
+// A relative target would be looked for wherever the desktop happens to
+// start the entry: only an absolute path, or a web address for a link
+// entry, names what was installed.
+bool target_is_absolute(INT_U8 type, const std::string& native) {
+    return (!native.empty() && native[0] == '/') || (type == SHORTCUT_TYPE_WEB_LINK && is_web_address(native));
+}
+
+// The menu folder's parts as the file system will see them: none for an
+// empty text (the applications folder itself), else each one plain name.
+// False, with *problem set, when a part is not.
+bool menu_parts(const char* menu_folder, std::vector<std::string>* parts, STORED_NAME_PROBLEM* problem) {
+    parts->clear();
+    std::string native = stored_text_decoded(menu_folder);
+    for (size_t p = 0; !native.empty();) {
+        size_t e = native.find('/', p);
+        std::string part = native.substr(p, e == std::string::npos ? std::string::npos : e - p);
+        *problem = native_name_problem(part);
+        if (*problem != STORED_NAME_OK) {
+            parts->clear();
+            return false;
+        }
+        parts->push_back(part);
+        if (e == std::string::npos) break;
+        p = e + 1;
+    }
     return true;
 }
 
-// The menu folder inside the applications folder, created when missing.
-bool menu_folder_path(const char* menu_name, FOLDER* applications, FOLDER* menu) {
+// The entry's file name as the file system will see it.
+std::string entry_file_name(const char* link_name) { return stored_text_decoded(link_name) + ENTRY_SUFFIX; }
+
+// The entry written whole into the open folder dirfd (at folder_path); a
+// link at the name is replaced, never written through.
+bool write_entry(int dirfd, const std::string& folder_path, INT_U8 type, const char* target_name,
+                 const char* arguments, const char* link_name, const FOLDER* target_folder, bool executable) {
+    std::string text;
+    if (!shortcut_entry_text(type, joined_target(target_name, target_folder).c_str(), arguments, link_name, &text))
+        return false;
+    std::string file = entry_file_name(link_name);
+    // A path that does not fit is never cut to one that does.
+    if (folder_path.size() + 1 + file.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
+    int mode = static_cast<int>((executable ? 0777 : 0666) & ~current_umask());
+    WHOLE_FILE out;
+    bool ok = whole_file_begin(&out, dirfd, file.c_str()) && whole_file_write(&out, text.data(), text.size()) &&
+              whole_file_commit(&out, mode);
+    whole_file_abort(&out);
+    return ok;
+}
+
+// A menu folder held open below the applications folder.
+struct MENU_FOLDER {
+    std::string applications;  // the applications folder's real path
+    std::string path;          // the menu folder's path below it
+    int fd = -1;
+    MENU_FOLDER() = default;
+    ~MENU_FOLDER() { close_descriptor(fd); }
+    MENU_FOLDER(const MENU_FOLDER&) = delete;
+    MENU_FOLDER& operator=(const MENU_FOLDER&) = delete;
+};
+
+// Opens the menu folder below the applications folder's real path, making
+// what is missing, and never through a link: a link planted in the menu
+// cannot lead the entry to another folder (autostart, say).
+bool open_menu_folder(const std::vector<std::string>& parts, MENU_FOLDER* menu) {
     std::string native;
-    if (!host_folder_path(HOST_FOLDER_START_MENU, true, &native)) return false;
-    *applications = FOLDER(native_to_internal(native.c_str()).c_str());
-    std::string text = std::string("$HERE/") + menu_name;
-    for (char& c : text)
-        if (c == '\\') c = '/';
-    return menu->set(text.c_str(), true, applications);
+    if (!host_folder_path(HOST_FOLDER_START_MENU, true, &native) ||
+        !resolved_native_path(native.c_str(), &menu->applications))
+        return false;
+    int top = folder_descriptor_open(menu->applications.c_str(), false);
+    if (top < 0) return false;
+    std::string relative;
+    for (const std::string& part : parts) relative += (relative.empty() ? "" : "/") + part;
+    menu->fd = folder_descriptor_open_beneath(top, relative.c_str(), true);
+    close_descriptor(top);
+    menu->path = menu->applications;
+    if (!relative.empty()) menu->path += (menu->path == "/" ? "" : "/") + relative;
+    return menu->fd >= 0;
 }
 
 // Files and sub-folders, hidden ones included.
@@ -171,10 +220,11 @@ bool shortcut_entry_text(INT_U8 type, const char* target, const char* arguments,
     std::string name = internal_to_utf8(link_name);
     std::string path = internal_to_native(target);
     std::vector<std::string> args = split_arguments(arguments ? internal_to_utf8(arguments).c_str() : nullptr);
-    if (path.empty() || has_control_character(name) || has_control_character(path)) return false;
+    if (!target_is_absolute(type, path) || native_has_control_character(name) ||
+        native_has_control_character(path))
+        return false;
     for (const std::string& a : args)
-        if (has_control_character(a)) return false;
-
+        if (native_has_control_character(a)) return false;
     std::string text = "[Desktop Entry]\n";
     if (type == SHORTCUT_TYPE_WEB_LINK) {
         std::string address = path[0] == '/' ? file_address(path) : internal_to_utf8(target);
@@ -203,55 +253,70 @@ bool shortcut_entry_text(INT_U8 type, const char* target, const char* arguments,
     return true;
 }
 
-// Menu folders may nest, one plain name per part: the folder stays inside
-// the applications folder.
+std::string shortcut_refusal(INT_U8 type, const char* target_name, const char* link_name, const char* menu_folder,
+                             const FOLDER* target_folder) {
+    STORED_NAME_PROBLEM problem = stored_name_problem(link_name, ENTRY_NAME_MAX);
+    if (problem != STORED_NAME_OK) return std::string("its link name ") + stored_name_problem_text(problem);
+    std::vector<std::string> parts;
+    if (menu_folder && !menu_parts(menu_folder, &parts, &problem))
+        return std::string("a part of its menu folder ") + stored_name_problem_text(problem);
+    if (!target_is_absolute(type, stored_text_decoded(joined_target(target_name, target_folder).c_str())))
+        return type == SHORTCUT_TYPE_WEB_LINK ? "its target is neither an absolute path nor a web address"
+                                               : "its target is not an absolute path";
+    return "";
+}
+
 bool is_menu_folder_name(const char* name) {
-    if (!name || !name[0]) return false;
-    for (const char* p = name;;) {
-        const char* e = p;
-        while (*e && *e != '/' && *e != '\\') ++e;
-        std::string part(p, static_cast<size_t>(e - p));
-        if (!plain_name(part.c_str())) return false;
-        if (!*e) return true;
-        p = e + 1;
-    }
+    std::vector<std::string> parts;
+    STORED_NAME_PROBLEM problem;
+    return menu_parts(name, &parts, &problem);
 }
 
 bool create_desktop_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const FOLDER* /*working_folder*/, const char* /*extra_text*/,
                              const FOLDER* target_folder) {
-    if (!plain_name(link_name)) return false;
-    FOLDER desktop("");
-    if (!desktop_folder(&desktop, true)) return false;
-    return write_entry(desktop, type, target_name, arguments, link_name, target_folder, true);
+    if (!shortcut_refusal(type, target_name, link_name, nullptr, target_folder).empty()) return false;
+    std::string desktop;
+    if (!host_folder_path(HOST_FOLDER_DESKTOP, true, &desktop)) return false;
+    int dirfd = open(desktop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return false;
+    bool ok = write_entry(dirfd, desktop, type, target_name, arguments, link_name, target_folder, true);
+    close_descriptor(dirfd);
+    return ok;
 }
 
 bool create_os_menu_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const char* menu_folder, const FOLDER* /*working_folder*/, const char* /*extra_text*/,
                              const FOLDER* target_folder) {
-    if (!plain_name(link_name) || !is_menu_folder_name(menu_folder)) return false;
-    FOLDER applications(""), menu("");
-    if (!menu_folder_path(menu_folder, &applications, &menu)) return false;
-    return write_entry(menu, type, target_name, arguments, link_name, target_folder, false);
+    if (!menu_folder) menu_folder = "";
+    if (!shortcut_refusal(type, target_name, link_name, menu_folder, target_folder).empty()) return false;
+    std::vector<std::string> parts;
+    STORED_NAME_PROBLEM problem;
+    MENU_FOLDER menu;
+    if (!menu_parts(menu_folder, &parts, &problem) || !open_menu_folder(parts, &menu)) return false;
+    return write_entry(menu.fd, menu.path, type, target_name, arguments, link_name, target_folder, false);
 }
 
 INT_S32 remove_desktop_shortcut(const char* link_name) {
-    if (!plain_name(link_name)) return -1;
-    FOLDER desktop("");
-    if (!desktop_folder(&desktop, false)) return -1;
-    std::string file = std::string(link_name) + ENTRY_SUFFIX;
-    return unlink(internal_to_native(desktop.get_path(file.c_str())).c_str()) == 0 ? 0 : -1;
+    if (stored_name_problem(link_name, ENTRY_NAME_MAX) != STORED_NAME_OK) return -1;
+    std::string desktop;
+    if (!host_folder_path(HOST_FOLDER_DESKTOP, false, &desktop)) return -1;
+    return unlink((desktop + "/" + entry_file_name(link_name)).c_str()) == 0 ? 0 : -1;
 }
 
 INT_S32 remove_os_menu_shortcut(const char* link_name, const char* menu_folder) {
-    if (!plain_name(link_name) || !is_menu_folder_name(menu_folder)) return -1;
-    FOLDER applications(""), folder("");
-    if (!menu_folder_path(menu_folder, &applications, &folder)) return -1;
-    std::string file = std::string(link_name) + ENTRY_SUFFIX;
-    unlink(internal_to_native(folder.get_path(file.c_str())).c_str());
+    std::vector<std::string> parts;
+    STORED_NAME_PROBLEM problem;
+    MENU_FOLDER menu;
+    if (stored_name_problem(link_name, ENTRY_NAME_MAX) != STORED_NAME_OK ||
+        !menu_parts(menu_folder ? menu_folder : "", &parts, &problem) || !open_menu_folder(parts, &menu))
+        return -1;
+    unlinkat(menu.fd, entry_file_name(link_name).c_str(), 0);
 
     // Emptied folders go, up to but never including the applications
     // folder: what lies above it is not ours to remove.
+    FOLDER applications(native_to_internal(menu.applications.c_str()).c_str());
+    FOLDER folder(native_to_internal(menu.path.c_str()).c_str());
     INT_S32 count = entry_count(folder);
     while (count == 0 && !folder.equals(&applications)) {
         FOLDER parent = folder;

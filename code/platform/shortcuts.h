@@ -19,10 +19,17 @@
 // with the program's name less its extension) uses that file instead.
 //
 // Entries are written whole; the desktop one is executable (0777 less the
-// umask), which desktops ask of a launcher they are to trust. A link name
-// must be one plain name: an empty name, "." or "..", or one holding '/' or
-// '\\', writes and removes nothing. A menu folder may nest ("Vendor/Product",
-// '\\' separates too), but each of its parts must be such a plain name.
+// umask), which desktops ask of a launcher they are to trust.
+//
+// Names are judged as the file system will see them, decoded from their
+// wide-character runs first. A link name must be one plain name. A menu
+// folder is empty (the entry goes straight into the applications folder) or
+// nests ("Vendor/Product", '\\' separates too) with a plain name for each
+// part; it is entered below the applications folder's real path without
+// following any link, so the entry always lies inside that folder. A target
+// must be an absolute path once joined to its folder (a link entry may name
+// a web address instead): a relative one would be looked for wherever the
+// desktop starts it. Anything else writes and removes nothing.
 #ifndef VEXO_SHORTCUTS_H
 #define VEXO_SHORTCUTS_H
 
@@ -52,13 +59,20 @@ INT_S32 remove_desktop_shortcut(const char* link_name);
 // the applications folder cannot be found.
 INT_S32 remove_os_menu_shortcut(const char* link_name, const char* menu_folder);
 
-// True for a menu folder name that the creators and removers accept.
+// True for a menu folder name that the creators and removers accept (empty
+// or null among them).
 bool is_menu_folder_name(const char* name);
+
+// Why the creators refuse a shortcut, in words that follow "refused: "
+// ("its link name holds a path separator"); empty when they do not.
+// menu_folder null: a desktop shortcut.
+std::string shortcut_refusal(INT_U8 type, const char* target_name, const char* link_name, const char* menu_folder,
+                             const FOLDER* target_folder);
 
 // The text of the entry named link_name for a target (a path, or a web
 // address for type 2); all three texts are the system's internal text.
 // False when a text holds a character the format cannot carry (a control
-// character).
+// character) or the target is relative.
 bool shortcut_entry_text(INT_U8 type, const char* target, const char* arguments, const char* link_name,
                          std::string* out);
 

@@ -102,6 +102,7 @@ bool has_control_character(const char* text) {
 // --- what went wrong, for the console ---
 
 enum FAILURE_KIND { FAILED_WRITE, FAILED_REFUSED, FAILED_MISSING };
+enum SHORTCUT_FAILURE_KIND { SHORTCUT_NO_TARGET_FOLDER, SHORTCUT_REFUSED, SHORTCUT_UNWRITTEN };
 struct FILE_FAILURES {
     FAILURE_KIND kind;
     std::string reason;
@@ -116,6 +117,13 @@ struct RUN_FAILURES {
     std::string log_error;
     std::string uninstall_name;
     std::string uninstall_error;
+    // Shortcuts asked for and not made, in the order met.
+    struct SHORTCUT_FAILURE {
+        SHORTCUT_FAILURE_KIND kind;
+        std::string link_name;
+        std::string reason;
+    };
+    std::vector<SHORTCUT_FAILURE> shortcuts;
 };
 RUN_FAILURES failures;
 
@@ -705,14 +713,55 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
     ++install_step_counter;
 }
 
-// A shortcut's target or working folder: the system text with system paths
-// when it is not empty, else the plain one; none when both are empty or the
-// folder is refused.
-bool shortcut_folder(DATABASE* db, FOLDER* folder, const char* system_text, const char* text) {
-    int fd = -1;
-    if (db->use_system_paths && system_text[0]) return open_install_folder(system_text, true, folder, &fd);
-    if (text[0]) return open_install_folder(text, true, folder, &fd);
-    return false;
+// The text of a shortcut's target or working folder: the system text with
+// system paths when it is not empty, else the plain one.
+const char* shortcut_folder_text(DATABASE* db, const char* system_text, const char* text) {
+    return db->use_system_paths && system_text[0] ? system_text : text;
+}
+
+// A shortcut the user asked for that was not made is an error of the
+// install: a line in the log, counted, and reported on the console.
+void shortcut_failed(SHORTCUT_FAILURE_KIND kind, const char* link_name, const std::string& reason) {
+    std::string name = clean(link_name);
+    append_log(format_text("Shortcut \"%s\" not made (%s)\n", name.c_str(), reason.c_str()));
+    ++install_error_count;
+    failures.shortcuts.push_back({kind, name, reason});
+}
+
+// Makes one shortcut whose box is ticked, and logs it; a target folder that
+// could not be set, a name or menu folder that is refused, or an entry that
+// could not be written makes none.
+void make_shortcut(DATABASE* db, INSTALL_DIALOG* dialog, const INSTALL_SHORTCUT& s, const FOLDER* target,
+                   const FOLDER* working) {
+    bool menu = s.menu_folder[0] != 0;
+    std::string refusal =
+        shortcut_refusal(s.type, s.target_name, s.link_name, menu ? s.menu_folder.c_str() : nullptr, target);
+    if (!refusal.empty()) {
+        shortcut_failed(SHORTCUT_REFUSED, s.link_name, refusal);
+        return;
+    }
+    progress(dialog, 100, language_text(db, menu ? INSTALLING_MENU_SHORTCUT : INSTALLING_DESKTOP_SHORTCUT));
+    errno = 0;
+    bool made = menu ? create_os_menu_shortcut(s.type, s.target_name, s.arguments, s.link_name, s.menu_folder,
+                                               working, s.extra_text, target)
+                     : create_desktop_shortcut(s.type, s.target_name, s.arguments, s.link_name, working,
+                                               s.extra_text, target);
+    if (!made) {
+        shortcut_failed(SHORTCUT_UNWRITTEN, s.link_name, system_reason(errno, "the entry could not be written"));
+        return;
+    }
+    std::string target_text = target ? clean(target->get_path()) : "null";
+    std::string working_text = working ? clean(working->get_path()) : "null";
+    if (menu)
+        append_log(format_text(
+            "create_os_menu_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n", s.type,
+            clean(s.target_name).c_str(), clean(s.arguments).c_str(), clean(s.link_name).c_str(),
+            clean(s.menu_folder).c_str(), working_text.c_str(), clean(s.extra_text).c_str(), target_text.c_str()));
+    else
+        append_log(format_text("create_desktop_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n",
+                               s.type, clean(s.target_name).c_str(), clean(s.arguments).c_str(),
+                               clean(s.link_name).c_str(), working_text.c_str(), clean(s.extra_text).c_str(),
+                               target_text.c_str()));
 }
 
 void step_shortcuts(DATABASE* db, INSTALL_DIALOG* dialog) {
@@ -721,39 +770,25 @@ void step_shortcuts(DATABASE* db, INSTALL_DIALOG* dialog) {
         INSTALL_SHORTCUT& s = in->shortcuts[i];
         if (!platform_matches(db, &s.platform)) continue;
         FOLDER target(""), working("");
-        bool has_target = shortcut_folder(db, &target, s.system_target_folder, s.target_folder);
-        bool has_working = shortcut_folder(db, &working, s.system_path, s.path);
-        std::string target_text = has_target ? target.get_path() : "null";
-        std::string working_text = has_working ? working.get_path() : "null";
-        // A link whose name would leave its folder is never made, and a link
-        // that was not made is not logged as made.
-        if (!is_plain_name(s.link_name) || has_control_character(s.link_name)) continue;
-        if (!s.menu_folder[0]) {
-            if (!db->desktop_shortcut || !db->sys_info.desktop_icons) continue;
-            progress(dialog, 100, language_text(db, INSTALLING_DESKTOP_SHORTCUT));
-            if (!create_desktop_shortcut(s.type, s.target_name, s.arguments, s.link_name,
-                                         has_working ? &working : nullptr, s.extra_text,
-                                         has_target ? &target : nullptr))
-                continue;
-            append_log(format_text("create_desktop_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n",
-                              s.type, clean(s.target_name).c_str(), clean(s.arguments).c_str(),
-                              clean(s.link_name).c_str(), clean(working_text.c_str()).c_str(),
-                              clean(s.extra_text).c_str(), clean(target_text.c_str()).c_str()));
-        } else {
-            if (!db->menu_shortcut || !db->sys_info.desktop_menu || !is_menu_folder_name(s.menu_folder) ||
-                has_control_character(s.menu_folder))
-                continue;
-            progress(dialog, 100, language_text(db, INSTALLING_MENU_SHORTCUT));
-            if (!create_os_menu_shortcut(s.type, s.target_name, s.arguments, s.link_name, s.menu_folder,
-                                         has_working ? &working : nullptr, s.extra_text,
-                                         has_target ? &target : nullptr))
-                continue;
-            append_log(format_text(
-                "create_os_menu_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n", s.type,
-                clean(s.target_name).c_str(), clean(s.arguments).c_str(), clean(s.link_name).c_str(),
-                clean(s.menu_folder).c_str(), clean(working_text.c_str()).c_str(), clean(s.extra_text).c_str(),
-                clean(target_text.c_str()).c_str()));
+        int fd = -1;
+        const char* target_text = shortcut_folder_text(db, s.system_target_folder, s.target_folder);
+        errno = 0;
+        bool has_target = target_text[0] && open_install_folder(target_text, true, &target, &fd);
+        int target_error = errno;
+        const char* working_text = shortcut_folder_text(db, s.system_path, s.path);
+        bool has_working = working_text[0] && open_install_folder(working_text, true, &working, &fd);
+
+        bool asked = s.menu_folder[0] ? db->menu_shortcut && db->sys_info.desktop_menu
+                                      : db->desktop_shortcut && db->sys_info.desktop_icons;
+        if (!asked) continue;
+        // Without its folder the target would be a bare name, found nowhere.
+        if (target_text[0] && !has_target) {
+            shortcut_failed(SHORTCUT_NO_TARGET_FOLDER, s.link_name,
+                            format_text("its target folder \"%s\" could not be set: %s", clean(target_text).c_str(),
+                                        system_reason(target_error, "the folder text is refused").c_str()));
+            continue;
         }
+        make_shortcut(db, dialog, s, has_target ? &target : nullptr, has_working ? &working : nullptr);
     }
     ++install_step_counter;
 }
@@ -768,9 +803,8 @@ void registration_failed(const std::string& name, const std::string& reason) {
 }
 
 void register_uninstaller(DATABASE* db, INSTALLATION* in) {
-    // The registry's names and values are UTF-8: the package's text is
-    // decoded before it is checked. The name becomes a key and the file
-    // name a path, each one plain name.
+    // The package's text is decoded before it is checked: the name becomes
+    // a key and the file name a path, each one plain name.
     std::string name = internal_to_utf8(in->uninstaller_name);
     std::string problem = one_name_problem(name, 0);
     if (!problem.empty()) {
@@ -790,11 +824,13 @@ void register_uninstaller(DATABASE* db, INSTALLATION* in) {
         !file_status_at(fd, internal_to_native(in->uninstaller_filename).c_str()).exists)
         return;
 
-    std::string command = internal_to_native(folder.get_path(in->uninstaller_filename));
+    // The store takes internal text and converts it to UTF-8 itself: the
+    // decoded name above is for the checks and the log only.
+    std::string command = folder.get_path(in->uninstaller_filename);
     errno = 0;
     REGISTRY_KEY* uninstall = registry_create_key(REGISTRY_LOCAL_MACHINE, UNINSTALL_KEY);
-    REGISTRY_KEY* key = uninstall ? registry_create_sub_key(uninstall, name.c_str()) : nullptr;
-    bool written = key && registry_set_string(key, "DisplayName", name.c_str()) &&
+    REGISTRY_KEY* key = uninstall ? registry_create_sub_key(uninstall, in->uninstaller_name) : nullptr;
+    bool written = key && registry_set_string(key, "DisplayName", in->uninstaller_name) &&
                    registry_set_string(key, "UninstallString", command.c_str());
     int error = errno;
     registry_close_key(key);
@@ -897,6 +933,12 @@ std::vector<std::string> install_failure_report() {
         std::string line = format_text("ERROR: %d file%s %s", static_cast<int>(f.count), one ? "" : "s", what);
         if (f.kind != FAILED_MISSING) line += ": " + f.reason;
         lines.push_back(line + "\n");
+    }
+    for (const RUN_FAILURES::SHORTCUT_FAILURE& s : failures.shortcuts) {
+        const char* what = s.kind == SHORTCUT_REFUSED    ? "was refused"
+                           : s.kind == SHORTCUT_UNWRITTEN ? "could not be written"
+                                                          : "was not written";
+        lines.push_back(format_text("ERROR: the shortcut \"%s\" %s: %s\n", s.link_name.c_str(), what, s.reason.c_str()));
     }
     if (!failures.uninstall_error.empty())
         lines.push_back(format_text("ERROR: the uninstall entry \"%s\" was not written: %s\n",

@@ -66,8 +66,9 @@ extern INSTALL_DIALOG_HOOKS install_dialog_hooks;
 // Runs at most one step.
 void install_step(DATABASE* database, INSTALL_DIALOG* dialog);
 // What went wrong in this install, for the console: one "ERROR: ..." line
-// per kind of failure with the system's reason, then where the log is or
-// why there is none. Empty after an install without errors.
+// per kind of file failure with the system's reason, one per shortcut not
+// made, then where the log is or why there is none. Empty after an install
+// without errors.
 std::vector<std::string> install_failure_report();
 // True once the step after the uninstall registration has been passed.
 bool install_step_done();

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,17 @@ FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, cons
 }
 
 std::string text_of(const std::string& path) { return read_file_text(path); }
+
+// Every character of text spelled as one wide-character run.
+std::string escaped(const std::string& text) {
+    std::string out = "\x01";
+    for (unsigned char c : text) {
+        char group[8];
+        snprintf(group, sizeof group, ",%04X", c);
+        out += group;
+    }
+    return out + "\x01";
+}
 
 mode_t fs_mode(const std::string& path) {
     struct stat st;
@@ -654,6 +666,10 @@ TEST_F(AutomaticInstall, HostilePackageWritesNothingOutsideTheDestination) {
                      "ERROR: 1 file was refused: something other than a file stands at its name\n"
                      "ERROR: 1 file could not be written: Too many levels of symbolic links\n"
                      "ERROR: 2 files were refused: its folder is refused\n"
+                     "ERROR: the shortcut \"Outward\" was not written: its target folder \"$APP/../made_by_target\" "
+                     "could not be set: the folder text is refused\n"
+                     "ERROR: the shortcut \"../evil_link\" was refused: its link name holds a path separator\n"
+                     "ERROR: the shortcut \"Menu\" was refused: a part of its menu folder is \".\" or \"..\"\n"
                      "The install log is " + R + "/install_log.txt\nDone\n");
 
     // Nothing outside the destination was written or created.
@@ -670,9 +686,9 @@ TEST_F(AutomaticInstall, HostilePackageWritesNothingOutsideTheDestination) {
 
     std::vector<std::string> lines = log_lines(R + "/install_log.txt");
     std::vector<std::string> header = log_header("Settings: 1 1 $SYSAPP");
-    // The file lines, one line per shortcut made, the completion line; no
-    // registration of an uninstaller outside the destination.
-    ASSERT_GE(lines.size(), header.size() + cases.size() + 3) << ::testing::PrintToString(lines);
+    // The file lines, one line per shortcut not made, the completion line;
+    // no registration of an uninstaller outside the destination.
+    ASSERT_EQ(lines.size(), header.size() + cases.size() + 6) << ::testing::PrintToString(lines);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + header.size()), header);
     size_t at = header.size();
     EXPECT_EQ(lines[at++], "Installed \"" + R + "/good.txt\"");
@@ -689,14 +705,94 @@ TEST_F(AutomaticInstall, HostilePackageWritesNothingOutsideTheDestination) {
         }
     }
     EXPECT_EQ(lines[at++], "Installed \"" + R + "/after.txt\"");
-    for (; at + 1 < lines.size(); ++at) EXPECT_EQ(lines[at].rfind("create_", 0), 0u) << lines[at];
-    EXPECT_EQ(lines.back(), "Installation completed with " + std::to_string(cases.size()) + " errors.");
+    for (const char* name : {"Outward", "../evil_link", "Menu"})
+        EXPECT_EQ(lines[at++].rfind("Shortcut \"" + std::string(name) + "\" not made (", 0), 0u) << lines[at - 1];
+    EXPECT_EQ(lines.back(), "Installation completed with " + std::to_string(cases.size() + 3) + " errors.");
     EXPECT_EQ(registry_open_key(REGISTRY_LOCAL_MACHINE, (std::string(UNINSTALL_KEY) + "\\Hostile").c_str()), nullptr);
 
     // No link name or menu folder walked out of the desktop or start menu.
     for (const std::string& entry : tree(home.path()))
         EXPECT_EQ(entry.find("evil"), std::string::npos) << entry;
     EXPECT_FALSE(exists_no_follow(home.path() + "/Desktop/../evil_link.desktop"));
+}
+
+TEST_F(AutomaticInstall, MenuShortcutsStayInsideTheApplicationsFolder) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Menus";
+    const std::string R = root("Menus");
+    p.files.push_back(payload("run.sh", "$APP", "#!/bin/sh\n"));
+    const std::string up = escaped("..");
+    const std::string beyond = "vexo-menu-escape-" + std::to_string(getpid());
+    // Each refused whether ".." is spelled plainly or escaped; the last row
+    // spells plain names with escapes and is made.
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"Login", up + "/" + up + "/" + up + "/.config/autostart"},
+        {"Login plain", "../../../.config/autostart"},
+        {"firefox", "Vendor/" + up},
+        {"firefox plain", "Vendor/.."},
+        {"Beyond", up + "/" + up + "/" + up + "/" + up + "/" + beyond},
+        {"Sub" + escaped("/../..") + "x", "Vendor"},
+        {"Good", escaped("Vendor") + "/" + escaped("Sub")},
+    };
+    for (const auto& row : rows) {
+        FIXTURE_SHORTCUT s;
+        s.target_name = "run.sh";
+        s.target_folder = "$APP";
+        s.arguments = "-c \"echo hi\"";
+        s.link_name = row.first;
+        s.menu_folder = row.second;
+        p.shortcuts.push_back(s);
+    }
+    write_package(p);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    const std::string dots = "was refused: a part of its menu folder is \".\" or \"..\"\n";
+    EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\n"
+                     "ERROR: the shortcut \"Login\" " + dots +
+                     "ERROR: the shortcut \"Login plain\" " + dots +
+                     "ERROR: the shortcut \"firefox\" " + dots +
+                     "ERROR: the shortcut \"firefox plain\" " + dots +
+                     "ERROR: the shortcut \"Beyond\" " + dots +
+                     "ERROR: the shortcut \"Sub/../..x\" was refused: its link name holds a path separator\n"
+                     "The install log is " + R + "/install_log.txt\nDone\n");
+    // Every entry lies inside the applications folder, and only the one
+    // with plain names was made.
+    EXPECT_EQ(tree(home.path() + "/.local/share/applications"),
+              (std::set<std::string>{"Vendor", "Vendor/Sub", "Vendor/Sub/Good.desktop"}));
+    for (const std::string& entry : tree(home.path())) {
+        bool is_entry = entry.size() > 8 && entry.compare(entry.size() - 8, 8, ".desktop") == 0;
+        EXPECT_TRUE(!is_entry || entry.rfind(".local/share/applications/", 0) == 0) << entry;
+    }
+    EXPECT_FALSE(exists_no_follow(home.path() + "/.config/autostart"));
+    EXPECT_FALSE(exists_no_follow(home.path() + "/../" + beyond));
+    fs::remove_all(home.path() + "/../" + beyond);
+    std::vector<std::string> lines = log_lines(R + "/install_log.txt");
+    EXPECT_EQ(lines.back(), "Installation completed with 6 errors.");
+}
+
+TEST_F(AutomaticInstall, AShortcutWhoseTargetFolderCannotBeMadeIsNotWritten) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "NoBin";
+    const std::string R = root("NoBin");
+    p.files.push_back(payload("hello.sh", "$APP/bin", "#!/bin/sh\necho hello\n"));
+    FIXTURE_SHORTCUT s;
+    s.target_name = "hello.sh";
+    s.target_folder = "$APP/bin";
+    s.path = "$APP";
+    s.link_name = "Hello";
+    p.shortcuts.push_back(s);
+    write_package(p);
+    // A plain file where the folder should go.
+    fs::create_directories(R);
+    ASSERT_TRUE(write_file_bytes(R + "/bin", fixture_bytes("not a folder")));
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.out.find("\nERROR: the shortcut \"Hello\" was not written: its target folder \"$APP/bin\" could "
+                         "not be set: "),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(tree(home.path() + "/Desktop").empty());
+    EXPECT_EQ(log_lines(R + "/install_log.txt").back(), "Installation completed with 2 errors.");
 }
 
 // ---- nothing to install -----------------------------------------------------
@@ -955,7 +1051,7 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     EXPECT_EQ(r.status, 2) << r.err;
     std::vector<std::string> lines = log_lines(R + "/install_log.txt");
     std::vector<std::string> header = log_header("Settings: 1 1 $SYSAPP");
-    ASSERT_EQ(lines.size(), header.size() + 6) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), header.size() + 7) << ::testing::PrintToString(lines);
     size_t at = header.size();
     EXPECT_EQ(lines[at++], "\"" + R + "/x?Installed \"/etc/passwd\"\" failed to unpack (forged)");
     EXPECT_EQ(lines[at++].rfind("\"" + R + "/tab.txt\" failed to unpack (tab.txt)", 0), 0u);
@@ -964,10 +1060,11 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     // folder that cannot be made.
     EXPECT_EQ(lines[at++], "\"" + R + "/deep.txt\" failed to unpack (deep.txt)");
     EXPECT_EQ(lines[at++], "Installed \"" + R + "/ok.txt\"");
+    EXPECT_EQ(lines[at++], "Shortcut \"Bad?Link\" not made (its link name holds a control character)");
     // A link name as long as a file name may be is made (its temporary
     // name is short).
     EXPECT_EQ(lines[at++].rfind("create_desktop_shortcut( 1, \"ok.txt\", \"\", \"" + std::string(247, 'L'), 0), 0u);
-    EXPECT_EQ(lines[at++], "Installation completed with 3 errors.");
+    EXPECT_EQ(lines[at++], "Installation completed with 4 errors.");
     EXPECT_TRUE(exists_no_follow(home.path() + "/Desktop/" + std::string(247, 'L') + ".desktop"));
     EXPECT_EQ(tree(R), (std::set<std::string>{"ok.txt", "install_log.txt"}));
 }

@@ -125,11 +125,17 @@ TEST_F(InstallFailures, TheUninstallEntryIsNamedInUtf8AndARefusedNameIsAnError) 
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "RegKey \"" + utf8 + "\"");
     EXPECT_EQ(lines.back(), "Installation completed without any errors.");
-    REGISTRY_KEY* key = registry_open_key(REGISTRY_LOCAL_MACHINE, (std::string(UNINSTALL_KEY) + "\\" + utf8).c_str());
+    // The store holds the name in UTF-8, converted once; through the store
+    // it reads as the package's own text again.
+    const std::string store = home.path() + "/.config/vexo/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/"
+                                            "CurrentVersion/Uninstall/";
+    EXPECT_EQ(read_file_text(store + utf8 + "/values.txt"),
+              "DisplayName=sz:" + utf8 + "\nUninstallString=sz:" + R + "/uninstall.sh\n");
+    REGISTRY_KEY* key = registry_open_key(REGISTRY_LOCAL_MACHINE, (std::string(UNINSTALL_KEY) + "\\" + escaped).c_str());
     ASSERT_NE(key, nullptr) << "no uninstall entry named in UTF-8";
     char value[4096];
     EXPECT_TRUE(registry_query_string(key, "DisplayName", value, sizeof value));
-    EXPECT_EQ(std::string(value), utf8);
+    EXPECT_EQ(std::string(value), escaped);
     EXPECT_TRUE(registry_query_string(key, "UninstallString", value, sizeof value));
     EXPECT_EQ(std::string(value), R + "/uninstall.sh");
     registry_close_key(key);

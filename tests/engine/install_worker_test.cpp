@@ -7,6 +7,7 @@
 #include "foundation/file_system.h"
 #include "foundation/package.h"
 #include "foundation/package_data_file.h"
+#include "foundation/text_utils.h"
 #include "platform/os_services.h"
 #include "platform/registry_store.h"
 #include "platform/short_options.h"
@@ -190,7 +191,10 @@ TEST_F(INSTALL_FIXTURE, ThreeFilesAndOneDesktopShortcutTakeSixCallsAndWriteTheWh
     add_file("a.dat", "a.dat");
     add_file("b.dat", "b.dat", "$APP/sub/");
     add_file("c.dat", "c.dat", "$HERE/sub/deeper");
-    add_shortcut("Demo", "");
+    // A web address needs neither a target nor a working folder.
+    INSTALL_SHORTCUT& s = add_shortcut("Demo", "");
+    s.type = 2;
+    set(s.target_name, "https://example.com/demo");
     build_and_load({{"a.dat", "alpha"}, {"b.dat", "beta"}, {"c.dat", "gamma"}});
     ASSERT_EQ(mkdir((home.path() + "/Desktop").c_str(), 0700), 0);
 
@@ -229,7 +233,8 @@ TEST_F(INSTALL_FIXTURE, ThreeFilesAndOneDesktopShortcutTakeSixCallsAndWriteTheWh
                            "Installed \"" + dest() + "/a.dat\"\n"
                            "Installed \"" + dest() + "/sub/b.dat\"\n"
                            "Installed \"" + dest() + "/sub/deeper/c.dat\"\n"
-                           "create_desktop_shortcut( 1, \"demo.exe\", \"\", \"Demo\", \"null\", \"extra\", \"null\" );\n"
+                           "create_desktop_shortcut( 2, \"https://example.com/demo\", \"\", \"Demo\", \"null\", \"extra\", "
+                           "\"null\" );\n"
                            "Installation completed without any errors.\n";
     EXPECT_EQ(log(), crlf(expected));
     // "$APP" is the program's folder again.
@@ -558,11 +563,115 @@ TEST_F(INSTALL_FIXTURE, UnsafeUninstallerAndShortcutNamesAreRefused) {
     EXPECT_NE(log().find("RegKey \"Demo\\..\\..\\Evil\" failed (the name holds a path separator)\r\n"),
               std::string::npos)
         << log();
-    EXPECT_EQ(install_error_count, 1);
+    EXPECT_NE(log().find("Shortcut \"../Evil\" not made (its link name holds a path separator)\r\n"),
+              std::string::npos);
+    EXPECT_EQ(install_error_count, 2);
     EXPECT_EQ(log().find("create_desktop_shortcut"), std::string::npos);
     EXPECT_EQ(registry_open_key(REGISTRY_LOCAL_MACHINE, "Evil"), nullptr);
     EXPECT_EQ(registry_open_key(REGISTRY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Evil"),
               nullptr);
+}
+
+// Every character of text spelled as one wide-character run.
+std::string escaped(const std::string& text) {
+    std::string out = "\x01";
+    for (unsigned char c : text) {
+        char group[8];
+        snprintf(group, sizeof group, ",%04X", c);
+        out += group;
+    }
+    return out + "\x01";
+}
+
+TEST_F(INSTALL_FIXTURE, UninstallEntryIsConvertedToUtf8Once) {
+    // "Café €": an 8-bit letter and a wide-character run.
+    const std::string name = "Caf\xE9 \x01,20AC\x01";
+    const std::string utf8 = "Caf\xC3\xA9 \xE2\x82\xAC";
+    INSTALLATION& in = installation();
+    set(in.uninstaller_name, name);
+    set(in.uninstaller_filename, "uninstall.sh");
+    set(in.uninstaller_path, "$APP/" + name);
+    add_file("uninstall.sh", "u", "$APP/" + name);
+    build_and_load({{"u", "#!/bin/sh\n"}});
+    run();
+    EXPECT_EQ(install_error_count, 0) << log();
+    std::string key = home.path() + "/.config/vexo/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/"
+                                    "CurrentVersion/Uninstall";
+    EXPECT_EQ(names_in(key), std::vector<std::string>{utf8});
+    EXPECT_EQ(read_file_text(key + "/" + utf8 + "/values.txt"),
+              "DisplayName=sz:" + utf8 + "\nUninstallString=sz:" + dest() + "/" + utf8 + "/uninstall.sh\n");
+    EXPECT_NE(log().find("RegKey \"" + utf8 + "\"\r\n"), std::string::npos) << log();
+    // Read back through the store, the text is the package's own again.
+    REGISTRY_KEY* opened = registry_open_key(
+        REGISTRY_LOCAL_MACHINE, ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name).c_str());
+    ASSERT_NE(opened, nullptr);
+    char value[FOLDER_PATH_SIZE];
+    ASSERT_TRUE(registry_query_string(opened, "DisplayName", value, sizeof value));
+    EXPECT_EQ(std::string(value), utf8_to_internal(utf8.c_str()));
+    registry_close_key(opened);
+}
+
+TEST_F(INSTALL_FIXTURE, AShortcutWhoseTargetFolderFailedIsNotWrittenButCounted) {
+    add_file("hello.sh", "hello.sh", "$APP/bin");
+    INSTALL_SHORTCUT& s = add_shortcut("Hello", "");
+    set(s.target_name, "hello.sh");
+    set(s.target_folder, "$APP/bin");
+    set(s.path, "$APP");
+    build_and_load({{"hello.sh", "#!/bin/sh\n"}});
+    // The file's folder cannot be made: a plain file stands at its name.
+    std::filesystem::create_directories(dest());
+    ASSERT_TRUE(write_file_bytes(dest() + "/bin", {'x'}));
+    run();
+    EXPECT_EQ(install_error_count, 2);
+    EXPECT_TRUE(names_in(home.path() + "/Desktop").empty());
+    EXPECT_EQ(log().find("create_desktop_shortcut"), std::string::npos);
+    EXPECT_NE(log().find("Shortcut \"Hello\" not made (its target folder \"$APP/bin\" could not be set: "),
+              std::string::npos)
+        << log();
+    std::vector<std::string> report = install_failure_report();
+    EXPECT_NE(std::find_if(report.begin(), report.end(),
+                           [](const std::string& line) {
+                               return line.rfind("ERROR: the shortcut \"Hello\" was not written: its target folder "
+                                                 "\"$APP/bin\" could not be set: ",
+                                                 0) == 0;
+                           }),
+              report.end())
+        << ::testing::PrintToString(report);
+}
+
+TEST_F(INSTALL_FIXTURE, ShortcutNamesAreJudgedDecoded) {
+    struct CASE {
+        std::string link;
+        std::string menu;
+        std::string reason;
+    } cases[] = {
+        {"Evil", escaped("..") + "/" + escaped("..") + "/" + escaped("..") + "/.config/autostart",
+         "a part of its menu folder is \".\" or \"..\""},
+        {"firefox", "Vendor/" + escaped(".."), "a part of its menu folder is \".\" or \"..\""},
+        {escaped("../Evil"), "", "its link name holds a path separator"},
+        {escaped(".."), "Menu", "its link name is \".\" or \"..\""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.menu);
+        INSTALL_SHORTCUT& s = add_shortcut(c.link, c.menu);
+        set(s.target_folder, "$APP");
+        build_and_load({});
+        db->menu_shortcut = 1;
+        run();
+        EXPECT_EQ(install_error_count, 1);
+        std::vector<std::string> report = install_failure_report();
+        ASSERT_FALSE(report.empty());
+        EXPECT_EQ(report.front(),
+                  "ERROR: the shortcut \"" + internal_to_utf8(c.link.c_str()) + "\" was refused: " + c.reason + "\n");
+        EXPECT_FALSE(exists(home.path() + "/.config/autostart"));
+        EXPECT_FALSE(exists(home.path() + "/Desktop"));
+        EXPECT_EQ(count_entries(home.path() + "/.local/share/applications"), -1);
+        delete[] installation().shortcuts;
+        installation().shortcuts = nullptr;
+        installation().shortcut_count = 0;
+        ASSERT_EQ(unlink(data.file("installer.pkg").c_str()), 0);
+        db.reset(new DATABASE());
+    }
 }
 
 TEST_F(INSTALL_FIXTURE, OwnSystemFoldersAreAllowedOthersAreNot) {

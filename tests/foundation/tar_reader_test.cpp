@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +97,17 @@ typedef std::vector<std::pair<std::string, int>> CALLS;
 
 void record(const char* name, INT_S32 percent, PTR_INT_CAST user) {
     reinterpret_cast<CALLS*>(user)->emplace_back(name ? name : "(null)", percent);
+}
+
+// Every character of text spelled as one wide-character run.
+std::string escaped(const std::string& text) {
+    std::string out = "\x01";
+    for (unsigned char c : text) {
+        char group[8];
+        snprintf(group, sizeof group, ",%04X", c);
+        out += group;
+    }
+    return out + "\x01";
 }
 
 bool exists(const std::string& path) {
@@ -270,24 +283,49 @@ TEST_F(TarReader, OtherKindsAreSkipped) {
     EXPECT_STREQ(tar_kind_text('g'), "g - global extended header with meta data (POSIX.1-2001)");
 }
 
-TEST_F(TarReader, HostileNamesStayInside) {
+TEST_F(TarReader, HostileNamesStayInsideAndFailTheRun) {
     std::string outside = work.file("outside");
     mkdir(outside.c_str(), 0755);
-    const char* names[] = {"/tmp/abs", "../escape", "a/../../escape", "a\\..\\..\\escape", "C:escape",
-                           "\\rooted", "..", "x/.."};
-    std::vector<TAR_ENTRY> entries = {folder_entry("a/")};
-    for (const char* n : names) entries.push_back(file(n, "bad"));
-    entries.push_back(folder_entry("../dir_escape/"));
-    entries.push_back(file("a\\ok.txt", "ok"));  // a backslash separates
-    ASSERT_TRUE(extract(make_tar(entries)));
-    EXPECT_EQ(names_in(out_dir + "/a"), std::vector<std::string>{"ok.txt"});
-    EXPECT_EQ(names_in(out_dir), std::vector<std::string>{"a"});
-    EXPECT_FALSE(exists(work.file("escape")));
-    EXPECT_FALSE(exists(work.file("dir_escape")));
-    EXPECT_NE(log.find("tar: WARNING entry outside the destination skipped: ../escape\n"), std::string::npos);
-    EXPECT_NE(log.find("skipped: a\\..\\..\\escape\n"), std::string::npos);
-    EXPECT_NE(log.find("skipped: ../dir_escape/\n"), std::string::npos);
-    for (size_t i = 2; i < calls.size() - 2; ++i) EXPECT_EQ(calls[i].first, "(null)") << i;
+    const std::string up = escaped("..");
+    // Each name in its plain spelling, then spelled with wide-character
+    // runs: both are refused alike.
+    const std::vector<TAR_ENTRY> hostile = {
+        file("/tmp/abs", "bad"),          file(escaped("/") + "tmp/abs", "bad"),
+        file("../escape", "bad"),         file(up + "/escape", "bad"),
+        file("../../escape2", "bad"),     file(escaped("../..") + "/escape2", "bad"),
+        file("a/../../../../escape3", "bad"), file("a/" + up + "/" + up + "/" + up + "/" + up + "/escape3", "bad"),
+        file("a\\..\\..\\escape", "bad"), file("a" + escaped("\\..\\..\\") + "escape", "bad"),
+        file("C:escape", "bad"),          file(escaped("C:") + "escape", "bad"),
+        file("\\rooted", "bad"),          file(escaped("\\") + "rooted", "bad"),
+        file("..", "bad"),                file(up, "bad"),
+        file("x/..", "bad"),              file("x/" + up, "bad"),
+        file("a/new\nline", "bad"),       file("a/new" + escaped("\n") + "line", "bad"),
+        folder_entry("../dir_escape/"),   folder_entry(up + "/dir_escape/"),
+    };
+    for (const TAR_ENTRY& bad : hostile) {
+        SCOPED_TRACE(bad.name);
+        // What follows the refused entry is still extracted; the run fails.
+        EXPECT_FALSE(extract(make_tar({folder_entry("a/"), bad, file("a\\ok.txt", "ok")})));
+        EXPECT_EQ(names_in(out_dir + "/a"), std::vector<std::string>{"ok.txt"});
+        EXPECT_EQ(names_in(out_dir), std::vector<std::string>{"a"});
+        EXPECT_NE(log.find("tar: WARNING entry outside the destination skipped: " + bad.name + "\n"),
+                  std::string::npos);
+        EXPECT_NE(log.find("Error: Entries outside the destination were skipped\n"), std::string::npos);
+        // The refused entry reports no name, and no run's end is reported.
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_EQ(calls[2].first, "(null)");
+        EXPECT_EQ(calls[3].first, "a\\ok.txt");
+        std::filesystem::remove_all(out_dir + "/a");
+    }
+    std::vector<std::string> names = names_in(work.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"archive.tar", "out", "outside"}));
+    EXPECT_TRUE(names_in(outside).empty());
+    std::string above = work.path() + "/..";
+    for (const char* name : {"escape", "escape2", "escape3", "dir_escape"}) {
+        EXPECT_FALSE(exists(above + "/" + name)) << name;
+        EXPECT_FALSE(exists(above + "/../" + name)) << name;
+    }
 }
 
 TEST_F(TarReader, PlantedLinksAreNeverFollowed) {

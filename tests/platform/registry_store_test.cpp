@@ -148,7 +148,10 @@ TEST_F(RegistryStoreTest, ReaderSkipsBrokenLinesAndAcceptsCrLf) {
 TEST_F(RegistryStoreTest, KeyComponentsMustBeSingleFolders) {
     REGISTRY_KEY* base = registry_create_key(REGISTRY_LOCAL_MACHINE, "Base");
     ASSERT_NE(nullptr, base);
-    const char* bad[] = {"..", ".", "a\\..\\..\\b", "a/b", "../b", "\\a", "a\\", "a\\\\b", "a\\.\\b", "..\\x"};
+    // Plain, and spelled with wide-character runs.
+    const char* bad[] = {"..", ".", "a\\..\\..\\b", "a/b", "../b", "\\a", "a\\", "a\\\\b", "a\\.\\b", "..\\x",
+                         "\x01,002E,002E\x01", "\x01,002E\x01", "a\\\x01,002E,002E\x01\\\x01,002E,002E\x01\\x",
+                         "a\x01,002F\x01" "x", "a\x01,005C\x01" "x", "\x01,002E,002E,005C,002E,002E\x01"};
     for (const char* path : bad) {
         EXPECT_EQ(nullptr, registry_create_key(REGISTRY_LOCAL_MACHINE, path)) << path;
         EXPECT_EQ(nullptr, registry_create_sub_key(base, path)) << path;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,18 @@ std::string value_of(const std::string& text, const std::string& key) {
     return "(none)";
 }
 
+// Every character of text spelled as one wide-character run, as stored
+// text may spell it.
+std::string escaped(const std::string& text) {
+    std::string out = "\x01";
+    for (unsigned char c : text) {
+        char group[8];
+        snprintf(group, sizeof group, ",%04X", c);
+        out += group;
+    }
+    return out + "\x01";
+}
+
 bool have_validator() { return system("command -v desktop-file-validate >/dev/null 2>&1") == 0; }
 
 // desktop-file-validate's verdict on a file: "" when it accepts it.
@@ -50,6 +63,8 @@ class ShortcutsTest : public ::testing::Test {
 protected:
     TEMP_HOME home;
     std::string desktop, applications, app;
+    // The installed program's folder, as an installed target's folder.
+    FOLDER top;
 
     void SetUp() override {
         desktop = home.path() + "/Desktop";
@@ -65,6 +80,7 @@ protected:
         ASSERT_TRUE(write_file_bytes(app + "/bin/tool.png", {'p'}));
         ASSERT_TRUE(write_file_bytes(app + "/readme.txt", {'r'}));
         ASSERT_TRUE(write_file_bytes(app + "/manual.pdf", {'m'}));
+        top = FOLDER(app.c_str());
     }
 
     std::string entry(INT_U8 type, const std::string& target, const char* arguments, const char* name = "Link") {
@@ -144,10 +160,10 @@ TEST_F(ShortcutsTest, TheDesktopFolderIsTheOneTheUserNamed) {
     ASSERT_TRUE(std::filesystem::create_directories(home.path() + "/.config"));
     std::string dirs = "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
     ASSERT_TRUE(write_file_bytes(home.path() + "/.config/user-dirs.dirs", {dirs.begin(), dirs.end()}));
-    EXPECT_TRUE(create_desktop_shortcut(3, "readme.txt", nullptr, "A", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(create_desktop_shortcut(3, "readme.txt", nullptr, "A", nullptr, nullptr, &top));
     EXPECT_TRUE(exists(home.path() + "/Schreibtisch/A.desktop"));
     setenv("XDG_DESKTOP_DIR", (home.path() + "/elsewhere").c_str(), 1);
-    EXPECT_TRUE(create_desktop_shortcut(3, "readme.txt", nullptr, "B", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(create_desktop_shortcut(3, "readme.txt", nullptr, "B", nullptr, nullptr, &top));
     EXPECT_TRUE(exists(home.path() + "/elsewhere/B.desktop"));
     EXPECT_EQ(0, remove_desktop_shortcut("B"));
     unsetenv("XDG_DESKTOP_DIR");
@@ -158,7 +174,6 @@ TEST_F(ShortcutsTest, TheDesktopFolderIsTheOneTheUserNamed) {
 TEST_F(ShortcutsTest, TheValidatorAcceptsEveryEntryWritten) {
     if (!have_validator()) GTEST_SKIP() << "desktop-file-validate is not installed (Debian: desktop-file-utils)";
     FOLDER bin((app + "/bin").c_str());
-    FOLDER top(app.c_str());
     EXPECT_TRUE(create_desktop_shortcut(1, "game", R"("a b" $HOME `id` 100% c:\x ;|&<>*?#()~ q"x)",
                                         native_to_internal("Game Ünïcode").c_str(), nullptr, nullptr, &bin));
     EXPECT_TRUE(create_desktop_shortcut(0, "tool.sh", nullptr, " Tool", nullptr, nullptr, &bin));
@@ -182,7 +197,7 @@ TEST_F(ShortcutsTest, PlantedSymbolicLinkIsReplacedNotFollowed) {
     std::string outside = home.path() + "/precious.txt";
     ASSERT_TRUE(write_file_bytes(outside, {'o', 'k'}));
     ASSERT_EQ(0, symlink(outside.c_str(), (desktop + "/App.desktop").c_str()));
-    EXPECT_TRUE(create_desktop_shortcut(1, "app", nullptr, "App", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(create_desktop_shortcut(1, "app", nullptr, "App", nullptr, nullptr, &top));
     EXPECT_EQ((std::vector<unsigned char>{'o', 'k'}), read_file_bytes(outside));
     EXPECT_TRUE(S_ISREG(mode_of(desktop + "/App.desktop")));
 }
@@ -190,13 +205,13 @@ TEST_F(ShortcutsTest, PlantedSymbolicLinkIsReplacedNotFollowed) {
 TEST_F(ShortcutsTest, FailedWriteLeavesNothing) {
     ASSERT_EQ(0, mkdir(desktop.c_str(), 0755));
     ASSERT_EQ(0, mkdir((desktop + "/App.desktop").c_str(), 0755));
-    EXPECT_FALSE(create_desktop_shortcut(1, "app", nullptr, "App", nullptr, nullptr, nullptr));
+    EXPECT_FALSE(create_desktop_shortcut(1, "app", nullptr, "App", nullptr, nullptr, &top));
     EXPECT_EQ(std::vector<std::string>{"App.desktop"}, names_in(desktop));
     EXPECT_TRUE(names_in(desktop + "/App.desktop").empty());
 }
 
 TEST_F(ShortcutsTest, RemoveDesktopShortcut) {
-    create_desktop_shortcut(1, "app", nullptr, "App", nullptr, nullptr, nullptr);
+    create_desktop_shortcut(1, "app", nullptr, "App", nullptr, nullptr, &top);
     ASSERT_TRUE(exists(desktop + "/App.desktop"));
     EXPECT_EQ(0, remove_desktop_shortcut("App"));
     EXPECT_FALSE(exists(desktop + "/App.desktop"));
@@ -204,8 +219,8 @@ TEST_F(ShortcutsTest, RemoveDesktopShortcut) {
 }
 
 TEST_F(ShortcutsTest, RemovingTheLastMenuShortcutRemovesEmptiedFoldersUpToTheApplicationsFolder) {
-    create_os_menu_shortcut(1, "a", nullptr, "A", "Suite", nullptr, nullptr, nullptr);
-    create_os_menu_shortcut(1, "b", nullptr, "B", "Suite", nullptr, nullptr, nullptr);
+    create_os_menu_shortcut(1, "a", nullptr, "A", "Suite", nullptr, nullptr, &top);
+    create_os_menu_shortcut(1, "b", nullptr, "B", "Suite", nullptr, nullptr, &top);
     ASSERT_TRUE(exists(applications + "/Suite/A.desktop"));
 
     // Another entry stays: the folder stays, and the count says so.
@@ -220,8 +235,8 @@ TEST_F(ShortcutsTest, RemovingTheLastMenuShortcutRemovesEmptiedFoldersUpToTheApp
     // A nested menu folder goes level by level, while a level holds nothing.
     EXPECT_TRUE(is_menu_folder_name("Vendor/Product"));
     EXPECT_TRUE(is_menu_folder_name("Vendor\\Product"));
-    create_os_menu_shortcut(1, "a", nullptr, "A", "Vendor/Product", nullptr, nullptr, nullptr);
-    create_os_menu_shortcut(1, "b", nullptr, "B", "Vendor\\Tools", nullptr, nullptr, nullptr);
+    create_os_menu_shortcut(1, "a", nullptr, "A", "Vendor/Product", nullptr, nullptr, &top);
+    create_os_menu_shortcut(1, "b", nullptr, "B", "Vendor\\Tools", nullptr, nullptr, &top);
     ASSERT_TRUE(exists(applications + "/Vendor/Product/A.desktop"));
     ASSERT_TRUE(exists(applications + "/Vendor/Tools/B.desktop"));
     EXPECT_EQ(1, remove_os_menu_shortcut("A", "Vendor/Product"));
@@ -238,17 +253,16 @@ TEST_F(ShortcutsTest, RefusedNamesWriteAndRemoveNothing) {
     ASSERT_TRUE(write_file_bytes(outside, {'v'}));
     const char* bad[] = {"", ".", "..", "../victim", "a/b", "..\\victim", "a\\b", nullptr};
     for (const char* name : bad) {
-        EXPECT_FALSE(create_desktop_shortcut(1, "x", nullptr, name, nullptr, nullptr, nullptr));
-        EXPECT_FALSE(create_os_menu_shortcut(1, "x", nullptr, name, "Menu", nullptr, nullptr, nullptr));
+        EXPECT_FALSE(create_desktop_shortcut(1, "x", nullptr, name, nullptr, nullptr, &top));
+        EXPECT_FALSE(create_os_menu_shortcut(1, "x", nullptr, name, "Menu", nullptr, nullptr, &top));
         EXPECT_EQ(-1, remove_desktop_shortcut(name));
         EXPECT_EQ(-1, remove_os_menu_shortcut(name, "Menu"));
     }
     // A menu folder may nest, but every part must be a plain name.
-    const char* bad_menu[] = {"", ".", "..", "../victim", "..\\victim", "a/../../..", "a\\..", "/a",
-                              "a/",  "a//b", nullptr};
+    const char* bad_menu[] = {".", "..", "../victim", "..\\victim", "a/../../..", "a\\..", "/a", "a/", "a//b"};
     for (const char* name : bad_menu) {
-        EXPECT_FALSE(is_menu_folder_name(name)) << (name ? name : "null");
-        EXPECT_FALSE(create_os_menu_shortcut(1, "x", nullptr, "Link", name, nullptr, nullptr, nullptr));
+        EXPECT_FALSE(is_menu_folder_name(name)) << name;
+        EXPECT_FALSE(create_os_menu_shortcut(1, "x", nullptr, "Link", name, nullptr, nullptr, &top));
         EXPECT_EQ(-1, remove_os_menu_shortcut("Link", name));
     }
     EXPECT_EQ((std::vector<unsigned char>{'v'}), read_file_bytes(outside));
@@ -256,6 +270,98 @@ TEST_F(ShortcutsTest, RefusedNamesWriteAndRemoveNothing) {
     EXPECT_FALSE(exists(applications + "/Menu"));
     EXPECT_FALSE(exists(applications + "/Link.desktop"));
     EXPECT_FALSE(exists(home.path() + "/.local/share/victim.desktop"));
+}
+
+TEST_F(ShortcutsTest, EscapedNamesGetThePlainFormsVerdict) {
+    const std::string up = escaped("..");
+    // Each refused in its plain and its escaped spelling.
+    const std::vector<std::string> bad_links = {
+        "..", up, ".", escaped("."), "../Link", escaped("../Link"), "a/b", "a" + escaped("/") + "b",
+        "a\\b", "a" + escaped("\\") + "b", "a\nb", "a" + escaped("\n") + "b"};
+    const std::vector<std::string> bad_menus = {
+        "../../../.config/autostart", up + "/" + up + "/" + up + "/.config/autostart",
+        escaped("../../..") + "/.config/autostart", "Vendor/..", "Vendor/" + up, "Vendor" + escaped("/.."),
+        "Vendor" + escaped("\\..\\..") + "/x", ".", escaped("."), "Vendor/" + escaped("."),
+        up + "/" + up + "/" + up + "/" + up + "/Outside", "Ven" + escaped("\t") + "dor"};
+    for (const std::string& link : bad_links) {
+        SCOPED_TRACE(link);
+        EXPECT_FALSE(create_desktop_shortcut(1, "bin/game", nullptr, link.c_str(), nullptr, nullptr, &top));
+        EXPECT_FALSE(create_os_menu_shortcut(1, "bin/game", nullptr, link.c_str(), "M", nullptr, nullptr, &top));
+        EXPECT_NE("", shortcut_refusal(1, "bin/game", link.c_str(), nullptr, &top));
+        EXPECT_EQ(-1, remove_desktop_shortcut(link.c_str()));
+    }
+    for (const std::string& menu : bad_menus) {
+        SCOPED_TRACE(menu);
+        EXPECT_FALSE(is_menu_folder_name(menu.c_str()));
+        EXPECT_FALSE(create_os_menu_shortcut(1, "bin/game", nullptr, "Link", menu.c_str(), nullptr, nullptr, &top));
+        EXPECT_EQ(-1, remove_os_menu_shortcut("Link", menu.c_str()));
+    }
+    EXPECT_FALSE(exists(home.path() + "/.config"));
+    EXPECT_FALSE(exists(home.path() + "/../Outside"));
+    EXPECT_FALSE(exists(home.path() + "/Link.desktop"));
+    EXPECT_TRUE(names_in(desktop).empty());
+    EXPECT_TRUE(names_in(applications).empty());
+
+    // Escapes that spell plain names are taken as those names.
+    EXPECT_TRUE(create_os_menu_shortcut(1, "bin/game", nullptr, ("Caf" + escaped("\xE9")).c_str(),
+                                        (escaped("Vendor") + "/My App").c_str(), nullptr, nullptr, &top));
+    EXPECT_TRUE(exists(applications + "/Vendor/My App/Caf\xC3\xA9.desktop"));
+}
+
+TEST_F(ShortcutsTest, AnEmptyMenuFolderIsTheApplicationsFolderItself) {
+    EXPECT_TRUE(is_menu_folder_name(""));
+    EXPECT_TRUE(create_os_menu_shortcut(1, "game", nullptr, "Game", "", nullptr, nullptr, &top));
+    EXPECT_EQ(std::vector<std::string>{"Game.desktop"}, names_in(applications));
+    EXPECT_EQ(0, remove_os_menu_shortcut("Game", ""));
+    EXPECT_TRUE(exists(applications));
+    EXPECT_TRUE(names_in(applications).empty());
+}
+
+TEST_F(ShortcutsTest, AMenuFolderLinkedOutOfTheApplicationsFolderIsNotFollowed) {
+    std::string autostart = home.path() + "/.config/autostart";
+    std::filesystem::create_directories(autostart);
+    std::filesystem::create_directories(applications);
+    ASSERT_EQ(0, symlink(autostart.c_str(), (applications + "/Vendor").c_str()));
+    for (const char* menu : {"Vendor", "Vendor/Sub"}) {
+        EXPECT_FALSE(create_os_menu_shortcut(1, "bin/game", nullptr, "Game", menu, nullptr, nullptr, &top)) << menu;
+        EXPECT_EQ(-1, remove_os_menu_shortcut("Game", menu)) << menu;
+    }
+    EXPECT_TRUE(names_in(autostart).empty());
+    // The applications folder itself may be a link the user made: entries
+    // go where it leads.
+    std::string own = home.path() + "/own-applications";
+    std::filesystem::create_directories(own);
+    std::filesystem::remove(applications + "/Vendor");
+    std::filesystem::remove(applications);
+    ASSERT_EQ(0, symlink(own.c_str(), applications.c_str()));
+    EXPECT_TRUE(create_os_menu_shortcut(1, "bin/game", nullptr, "Game", "Vendor", nullptr, nullptr, &top));
+    EXPECT_TRUE(exists(own + "/Vendor/Game.desktop"));
+}
+
+TEST_F(ShortcutsTest, NoEntryHoldsARelativeTarget) {
+    FOLDER relative("bin");
+    struct CASE {
+        INT_U8 type;
+        const char* target;
+        const FOLDER* folder;
+    } refused[] = {
+        {1, "game", nullptr}, {3, "readme.txt", nullptr}, {2, "index.html", nullptr},
+        {1, "game", &relative}, {2, "c:/index.html", nullptr}, {1, "http://example.com/", nullptr},
+    };
+    for (const CASE& c : refused) {
+        SCOPED_TRACE(c.target);
+        EXPECT_FALSE(create_desktop_shortcut(c.type, c.target, nullptr, "Rel", nullptr, nullptr, c.folder));
+        EXPECT_FALSE(create_os_menu_shortcut(c.type, c.target, nullptr, "Rel", "M", nullptr, nullptr, c.folder));
+        EXPECT_NE("", shortcut_refusal(c.type, c.target, "Rel", nullptr, c.folder));
+        std::string text;
+        EXPECT_FALSE(shortcut_entry_text(c.type, c.target, nullptr, "Rel", &text));
+    }
+    EXPECT_FALSE(exists(desktop + "/Rel.desktop"));
+    EXPECT_FALSE(exists(applications + "/M/Rel.desktop"));
+    // An absolute target needs no folder; a web address is a link's target.
+    EXPECT_EQ("", shortcut_refusal(1, (app + "/bin/game").c_str(), "Abs", nullptr, nullptr));
+    EXPECT_TRUE(create_desktop_shortcut(1, (app + "/bin/game").c_str(), nullptr, "Abs", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(create_desktop_shortcut(2, "https://example.com/", nullptr, "Web", nullptr, nullptr, nullptr));
 }
 
 } // namespace
