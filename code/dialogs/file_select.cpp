@@ -37,6 +37,21 @@ INT_S16 screen_font_height() {
 void* word_of(INT_S32 n) { return reinterpret_cast<void*>(static_cast<intptr_t>(n)); }
 INT_S32 number_of(const void* word) { return static_cast<INT_S32>(reinterpret_cast<intptr_t>(word)); }
 
+// A row's icon cell. The grid fits a new cell to its slot before the cell
+// is told to keep its picture's aspect, which stretches the picture; the
+// icon is copied in again, so every row scales the same picture alike.
+void add_row_icon(WM_GRID* grid, INT_S16 row, const IMAGE* picture, PTR_INT_CAST id, void* user, INT_S32 argument) {
+    WM_IMAGE* icon = grid->add_image(0, row, picture, file_select_event, id, user);
+    if (!icon) return;
+    icon->image.keep_aspect = 1;
+    if (picture->width > 0 && picture->height > 0) {
+        icon->image.set_size(picture->width, picture->height);
+        icon->image.blit(picture, 0, 0, 0, 0, picture->width, picture->height, BLIT_COPY);
+    }
+    icon->flags = 2;
+    icon->click_arg1 = word_of(argument);
+}
+
 // Loads each icon that nothing has filled yet.
 void load_icons() {
     FOLDER icons;
@@ -390,13 +405,7 @@ void WM_FILE_SELECT::add_entry(const FILE_SELECT_ENTRY& entry, bool is_folder) {
     const INT_S32 id = is_folder ? FILE_SELECT_ENTER : FILE_SELECT_FILE;
     const INT_S16 row = row_count;
     COLOUR text_colour = background_style.fg_colour;
-    WM_IMAGE* icon = entry_grid->add_image(0, row, is_folder ? &file_select_folder_icon : &file_select_file_icon,
-                                           file_select_event, id, this);
-    if (icon) {
-        icon->image.keep_aspect = 1;
-        icon->flags = 2;
-        icon->click_arg1 = word_of(row);
-    }
+    add_row_icon(entry_grid, row, is_folder ? &file_select_folder_icon : &file_select_file_icon, id, this, row);
     const char* texts[3] = {entry.name.c_str(), nullptr, nullptr};
     std::string size_text = file_size_text(&entry.info);
     std::string time_text = file_time_text(&entry.info);
@@ -434,12 +443,7 @@ void WM_FILE_SELECT::refill() {
             if (place.drive_kind > 0 && place.drive_kind < FILE_SELECT_DRIVE_KINDS &&
                 file_select_drive_icons[place.drive_kind].width > 0)
                 picture = &file_select_drive_icons[place.drive_kind];
-            WM_IMAGE* icon = entry_grid->add_image(0, row, picture, file_select_event, FILE_SELECT_DRIVE, this);
-            if (icon) {
-                icon->image.keep_aspect = 1;
-                icon->flags = 2;
-                icon->click_arg1 = word_of(row);
-            }
+            add_row_icon(entry_grid, row, picture, FILE_SELECT_DRIVE, this, row);
             WM_BUTTON* cell = entry_grid->add_coloured_button(1, row, place.caption.c_str(), &text_colour,
                                                               &COLOUR_INVISIBLE, ssf_draw_border, file_select_event,
                                                               FILE_SELECT_DRIVE, this, 2);
@@ -460,12 +464,7 @@ void WM_FILE_SELECT::refill() {
         row_count = 0;
         // "..": one level up, or "My Computer" from a root.
         const INT_S32 up = chain.size() == 1 ? -1 : 1;
-        WM_IMAGE* icon = entry_grid->add_image(0, 0, &file_select_parent_icon, file_select_event, FILE_SELECT_UP, this);
-        if (icon) {
-            icon->image.keep_aspect = 1;
-            icon->flags = 2;
-            icon->click_arg1 = word_of(up);
-        }
+        add_row_icon(entry_grid, 0, &file_select_parent_icon, FILE_SELECT_UP, this, up);
         WM_BUTTON* parent = entry_grid->add_coloured_button(1, 0, "..", &text_colour, &COLOUR_INVISIBLE,
                                                             ssf_draw_border, file_select_event, FILE_SELECT_UP, this, 2);
         if (parent) parent->click_arg1 = word_of(up);

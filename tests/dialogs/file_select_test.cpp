@@ -6,6 +6,7 @@
 #include "controls/dialog.h"
 #include "controls/floating_menu.h"
 #include "controls/grid.h"
+#include "controls/image_widget.h"
 #include "controls/menu.h"
 #include "controls/script.h"
 #include "controls/text_edit.h"
@@ -477,6 +478,58 @@ TEST_F(FileSelect, DriveIconsAreSharedAndSizeTheRows) {
     EXPECT_GE(chooser->entry_grid->rows[0]->height + chooser->entry_grid->cell_style.y_spacing, 44);
     file_select_folder_icon.init(-1, -1);
     file_select_drive_icons[3].init(-1, -1);
+}
+
+// The icon as a row shows it: its cell's pixels where the picture lies,
+// the picture scaled to the cell at its own shape.
+std::vector<COLOUR> shown_icon(WM_HARNESS& h, const WM_SCREEN_OBJECT* cell, const IMAGE& scaled) {
+    std::vector<COLOUR> out;
+    const INT_S32 x0 = cell->x + (cell->width - scaled.width) / 2, y0 = cell->y + (cell->height - scaled.height) / 2;
+    for (INT_S32 y = y0; y < y0 + scaled.height; ++y)
+        for (INT_S32 x = x0; x < x0 + scaled.width; ++x)
+            out.push_back(h.pixel(static_cast<INT_S16>(x), static_cast<INT_S16>(y)));
+    return out;
+}
+
+TEST_F(FileSelect, EveryRowShowsItsIconAtTheIconsOwnShape) {
+    // Square, with bands along its top and its left that stretching would
+    // thicken.
+    file_select_folder_icon.init(20, 20);
+    const COLOUR body = 0xFF2060C0, band = 0xFFE0A020;
+    file_select_folder_icon.clear(&body, true);
+    file_select_folder_icon.fill_rect(0, 0, 19, 4, &band, false);
+    file_select_folder_icon.fill_rect(0, 0, 4, 19, &band, false);
+    const std::string many = dir.file("many");
+    ASSERT_EQ(mkdir(many.c_str(), 0755), 0);
+    for (int n = 1; n <= 12; ++n) ASSERT_EQ(mkdir((many + "/d" + std::to_string(100 + n)).c_str(), 0755), 0);
+    open(FILE_SELECT_FOLDER, many, nullptr, nullptr);
+    WM_GRID* grid = chooser->entry_grid;
+    ASSERT_EQ(grid->row_count, 13);
+    ASSERT_LT(grid->last_visible_row, 9) << "row 9 must start out of view";
+
+    std::vector<COLOUR> first;
+    for (INT_S16 row : {1, 9}) {
+        SCOPED_TRACE(row);
+        if (row > grid->last_visible_row) {
+            grid->scroll_to_row(row);
+            h.frames(3);
+        }
+        ASSERT_LE(row, grid->last_visible_row);
+        const WM_SCREEN_OBJECT* cell = grid->get_cell(0, row);
+        ASSERT_TRUE(cell);
+        IMAGE scaled(file_select_folder_icon);
+        scaled.keep_aspect = 1;
+        scaled.scale(cell->width, cell->height, no_filter == 0);
+        EXPECT_EQ(scaled.width, scaled.height);
+        std::vector<COLOUR> expected(scaled.pixels, scaled.pixels + scaled.width * scaled.height);
+        std::vector<COLOUR> shown = shown_icon(h, cell, scaled);
+        EXPECT_EQ(shown, expected);
+        if (first.empty())
+            first = shown;
+        else
+            EXPECT_EQ(shown, first);
+    }
+    file_select_folder_icon.init(-1, -1);
 }
 
 } // namespace

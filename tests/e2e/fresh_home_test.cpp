@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ std::set<std::string> tree(const std::string& root) {
          it.increment(ec))
         out.insert(it->path().lexically_relative(root).string());
     return out;
+}
+
+// The text of a value in a registry key's values file ("" when missing);
+// the demo's values hold no escapes.
+std::string registry_value(const std::string& values_file, const std::string& name) {
+    std::istringstream in(read_file_text(values_file));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(name + "=sz:", 0) == 0) return line.substr(name.size() + 4);
+    return "";
 }
 
 class FreshHome : public INSTALLER_PROCESS_TEST {
@@ -143,6 +153,50 @@ TEST_F(FreshHome, AnInstallLeavesOnlyWhatItInstalled) {
                            {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(tree(home.path()), std::set<std::string>{});
+}
+
+// The registered uninstaller, run as a user runs it, after an install into a
+// folder that already held the user's own files: in a home whose path has
+// spaces, and in one whose path is not ASCII either.
+TEST_F(FreshHome, TheUninstallerRemovesWhatTheInstallMadeAndNothingElse) {
+    const std::string key = ".config/vexo/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/"
+                            "Uninstall/Vexo Demo";
+    for (const char* name : {"my home", "Caf\xC3\xA9 \xE2\x82\xAC home"}) {
+        SCOPED_TRACE(name);
+        const std::string user_home = home.path() + "/" + name;
+        const std::string dest = user_home + "/.local/opt/VexoDemo";
+        fs::create_directories(dest + "/bin");
+        fs::create_directories(dest + "/kept empty");
+        ASSERT_TRUE(write_file_bytes(dest + "/my notes.txt", {'m', 'i', 'n', 'e'}));
+        ASSERT_TRUE(write_file_bytes(dest + "/bin/keep me.sh", {'k'}));
+        const std::set<std::string> before = tree(user_home);
+
+        std::string out, err;
+        ASSERT_EQ(run_process({exe, "-a"}, {"HOME=" + user_home, "VEXO_HEADLESS=1"}, &out, &err), 0) << err;
+        ASSERT_TRUE(fs::exists(dest + "/samples/sample-01.txt"));
+        ASSERT_TRUE(fs::exists(user_home + "/Desktop/Vexo Demo.desktop"));
+        ASSERT_TRUE(fs::exists(user_home + "/.local/share/applications/Vexo Demo/Vexo Demo Readme.desktop"));
+        const std::string command = registry_value(user_home + "/" + key + "/values.txt", "UninstallString");
+        ASSERT_FALSE(command.empty());
+        // An entry is the script's own when its command names the script;
+        // one that names anything else is left alone.
+        const bool entry_ours = command == dest + "/uninstall.sh";
+
+        ASSERT_EQ(run_process({dest + "/uninstall.sh"}, {"HOME=" + user_home}, &out, &err), 0) << err;
+        EXPECT_EQ(read_file_text(dest + "/my notes.txt"), "mine");
+        EXPECT_EQ(read_file_text(dest + "/bin/keep me.sh"), "k");
+        // Of the install only the shared folders it made are left: the
+        // desktop, the menus' folder and the registry's folders.
+        std::set<std::string> expected = before;
+        expected.insert({"Desktop", ".local/share", ".local/share/applications"});
+        for (size_t at = key.find('/'); at != std::string::npos; at = key.find('/', at + 1))
+            expected.insert(key.substr(0, at));
+        if (!entry_ours) {
+            expected.insert(key);
+            expected.insert(key + "/values.txt");
+        }
+        EXPECT_EQ(tree(user_home), expected);
+    }
 }
 
 } // namespace

@@ -211,7 +211,9 @@ public:
         top = pattern;
         path = top + "/opt";
         std::error_code ec;
-        for (const char* sub : {"VexoDemo", "Games", "Office Tools"}) fs::create_directories(path + "/" + sub, ec);
+        for (const char* sub : {"VexoDemo", "Games", "Office Tools", "Backups", "Downloads", "Fonts", "Music", "Notes",
+                                "Pictures", "Projects", "Tools", "Videos"})
+            fs::create_directories(path + "/" + sub, ec);
     }
     ~OWN_FOLDER() {
         std::error_code ec;
