@@ -177,10 +177,8 @@ TEST_F(FreshHome, TheUninstallerRemovesWhatTheInstallMadeAndNothingElse) {
         ASSERT_TRUE(fs::exists(user_home + "/Desktop/Vexo Demo.desktop"));
         ASSERT_TRUE(fs::exists(user_home + "/.local/share/applications/Vexo Demo/Vexo Demo Readme.desktop"));
         const std::string command = registry_value(user_home + "/" + key + "/values.txt", "UninstallString");
-        ASSERT_FALSE(command.empty());
-        // An entry is the script's own when its command names the script;
-        // one that names anything else is left alone.
-        const bool entry_ours = command == dest + "/uninstall.sh";
+        // The command is the script's own path, in UTF-8 like the home.
+        ASSERT_EQ(command, dest + "/uninstall.sh");
 
         ASSERT_EQ(run_process({dest + "/uninstall.sh"}, {"HOME=" + user_home}, &out, &err), 0) << err;
         EXPECT_EQ(read_file_text(dest + "/my notes.txt"), "mine");
@@ -191,10 +189,6 @@ TEST_F(FreshHome, TheUninstallerRemovesWhatTheInstallMadeAndNothingElse) {
         expected.insert({"Desktop", ".local/share", ".local/share/applications"});
         for (size_t at = key.find('/'); at != std::string::npos; at = key.find('/', at + 1))
             expected.insert(key.substr(0, at));
-        if (!entry_ours) {
-            expected.insert(key);
-            expected.insert(key + "/values.txt");
-        }
         EXPECT_EQ(tree(user_home), expected);
     }
 }
