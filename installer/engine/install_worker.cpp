@@ -439,7 +439,15 @@ public:
     LOG_LINE& cleaned(const char* t) {
         std::string& l = line();
         size_t start = l.size();
-        l += t ? t : "";
+        if (!t) t = "";
+        // Plain ASCII is its own UTF-8; anything else is decoded as the
+        // name on disk is, so the log names files as they are called.
+        const char* p = t;
+        while (*p && static_cast<unsigned char>(*p) < 0x80 && *p != WIDE_CHAR_MARKER) ++p;
+        if (*p)
+            l += internal_to_utf8(t);
+        else
+            l.append(t, static_cast<size_t>(p - t));
         for (size_t i = start; i < l.size(); ++i)
             if (static_cast<unsigned char>(l[i]) < 0x20 || l[i] == 0x7F) l[i] = '?';
         return *this;

@@ -395,6 +395,22 @@ TEST_F(AutomaticInstall, WithoutTheUninstallerFileNothingIsRegistered) {
               nullptr);
 }
 
+// The log names each file in UTF-8, as it is called on disk.
+TEST_F(AutomaticInstall, TheLogNamesFilesInUtf8) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Utf8Names";
+    p.files.push_back(payload("caf\xE9 \x01,20AC\x01.txt", "$APP/d\xE9j\xE0", "a"));
+    write_package(p);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string R = root("Utf8Names");
+    const std::string file = R + "/d\xC3\xA9j\xC3\xA0/caf\xC3\xA9 \xE2\x82\xAC.txt";
+    EXPECT_EQ(text_of(file), "a");
+    EXPECT_EQ(log_lines(R + "/install_log.txt"),
+              concat(log_header("Settings: 1 1 $SYSAPP"),
+                     {"Installed \"" + file + "\"", "Installation completed without any errors."}));
+}
+
 TEST_F(AutomaticInstall, WithoutSystemPathsTheDefaultPathIsTheDestination) {
     FIXTURE_PACKAGE p;
     p.app_string = "Plain";
