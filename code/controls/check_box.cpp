@@ -47,6 +47,12 @@ WM_CHECK_BOX::WM_CHECK_BOX(const WM_CHECK_BOX_SETTINGS& settings)
           settings.glyph_width, settings.glyph_height);
 }
 
+WM_CHECK_BOX::~WM_CHECK_BOX() {
+    // A focused tick reports its loss while it is deleted; there is no label
+    // to redraw then.
+    if (tick) tick->focus_callback = nullptr;
+}
+
 void WM_CHECK_BOX::from_style(WM_STYLE_SET* style) {
     if (style->image_filename) {
         button_load_images(tick, style->image_path, style->image_filename, nullptr);

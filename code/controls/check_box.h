@@ -45,6 +45,8 @@ public:
                  INT_S8 font_id, INT_S16 glyph_width, INT_S16 glyph_height, WM_EVENT_CALLBACK callback,
                  PTR_INT_CAST event_id, void* user_data, bool visible);
     explicit WM_CHECK_BOX(const WM_CHECK_BOX_SETTINGS& settings);
+    // The buttons are deleted by the base destructor, the box no longer whole.
+    ~WM_CHECK_BOX() override;
 
     // Redrawn with its tick and label, whose looks follow its state and focus;
     // the label may reach past the box's own rectangle after a resize.
