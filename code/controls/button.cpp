@@ -1,5 +1,7 @@
 #include "controls/button.h"
 
+#include "controls/check_box.h"
+
 #include "foundation/error_report.h"
 #include "foundation/folder.h"
 #include "foundation/owned_text.h"
@@ -333,10 +335,7 @@ void WM_BUTTON::set_enabled(bool on) {
 bool WM_BUTTON::can_take_focus() { return enabled && focusable; }
 
 bool WM_BUTTON::hot() const {
-    if (hover || focus_object == this || treat_as_focused) return true;
-    // A check box draws nothing itself: its buttons show where the focus is.
-    const WM_SCREEN_OBJECT* owner = parent();
-    return owner && owner == focus_object && (owner->kind_mask & WM_KIND_CHECK_BOX);
+    return hover || focus_object == this || treat_as_focused || check_box_shows_focus(this);
 }
 
 bool WM_BUTTON::contains_point(INT_S16 px, INT_S16 py) {

@@ -237,24 +237,17 @@ void WM_BUTTON::draw_face_from_frames(BUTTON_PAINT& paint) {
     };
     if (flash_on) consider(BUTTON_FRAME_FLASHING);
     if (paint.down) consider(BUTTON_FRAME_HIGHLIGHTED);
-    // A fixed bevel (a check box's tick) is indented for good, not
-    // pressed: there the hot look comes first, or it could never show.
-    const bool hot_first = is_hot && enabled && (flags & WM_BUTTON_FIXED_BEVEL);
     if (paint.active) {
-        if (!enabled) {
+        if (!enabled)
             consider(BUTTON_FRAME_ACTIVE_DISABLED);
-        } else {
-            if (hot_first) consider(BUTTON_FRAME_ACTIVE_OVER);
-            if (indented)
-                consider(BUTTON_FRAME_ACTIVE_DOWN);
-            else if (is_hot)
-                consider(BUTTON_FRAME_ACTIVE_OVER);
-            else
-                consider(BUTTON_FRAME_ACTIVE_UP);
-        }
+        else if (indented)
+            consider(BUTTON_FRAME_ACTIVE_DOWN);
+        else if (is_hot)
+            consider(BUTTON_FRAME_ACTIVE_OVER);
+        else
+            consider(BUTTON_FRAME_ACTIVE_UP);
     }
     if (!enabled) consider(BUTTON_FRAME_DISABLED);
-    if (hot_first) consider(BUTTON_FRAME_OVER);
     if (indented) consider(BUTTON_FRAME_DOWN);
     if (is_hot) consider(BUTTON_FRAME_OVER);
     consider(BUTTON_FRAME_UP);

@@ -3,10 +3,17 @@
 #include "wm/wm_platform.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
 const INT_U8 NOTIFY_RELEASE = WM_BUTTON_NOTIFY_RELEASE;
+
+// The label shows the focus of the tick too: redrawn when it comes or goes.
+void check_box_tick_focus(WM_SCREEN_OBJECT*, void* check_box) {
+    WM_BUTTON* label = static_cast<WM_CHECK_BOX*>(check_box)->label;
+    if (label && label->visible) label->refresh();
+}
 
 WM_STYLE_SET& fallback_style() {
     static WM_STYLE_SET style;
@@ -38,6 +45,12 @@ WM_CHECK_BOX::WM_CHECK_BOX(const WM_CHECK_BOX_SETTINGS& settings)
     : WM_SCREEN_OBJECT(settings.visible, settings.callback, settings.event_id, settings.user_data) {
     build(settings.x, settings.y, -1, -1, settings.background, settings.text, settings.label_text, settings.font_id,
           settings.glyph_width, settings.glyph_height);
+}
+
+WM_CHECK_BOX::~WM_CHECK_BOX() {
+    // A focused tick reports its loss while it is deleted; there is no label
+    // to redraw then.
+    if (tick) tick->focus_callback = nullptr;
 }
 
 void WM_CHECK_BOX::from_style(WM_STYLE_SET* style) {
@@ -95,6 +108,8 @@ void WM_CHECK_BOX::build(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const C
     tick->active_query_user = this;
     tick->active = check_box_active_query(tick, this) ? 1 : 0;
     tick->focusable = 1;
+    tick->focus_callback = check_box_tick_focus;
+    tick->focus_user = this;
     add_child(tick, false);
 
     // The label: no bevel, left-justified, never focused.
@@ -114,6 +129,13 @@ void WM_CHECK_BOX::build(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const C
     height = label->height;
 
     set_kind(WM_KIND_CHECK_BOX);
+}
+
+void WM_CHECK_BOX::show(bool recursive) {
+    WM_SCREEN_OBJECT::show(recursive);
+    if (recursive) return;
+    for (WM_BUTTON* part : {tick, label})
+        if (part && part->visible) part->refresh();
 }
 
 void WM_CHECK_BOX::hide(bool popups, bool) { WM_SCREEN_OBJECT::hide(popups, true); }
@@ -137,7 +159,7 @@ bool WM_CHECK_BOX::can_take_focus() {
 void WM_CHECK_BOX::show_state() {
     // A skinned tick shows the state through its active frames.
     if (!button_has_images(tick)) tick->set_caption(checked ? "X" : " ", false);
-    WM_SCREEN_OBJECT::show(false);
+    show(false);
 }
 
 void WM_CHECK_BOX::set_checked(bool value) {
@@ -152,6 +174,14 @@ int check_box_button_event(WM_SCREEN_OBJECT*, PTR_INT_CAST id, void*) {
     if (!box->event_callback) return WM_RESULT_NONE;
     play_click_sound();
     return box->event_callback(box, box->event_id, box->user_data);
+}
+
+bool check_box_shows_focus(const WM_BUTTON* button) {
+    const WM_SCREEN_OBJECT* owner = button->parent();
+    if (!owner || !(owner->kind_mask & WM_KIND_CHECK_BOX)) return false;
+    const WM_CHECK_BOX* box = static_cast<const WM_CHECK_BOX*>(owner);
+    if (button != box->tick && button != box->label) return false;
+    return focus_object == box || (focus_object && focus_object == box->tick);
 }
 
 bool check_box_active_query(WM_BUTTON*, void* check_box) {

@@ -45,7 +45,12 @@ public:
                  INT_S8 font_id, INT_S16 glyph_width, INT_S16 glyph_height, WM_EVENT_CALLBACK callback,
                  PTR_INT_CAST event_id, void* user_data, bool visible);
     explicit WM_CHECK_BOX(const WM_CHECK_BOX_SETTINGS& settings);
+    // The buttons are deleted by the base destructor, the box no longer whole.
+    ~WM_CHECK_BOX() override;
 
+    // Redrawn with its tick and label, whose looks follow its state and focus;
+    // the label may reach past the box's own rectangle after a resize.
+    void show(bool recursive) override;
     void hide(bool popups, bool children) override;
     // The check box itself, never one of its buttons.
     WM_SCREEN_OBJECT* object_at(INT_S16 px, INT_S16 py) override;
@@ -71,6 +76,10 @@ private:
 
 // The event callback of both buttons: toggles the check box (the event id).
 int check_box_button_event(WM_SCREEN_OBJECT* button, PTR_INT_CAST check_box, void* user);
+// Whether a button shows its check box's focus: the tick and the label do
+// while the check box or its tick has the focus, as the check box draws
+// nothing of its own.
+bool check_box_shows_focus(const WM_BUTTON* button);
 // The tick's active query: the check box's state.
 bool check_box_active_query(WM_BUTTON* tick, void* check_box);
 

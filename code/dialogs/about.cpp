@@ -19,7 +19,7 @@ const PTR_INT_CAST ABOUT_CLOSE_ID = 1;
 const PTR_INT_CAST ABOUT_TEXT_ID = 2;
 } // namespace
 
-WM_ABOUT::WM_ABOUT(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, WM_STYLE_SET* scroll_style)
+WM_ABOUT::WM_ABOUT(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h)
     : WM_DIALOG(at_x, at_y, w == -1 ? 440 : w, h == -1 ? 320 : h, "About", nullptr, nullptr, nullptr, nullptr) {
     const INT_S16 cw = dialog_content_width(this);
     const INT_S16 ch = dialog_content_height(this);
@@ -45,10 +45,8 @@ WM_ABOUT::WM_ABOUT(INT_S16 at_x, INT_S16 at_y, INT_S16 w, INT_S16 h, WM_STYLE_SE
     add_child(picture, true);
     WM_TEXT_WIN* text =
         new WM_TEXT_WIN(picture->width, 0, narrow16(cw - 1), narrow16(ch - close_button->height - 1), &text_style,
-                        scroll_style ? scroll_style : &text_style, 50, false, about_event, ABOUT_TEXT_ID, nullptr);
+                        &text_style, 50, false, about_event, ABOUT_TEXT_ID, nullptr);
     add_child(text, true);
-    // Read from its first line, as any document is.
-    text->keep_top = 1;
     text->add_text(about_text(true), "credits", &background_style.fg_colour, visible != 0, true);
     set_kind(WM_KIND_ABOUT);
 }

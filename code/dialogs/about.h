@@ -18,9 +18,8 @@ public:
     // Event id 1; owners may relabel it.
     WM_BUTTON* close_button = nullptr;
 
-    // Width -1 = 440, height -1 = 320; x or y -1 centres. The text's scroll
-    // bar takes scroll_style (an application's skin), else the text's look.
-    WM_ABOUT(INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 height, WM_STYLE_SET* scroll_style = nullptr);
+    // Width -1 = 440, height -1 = 320; x or y -1 centres.
+    WM_ABOUT(INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 height);
     ~WM_ABOUT() override;
 };
 

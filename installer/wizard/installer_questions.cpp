@@ -150,8 +150,7 @@ void show_path_error_box(INSTALL_DIALOG*, DATABASE* db) {
 void open_install_about_box(DATABASE* db) {
     WM_SCREEN_OBJECT* owner = popup_owner();
     if (!owner) return;
-    WM_ABOUT* about =
-        new WM_ABOUT(db->about.x, db->about.y, db->about.width, db->about.height, &db->scrollbar_style);
+    WM_ABOUT* about = new WM_ABOUT(db->about.x, db->about.y, db->about.width, db->about.height);
     owner->add_popup(about, false);
     if (language_text(db, ABOUT)[0]) about->set_title(language_text(db, ABOUT));
     if (about->close_button) {

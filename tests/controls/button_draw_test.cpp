@@ -338,6 +338,45 @@ TEST_F(ButtonSkin, StateFramesFollowTheirOrderOfPreference) {
     }
 }
 
+// A style's fixed border decides between the down and the over frame: an
+// indented one shows down even while hot, an outstanding one shows over.
+TEST_F(ButtonSkin, AFixedIndentedBorderShowsTheDownFrameWhileHot) {
+    add_picture("b_up", RED);
+    add_picture("b_down", GREEN);
+    add_picture("b_over", ORANGE);
+    add_picture("b_active_down", PURPLE);
+    add_picture("b_active_over", MAGENTA);
+    enum HOW { HOVER, FOCUS };
+    struct CASE {
+        const char* name;
+        INT_U32 border;
+        HOW how;
+        bool active;
+        COLOUR face;
+    } cases[] = {
+        {"indented, hovered", ssf_indent_border, HOVER, false, GREEN},
+        {"indented, focused", ssf_indent_border, FOCUS, false, GREEN},
+        {"indented, active, hovered", ssf_indent_border, HOVER, true, PURPLE},
+        {"outstanding, hovered", ssf_outstanding_border, HOVER, false, ORANGE},
+        {"outstanding, active, hovered", ssf_outstanding_border, HOVER, true, MAGENTA},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        style.drawing_flags = ssf_draw_border | c.border;
+        WM_HARNESS h;
+        WM_BUTTON* b = make(h);
+        ASSERT_TRUE(b->flags & WM_BUTTON_FIXED_BEVEL);
+        b->focusable = 1;
+        if (c.active) b->set_active(true);
+        if (c.how == HOVER)
+            h.mouse_move(14, 8);
+        else
+            b->take_focus();
+        h.frame();
+        EXPECT_EQ(h.pixel(14, 8), c.face);
+    }
+}
+
 TEST_F(ButtonSkin, TabToAFocusableButtonShowsItsOverFrame) {
     add_picture("b_up", RED);
     add_picture("b_down", GREEN);

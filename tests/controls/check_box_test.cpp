@@ -137,10 +137,10 @@ TEST_F(CheckBox, SkinnedTickKeepsItsCaptionAndShowsTheStateByItsActiveFrames) {
     EXPECT_EQ(h.pixel(cx, cy), BLUE);
 }
 
-// Tab shows where the focus is: on the check box and on its tick the tick
-// takes its over frames (checked: its active over frame), and with the
-// check box itself focused the label takes its mouse-over text colour.
-TEST_F(CheckBox, TheFocusedCheckBoxShowsItsTickHotAndItsLabelInTheOverColour) {
+// Tab shows where the focus is: while the check box or its tick has it, the
+// label takes its mouse-over text colour. The tick keeps the frames of its
+// fixed indented bevel (down, or active down when checked) all along.
+TEST_F(CheckBox, TheFocusedCheckBoxShowsItsLabelInTheOverColour) {
     strcpy(style.image_path, "$APP");
     style.set_image_filename("cb");
     style.mouse_over_text_colour = RED;
@@ -170,20 +170,61 @@ TEST_F(CheckBox, TheFocusedCheckBoxShowsItsTickHotAndItsLabelInTheOverColour) {
     h.key(VK_TAB); // from the last focusable object round to the first
     h.frame();
     ASSERT_EQ(focus_object, box);
-    EXPECT_EQ(h.pixel(cx, cy), MAGENTA);
+    EXPECT_EQ(h.pixel(cx, cy), GREEN);
     EXPECT_TRUE(red_label());
     h.key(VK_TAB);
     h.frame();
     ASSERT_EQ(focus_object, box->tick);
-    EXPECT_EQ(h.pixel(cx, cy), MAGENTA);
+    EXPECT_EQ(h.pixel(cx, cy), GREEN);
+    EXPECT_TRUE(red_label()) << "the focus is still on the check box";
     box->set_checked(true);
     h.frame();
-    EXPECT_EQ(h.pixel(cx, cy), CYAN) << "checked and focused";
+    EXPECT_EQ(h.pixel(cx, cy), BLUE) << "checked and focused";
     h.key(VK_TAB);
     h.frame();
     ASSERT_EQ(focus_object, other);
     EXPECT_EQ(h.pixel(cx, cy), BLUE) << "checked, the focus gone";
     EXPECT_FALSE(red_label());
+}
+
+// A grid cell makes the check box taller and wider: the label moves right and
+// ends past the check box's own rectangle. A focus change must still redraw
+// all of it, as a drawing from scratch shows it.
+TEST_F(CheckBox, AFocusChangeRedrawsTheWholeLabelOfAResizedCheckBox) {
+    style.mouse_over_text_colour = RED;
+    WM_HARNESS h(200, 48);
+    h.set_background(GREY);
+    WM_CHECK_BOX* box = new WM_CHECK_BOX(4, 4, &style, "Shortcut", nullptr, 0, nullptr);
+    box->resize(static_cast<INT_S16>(box->width + 40), static_cast<INT_S16>(box->height + 8), true);
+    add(h, box);
+    WM_STYLE_SET plain;
+    WM_BUTTON* other = new WM_BUTTON(170, 30, 189, 39, &plain, "", nullptr, nullptr, 0, nullptr, 0);
+    other->focusable = 1;
+    add(h, other);
+    h.mouse_move(195, 45);
+    other->take_focus();
+    h.frames(2);
+    const WM_BUTTON* label = box->label;
+    ASSERT_GT(label->x + label->width, box->x + box->width) << "the label reaches past the box";
+    auto label_pixels = [&] {
+        std::vector<COLOUR> seen;
+        for (int py = label->y; py < label->y + label->height; ++py)
+            for (int px = label->x; px < label->x + label->width; ++px)
+                seen.push_back(h.pixel(static_cast<INT_S16>(px), static_cast<INT_S16>(py)));
+        return seen;
+    };
+    // The tick gains and loses the focus through the box and on its own.
+    int step = 0;
+    WM_SCREEN_OBJECT* const order[] = {box, box->tick, other, box->tick, other};
+    for (WM_SCREEN_OBJECT* focus : order) {
+        SCOPED_TRACE(++step);
+        focus->take_focus();
+        h.frame();
+        const std::vector<COLOUR> after_change = label_pixels();
+        h.wm().screens[0]->invalidate();
+        h.frame();
+        EXPECT_EQ(after_change, label_pixels());
+    }
 }
 
 TEST_F(CheckBox, LabelTakesTheStylesStateColours) {

@@ -5,17 +5,17 @@
 #include "wm_harness.h"
 
 #include "controls/button.h"
-#include "controls/scrollbar.h"
 #include "controls/image_widget.h"
 #include "controls/text_win.h"
 #include "dialogs/about.h"
 #include "dialogs/confirm.h"
 #include "graphics/about_text.h"
 #include "graphics/font.h"
-#include "graphics/image_cache.h"
 #include "platform/os_services.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -71,46 +71,27 @@ TEST_F(AboutTest, DefaultSizeAndLayout) {
     }
 }
 
-// Pictures of one colour each for the scroll bar's skin.
-bool bar_picture(IMAGE* image, FOLDER*, const char* name, INT_S16, INT_S16) {
-    const std::string n = name;
-    const COLOUR colour = n == "sb_bar" ? 0xFF112233 : n == "sb_slider_up" ? 0xFF445566 : 0xFF778899;
-    if (n != "sb_bar" && n != "sb_slider_up" && n != "sb_slider_down") return false;
-    image->set_size(4, 4);
-    for (int i = 0; i < 16; ++i) image->pixels[(i / 4) * image->stride + i % 4] = colour;
-    return true;
-}
-
-TEST_F(AboutTest, OpensAtTheFirstLineWithTheScrollBarOfTheGivenStyle) {
-    image_cache_loader = bar_picture;
-    WM_STYLE_SET bar_style;
-    strcpy(bar_style.image_path, "$APP");
-    bar_style.set_image_filename("sb");
-    bar_style.scrollbar_button_width = bar_style.scrollbar_slider_width = 12;
-    for (WM_STYLE_SET* scroll : {static_cast<WM_STYLE_SET*>(nullptr), &bar_style}) {
-        SCOPED_TRACE(scroll ? "skinned bar" : "the text's bar");
-        // Low enough that the text overflows.
-        WM_ABOUT* d = new WM_ABOUT(-1, -1, -1, 180, scroll);
-        WM_TEXT_WIN* text = child_of_kind<WM_TEXT_WIN>(d, WM_KIND_TEXT_WIN);
-        ASSERT_NE(text->scroll_bar, nullptr);
-        h.wm().screens[0]->add_popup(d, false);
-        h.set_step(20);
-        for (int i = 0; i < 100 && (!d->drawn || d->effect_running()); ++i) h.frame();
-        h.frame();
-        EXPECT_EQ(text->rows[text->first_shown_row()].text, text->lines[0].text) << "the first line at the top";
-        EXPECT_EQ(text->scroll_position.get_value(), text->scroll_position.get_maximum());
-        WM_SCROLLBAR* bar = text->scroll_bar;
-        const INT_S16 mid = static_cast<INT_S16>(bar->x + bar->width / 2);
-        if (scroll) {
-            EXPECT_EQ(bar->width, 12 - 2) << "the style's width, within the window's border";
-            EXPECT_EQ(h.pixel(mid, static_cast<INT_S16>(bar->y + 2)), 0xFF445566u) << "the slider, at the top";
-            EXPECT_EQ(h.pixel(mid, static_cast<INT_S16>(bar->y + bar->height - 3)), 0xFF112233u) << "the track";
-        }
-        h.wm().screens[0]->remove_popup(d, true, true);
-        h.frame();
-    }
-    global_image_cache.clear();
-    image_cache_loader = nullptr;
+// Low enough that the text overflows: the view stays on the newest rows, and
+// the scroll bar is drawn in the text's own look.
+TEST_F(AboutTest, FollowsTheNewestRowsWithTheTextsOwnScrollBarStyle) {
+    WM_ABOUT* d = new WM_ABOUT(-1, -1, -1, 180);
+    WM_TEXT_WIN* text = child_of_kind<WM_TEXT_WIN>(d, WM_KIND_TEXT_WIN);
+    ASSERT_NE(text->scroll_bar, nullptr);
+    h.wm().screens[0]->add_popup(d, false);
+    h.set_step(20);
+    for (int i = 0; i < 100 && (!d->drawn || d->effect_running()); ++i) h.frame();
+    h.frame();
+    EXPECT_EQ(text->keep_top, 0);
+    EXPECT_EQ(text->scroll_position.get_value(), 0);
+    EXPECT_GT(text->scroll_position.get_maximum(), 0);
+    const INT_S16 newest = static_cast<INT_S16>((text->next_row - 1 + text->capacity) % text->capacity);
+    EXPECT_EQ((text->first_shown_row() + text->last_row) % text->capacity, newest) << "the newest row at the bottom";
+    EXPECT_EQ(text->scrollbar_style.drawing_flags, 0x40u);
+    EXPECT_EQ(text->scrollbar_style.fg_colour, d->button_style.fg_colour);
+    EXPECT_EQ(text->scrollbar_style.bg_colour, COLOUR_INVISIBLE);
+    if (const char* out = getenv("VEXO_ABOUT_PNG")) h.save_png(out);
+    h.wm().screens[0]->remove_popup(d, true, true);
+    h.frame();
 }
 
 TEST_F(AboutTest, ClosesOnTheButtonsReleaseOnly) {

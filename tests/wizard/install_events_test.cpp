@@ -5,7 +5,6 @@
 #include "controls/grid.h"
 #include "controls/progress_bar.h"
 #include "controls/script.h"
-#include "controls/text_win.h"
 #include "dialogs/about.h"
 #include "engine/database.h"
 #include "engine/page_flow.h"
@@ -264,7 +263,6 @@ TEST_F(InstallEvents, FolderChooserSetsTheChosenDestination) {
 
 TEST_F(InstallEvents, AboutOpensTheAboutBoxInTheLanguage) {
     open(false);
-    db->scrollbar_style.scrollbar_button_width = 9;
     INSTALL_DIALOG* d = wizard->dialog();
     event(d->quit_button, INSTALL_EVENT_ABOUT, 0);
     WM_SCREEN_OBJECT* box = find_popup(WM_KIND_ABOUT);
@@ -274,10 +272,4 @@ TEST_F(InstallEvents, AboutOpensTheAboutBoxInTheLanguage) {
     ASSERT_NE(about->close_button, nullptr);
     EXPECT_STREQ(about->close_button->caption, "OK");
     EXPECT_EQ(about->draggable, db->about.can_drag);
-    // Its text scrolls with the skin's scroll bar, as the text pages do.
-    WM_TEXT_WIN* text = nullptr;
-    for (INT_S16 i = 0; WM_SCREEN_OBJECT* o = about->content->nth_child(i); ++i)
-        if (o->kind_mask & WM_KIND_TEXT_WIN) text = static_cast<WM_TEXT_WIN*>(o);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->scrollbar_style.scrollbar_button_width, 9);
 }

@@ -7,7 +7,6 @@
 #include "controls/dialog.h"
 #include "controls/progress_bar.h"
 #include "controls/script.h"
-#include "controls/scrollbar.h"
 #include "controls/text_win.h"
 #include "dialogs/about.h"
 #include "host/host_window.h"
@@ -164,10 +163,10 @@ TEST(SkinLook, TabShowsTheFocusOnCheckBoxesAndButtons) {
         WM_SCREEN_OBJECT* focus;
         WM_SCREEN_OBJECT* shown; // the part whose pixels must change
         const char* name;
-    } stops[] = {{first, first->tick, "first-box"},
-                 {first->tick, first->tick, "first-tick"},
-                 {second, second->tick, "second-box-checked"},
-                 {second->tick, second->tick, "second-tick-checked"},
+    } stops[] = {{first, first->label, "first-box"},
+                 {first->tick, first->label, "first-tick"},
+                 {second, second->label, "second-box-checked"},
+                 {second->tick, second->label, "second-tick-checked"},
                  {next, next, "button"}};
     for (const STOP& stop : stops) {
         SCOPED_TRACE(stop.name);
@@ -182,10 +181,10 @@ TEST(SkinLook, TabShowsTheFocusOnCheckBoxesAndButtons) {
     }
 }
 
-TEST(SkinLook, TheAboutBoxOpensAtTheTopWithTheSkinsScrollBar) {
+TEST(SkinLook, TheAboutBoxFollowsItsNewestRows) {
     DEMO_SKIN_SCREEN s;
     WM_HARNESS& h = s.h;
-    WM_ABOUT* about = new WM_ABOUT(-1, -1, -1, 240, &s.db->scrollbar_style);
+    WM_ABOUT* about = new WM_ABOUT(-1, -1, -1, 240);
     h.wm().current_screen->add_popup(about, false);
     h.set_step(20);
     for (int i = 0; i < 200 && (!about->drawn || about->effect_running()); ++i) h.frame();
@@ -196,15 +195,9 @@ TEST(SkinLook, TheAboutBoxOpensAtTheTopWithTheSkinsScrollBar) {
         if (o->kind_mask & WM_KIND_TEXT_WIN) text = static_cast<WM_TEXT_WIN*>(o);
     ASSERT_NE(text, nullptr);
     ASSERT_NE(text->scroll_bar, nullptr) << "the text is longer than the window";
-    EXPECT_EQ(text->rows[text->first_shown_row()].text, text->lines[0].text);
-    // The skin's track and slider, not the drawn outline.
-    const WM_SCROLLBAR* bar = text->scroll_bar;
-    EXPECT_TRUE(bar->has_complete_skin());
-    const INT_S16 mid = static_cast<INT_S16>(bar->x + bar->width / 2);
-    EXPECT_TRUE(near(h.pixel(mid, static_cast<INT_S16>(bar->y + bar->height - 4)), 0xFFE2E8F0))
-        << std::hex << h.pixel(mid, static_cast<INT_S16>(bar->y + bar->height - 4));
-    EXPECT_TRUE(near(h.pixel(mid, static_cast<INT_S16>(bar->y + 6)), 0xFF94A3B8))
-        << "the slider at the top: " << std::hex << h.pixel(mid, static_cast<INT_S16>(bar->y + 6));
+    EXPECT_EQ(text->scroll_position.get_value(), 0);
+    const INT_S16 newest = static_cast<INT_S16>((text->next_row - 1 + text->capacity) % text->capacity);
+    EXPECT_EQ((text->first_shown_row() + text->last_row) % text->capacity, newest);
 }
 
 } // namespace
