@@ -339,6 +339,7 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
 
 bool unpack_program_appended_data(DATABASE* database, const APPENDED_DATA_DISPLAY* display,
                                   bool* splash_window_open) {
+    appended_data_refusal.clear();
     FOLDER folder;
     char name[FOLDER_PATH_SIZE];
     get_program_location(&folder, name, sizeof name);

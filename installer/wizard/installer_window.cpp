@@ -95,7 +95,8 @@ std::string missing_fonts(DATABASE* db) {
         fonts += std::string(fonts.empty() ? "" : ", ") + "\"" + builtin_font_display_name(index) + "\" (" +
                  builtin_font_file_name(index) + ")";
         const std::string family = builtin_font_family(slot);
-        if (families.find(family) == std::string::npos) families += (families.empty() ? "" : ", ") + family;
+        if ((", " + families + ", ").find(", " + family + ", ") == std::string::npos)
+            families += (families.empty() ? "" : ", ") + family;
     }
     if (fonts.empty()) return "";
     return "no font for the installer's window: none for " + fonts +
