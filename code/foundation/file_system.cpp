@@ -79,9 +79,26 @@ bool make_dirs(const std::string& native, mode_t mode, std::vector<std::string>*
 // its parents, the application's folder), outermost first; removed at the
 // end of the run when they are empty again.
 std::vector<std::string> temp_made_parents;
+// Every per-user application folder and every "temp" beside a program that
+// "$TEMP" resolved to in this run: the application's name and the program's
+// folder can change during a run, so one "$TEMP" is not all there is.
+std::vector<std::string> temp_roots;
+std::vector<std::string> temp_locals;
 bool temp_removal_registered = false;
 
+void note_once(std::vector<std::string>* list, const char* path) {
+    for (const std::string& p : *list)
+        if (p == path) return;
+    list->push_back(path);
+}
+
 } // namespace
+
+void note_local_temp_made(const char* path) {
+    snprintf(temp_local_path, sizeof temp_local_path, "%s", path);
+    note_once(&temp_locals, path);
+    note_temp_in_use();
+}
 
 void note_temp_in_use() {
     if (temp_removal_registered) return;
@@ -361,6 +378,7 @@ bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_
     if (type == SYSTEM_FOLDER_TEMP) {
         if (!app_existed) temp_made_parents.push_back(internal_to_native(result.path));
         strcpy(temp_root_path, result.path);
+        note_once(&temp_roots, result.path);
         if (!enter_private_folder(&result, "temp", create)) return false;
     }
     *folder = result;
@@ -368,24 +386,29 @@ bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_
 }
 
 void remove_temp_folders() {
-    struct stat st;
-    if (temp_root_path[0] && lstat(internal_to_native(temp_root_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (temp_root_path[0]) note_once(&temp_roots, temp_root_path);
+    if (temp_local_path[0]) note_once(&temp_locals, temp_local_path);
+    for (const std::string& root : temp_roots) {
+        struct stat st;
+        if (lstat(internal_to_native(root.c_str()).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
         // Its "temp" is emptied (links inside are removed, never followed)
         // and removed, then the folder itself, which stays when anything
         // else is inside.
-        FOLDER folder(temp_root_path);
+        FOLDER folder(root.c_str());
         char name[FOLDER_PATH_SIZE];
         snprintf(name, sizeof name, "%s", folder.get_name());
         if (folder.empty("temp")) folder.remove_folder("temp", false);
         if (folder.parent() && name[0]) folder.remove_folder(name, false);
     }
+    temp_roots.clear();
     temp_root_path[0] = 0;
-    if (temp_local_path[0]) {
-        // The "temp" beside the program that this run made.
-        FOLDER folder(temp_local_path);
-        temp_local_path[0] = 0;
+    // The "temp" folders beside the program that this run made.
+    for (const std::string& local : temp_locals) {
+        FOLDER folder(local.c_str());
         if (folder.parent() && folder.empty("temp")) folder.remove_folder("temp", false);
     }
+    temp_locals.clear();
+    temp_local_path[0] = 0;
     for (size_t i = temp_made_parents.size(); i-- > 0;) rmdir(temp_made_parents[i].c_str());
     temp_made_parents.clear();
 }

@@ -87,15 +87,18 @@ INT_S32 drive_type(INT_S32 n);
 // program's name), created only with create ("$TEMP" callers pass true).
 bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_name, bool create);
 
-// Removes the temporary folders of the run: the "temp" of temp_root_path
-// (emptied first) and that folder when it is empty, the "temp" beside the
-// program when this run made it, then the folders this run had to make above
+// Removes the temporary folders of the run: the "temp" of each per-user
+// application folder "$TEMP" resolved to (emptied first) and that folder
+// when it is empty, each "temp" beside a program that this run made, then the folders this run had to make above
 // "$TEMP" that are empty again. The platform calls it at the end of a run;
 // it also runs at exit once "$TEMP" was resolved, for programs that never
 // reach the platform's shutdown. Safe to call again.
 void remove_temp_folders();
 // Registers remove_temp_folders to run at exit (once).
 void note_temp_in_use();
+// A "temp" folder beside a program (internal path) that this run made, for
+// remove_temp_folders; also registers it to run at exit.
+void note_local_temp_made(const char* path);
 
 // Enters (creating it with mode 0700 when create is set) a folder that only
 // the current user may use: a real directory, not a link, owned by the user.

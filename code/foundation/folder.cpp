@@ -386,10 +386,7 @@ bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const 
         bool existed = before.enter("temp", false);
         if (enter_private_folder(&f, "temp", true)) {
             // Made by this run: removed again at its end.
-            if (!existed) {
-                snprintf(temp_local_path, sizeof temp_local_path, "%s", f.path);
-                note_temp_in_use();
-            }
+            if (!existed) note_local_temp_made(f.path);
             *folder = f;
             return true;
         }

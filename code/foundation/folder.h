@@ -124,12 +124,12 @@ void set_icon_path(const FOLDER* folder);
 void clear_icon_path();
 void get_icon_path(FOLDER* out);
 
-// The per-user application folder recorded when "$TEMP" resolved to its
-// per-user location; remove_temp_folders (file_system.h) removes its "temp"
-// at the end of the run.
+// The per-user application folder recorded when "$TEMP" last resolved to
+// its per-user location; remove_temp_folders (file_system.h) removes its
+// "temp", and that of every earlier one, at the end of the run.
 extern char temp_root_path[FOLDER_PATH_SIZE];
-// The "temp" folder beside the program when "$TEMP" fell back to it and this
-// run made it; removed at exit too.
+// The "temp" folder beside the program when "$TEMP" last fell back to one
+// that this run made; removed at exit too, with every earlier one.
 extern char temp_local_path[FOLDER_PATH_SIZE];
 
 // Portable text turned into a native path for display; static buffer.

@@ -58,6 +58,7 @@ INT_U64 host_ticks_ms() { return quiet_backend()->ticks_ms(); }
 void host_sleep_ms(INT_S32 ms) { quiet_backend()->sleep_ms(ms); }
 
 void host_set_before_fatal_exit(HOST_EXIT_HOOK hook) { before_fatal_exit = hook; }
+HOST_EXIT_HOOK host_before_fatal_exit() { return before_fatal_exit; }
 
 namespace {
 

@@ -61,6 +61,7 @@ void host_sleep_ms(INT_S32 ms);
 // Called by fatal_exit before the process ends (closes the main window).
 typedef void (*HOST_EXIT_HOOK)();
 void host_set_before_fatal_exit(HOST_EXIT_HOOK hook);
+HOST_EXIT_HOOK host_before_fatal_exit();
 
 // Ends the process at once: flushes standard output, runs the before-exit
 // hook, shows the text (when given) and exits non-zero; without text exits 0.

@@ -157,6 +157,15 @@ struct INSTALL {
 };
 INSTALL install;
 
+// The before-exit hook that was set when the window opened.
+HOST_EXIT_HOOK exit_hook_under_window = nullptr;
+
+void close_window_at_fatal_exit() {
+    HOST_EXIT_HOOK under = exit_hook_under_window;
+    close_main_window();
+    if (under) under();
+}
+
 } // namespace
 
 bool OpenGraphics(const SCREEN_MODE* mode, INT_S16 screen) {
@@ -229,8 +238,12 @@ bool OpenGraphics(const SCREEN_MODE* mode, INT_S16 screen) {
         if (!existed) fatal_error(FATAL_NO_MAIN_WINDOW, nullptr);
     }
     set_main_window_exists(true);
-    // An ending process gives the display back first.
-    host_set_before_fatal_exit(close_main_window);
+    // An ending process gives the display back first, then does what it
+    // was to do without a window (its temporary folders go).
+    if (host_before_fatal_exit() != close_window_at_fatal_exit) {
+        exit_hook_under_window = host_before_fatal_exit();
+        host_set_before_fatal_exit(close_window_at_fatal_exit);
+    }
     if (!existed) set_icon();
 
     if (mode->fullscreen) {
@@ -268,7 +281,8 @@ void close_main_window() {
     }
     host_window()->window_close();
     set_main_window_exists(false);
-    host_set_before_fatal_exit(nullptr);
+    if (host_before_fatal_exit() == close_window_at_fatal_exit) host_set_before_fatal_exit(exit_hook_under_window);
+    exit_hook_under_window = nullptr;
     // The screen image keeps its size and pixels: its fixed-buffer mark
     // refuses the resize to nothing.
     screen_image.set_size(0, 0);

@@ -5,6 +5,7 @@
 #include "foundation/debug_stream.h"
 #include "foundation/file_system.h"
 #include "foundation/folder.h"
+#include "foundation/text_utils.h"
 #include "foundation/whole_file.h"
 #include "graphics/image_cache.h"
 #include "platform/os_services.h"
@@ -16,9 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 APPENDED_DATA_DISPLAY appended_data_display = {nullptr, nullptr, nullptr};
+std::string appended_data_refusal;
 
 namespace {
 
@@ -123,11 +126,19 @@ struct PACKAGE_OUT {
     WHOLE_FILE file;
     INT_U64 written = 0;
     INT_U64 limit = 0;
+    // Why the last put failed.
+    std::string why;
 
     bool put(const unsigned char* bytes, size_t length) {
-        if (length > limit - written) return false;
+        if (length > limit - written) {
+            why = format_text("its chunks hold more than the package's %llu bytes",
+                              static_cast<unsigned long long>(limit));
+            return false;
+        }
         written += length;
-        return whole_file_write(&file, bytes, length);
+        if (whole_file_write(&file, bytes, length)) return true;
+        why = std::string("the unpacked package could not be written: ") + strerror(errno);
+        return false;
     }
 };
 
@@ -147,7 +158,11 @@ bool inflate_chunk(const unsigned char* in, size_t length, PACKAGE_OUT* out) {
         z.next_out = piece.data();
         z.avail_out = static_cast<uInt>(piece.size());
         status = inflate(&z, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) ok = false;
+        if (status != Z_OK && status != Z_STREAM_END) {
+            ok = false;
+            out->why = std::string("a chunk does not inflate (") +
+                       (z.msg ? z.msg : status == Z_BUF_ERROR ? "its stream is cut short" : "damaged") + ")";
+        }
         size_t produced = piece.size() - z.avail_out;
         if (produced && !out->put(piece.data(), produced)) ok = false;
     }
@@ -168,9 +183,14 @@ struct UNPACK {
         if (percent >= 0 && percent <= 100) display->progress(static_cast<INT_S32>(percent));
     }
     bool end(bool unpacked) {
-        if (!unpacked) debug_stream_printf(&debug_installer, "Appended package data refused\n");
         if (began && display && display->end) display->end(unpacked, splash_window_open);
         return unpacked;
+    }
+    // The data is refused, and why.
+    bool refuse(const std::string& why) {
+        appended_data_refusal = why;
+        debug_stream_printf(&debug_installer, "Appended package data refused: %s\n", why.c_str());
+        return end(false);
     }
 };
 
@@ -182,7 +202,8 @@ bool read_splash(DATA_DEVICE& in, APPENDED_SPLASH* splash) {
            splash->bar_style.get_from_data_device(in);
 }
 
-// The chunks from the current position to the end of the input, into out.
+// The chunks from the current position to the end of the input, into out;
+// when one does not fit, out->why says why.
 bool copy_chunks(UNPACK* u, bool compressed, INT_S32 unpacked_size, PACKAGE_OUT* out) {
     DATA_FILE* in = u->in;
     const INT_S64 total = in->length();
@@ -195,19 +216,37 @@ bool copy_chunks(UNPACK* u, bool compressed, INT_S32 unpacked_size, PACKAGE_OUT*
         if (here >= total) break;
         INT_S32 length = 0;
         // A length field cut by the end of the file is damage too.
-        if (total - here < 4 || !in->read_int32(length)) return false;
+        if (total - here < 4 || !in->read_int32(length)) {
+            out->why = "it is cut short in a chunk's length";
+            return false;
+        }
         if (length > 0) {
-            if (length > unpacked_size || length > total - here - 4) return false;
+            if (length > unpacked_size) {
+                out->why = format_text("a chunk of %d bytes is longer than the package's %d bytes", length,
+                                       unpacked_size);
+                return false;
+            }
+            if (length > total - here - 4) {
+                out->why = format_text("it is cut short: a chunk of %d bytes has only %lld", length,
+                                       static_cast<long long>(total - here - 4));
+                return false;
+            }
             byte_count += length;
             if (buffer.size() < static_cast<size_t>(length)) buffer.resize(static_cast<size_t>(length));
-            if (in->read(buffer.data(), length) != length || in->error) return false;
+            if (in->read(buffer.data(), length) != length || in->error) {
+                out->why = "the program file could not be read";
+                return false;
+            }
             bool ok = compressed ? inflate_chunk(buffer.data(), static_cast<size_t>(length), out)
                                  : out->put(buffer.data(), static_cast<size_t>(length));
             if (!ok) return false;
         }
         u->progress(byte_count, remaining);
     }
-    return out->written == static_cast<INT_U64>(unpacked_size);
+    if (out->written == static_cast<INT_U64>(unpacked_size)) return true;
+    out->why = format_text("its chunks hold %llu bytes, not the package's %d",
+                           static_cast<unsigned long long>(out->written), unpacked_size);
+    return false;
 }
 
 } // namespace
@@ -243,6 +282,7 @@ bool appended_data_info(const char* native_path, INT_U8* flags, INT_S32* offset)
 
 bool unpack_appended_package(FOLDER* program_folder, const char* program_name, INT_S32 offset, DATABASE* database,
                              const APPENDED_DATA_DISPLAY* display, bool* splash_window_open) {
+    appended_data_refusal.clear();
     if (!program_folder || !program_name || !database || offset < 0) return false;
     UNPACK u;
     u.display = display;
@@ -255,32 +295,39 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
     u.in->seek(static_cast<INT_U32>(offset), false);
     APPENDED_SPLASH splash;
     INT_U8 has_splash = 0;
-    if (!u.in->read_uint8(has_splash)) return u.end(false);
+    if (!u.in->read_uint8(has_splash)) return u.refuse("it is empty");
     splash.has_splash = has_splash != 0;
-    if (splash.has_splash && !read_splash(*u.in, &splash)) return u.end(false);
+    if (splash.has_splash && !read_splash(*u.in, &splash)) return u.refuse("its splash screen is cut short or damaged");
     if (display && display->begin) display->begin(&splash, splash_window_open);
     u.began = true;
 
     // The package's size and form.
     INT_S32 unpacked_size = 0;
     INT_U8 compressed = 0;
-    if (!u.in->read_int32(unpacked_size) || !u.in->read_uint8(compressed) || unpacked_size <= 0)
-        return u.end(false);
+    if (!u.in->read_int32(unpacked_size) || !u.in->read_uint8(compressed))
+        return u.refuse("it is cut short before its package");
+    if (unpacked_size <= 0) return u.refuse(format_text("it gives its package a size of %d bytes", unpacked_size));
 
     // The package goes whole into "$TEMP", a folder of this user's own.
     FOLDER temp("");
-    if (!temp.set("$TEMP")) return u.end(false);
-    int dirfd = folder_descriptor_open(internal_to_native(temp.path).c_str(), false);
-    if (dirfd < 0) return u.end(false);
+    errno = 0;
+    if (!temp.set("$TEMP")) return u.refuse(std::string("the temporary folder could not be made: ") + strerror(errno));
+    const std::string temp_path = internal_to_native(temp.path);
+    int dirfd = folder_descriptor_open(temp_path.c_str(), false);
+    if (dirfd < 0) return u.refuse(temp_path + " could not be opened: " + strerror(errno));
     PACKAGE_OUT out;
     out.limit = static_cast<INT_U64>(unpacked_size);
     bool ok = whole_file_begin(&out.file, dirfd, "installer.pkg");
+    if (!ok) out.why = temp_path + "/installer.pkg could not be created: " + strerror(errno);
     // The chunks; any that does not fit refuses the whole.
     ok = ok && copy_chunks(&u, compressed != 0, unpacked_size, &out);
-    ok = ok && whole_file_commit(&out.file, 0600);
+    if (ok && !whole_file_commit(&out.file, 0600)) {
+        ok = false;
+        out.why = temp_path + "/installer.pkg could not be written: " + strerror(errno);
+    }
     if (!ok) whole_file_abort(&out.file);
     close_descriptor(dirfd);
-    if (!ok) return u.end(false);
+    if (!ok) return u.refuse(out.why);
 
     // Only now does loading look in "$TEMP".
     database->data_folder = temp;
@@ -292,6 +339,7 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
 
 bool unpack_program_appended_data(DATABASE* database, const APPENDED_DATA_DISPLAY* display,
                                   bool* splash_window_open) {
+    appended_data_refusal.clear();
     FOLDER folder;
     char name[FOLDER_PATH_SIZE];
     get_program_location(&folder, name, sizeof name);

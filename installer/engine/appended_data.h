@@ -28,6 +28,7 @@
 #include "graphics/image.h"
 #include "wm/style_set.h"
 
+#include <string>
 #include <vector>
 
 class DATA_DEVICE;
@@ -97,6 +98,10 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
 // unpacked as above. False when nothing is appended or it was refused.
 bool unpack_program_appended_data(DATABASE* database, const APPENDED_DATA_DISPLAY* display,
                                   bool* splash_window_open);
+
+// Why the last unpacking refused the data it found appended, for the user;
+// empty when it did not refuse any (nothing appended, or unpacked).
+extern std::string appended_data_refusal;
 
 // The main hook's unpack_appended_data: the above with appended_data_display.
 bool unpack_appended_data(DATABASE* database, bool* splash_window_open);

@@ -9,6 +9,7 @@
 #include "foundation/data_file.h"
 #include "foundation/package.h"
 #include "foundation/debug_stream.h"
+#include "foundation/file_system.h"
 #include "host/host.h"
 #include "platform/os_services.h"
 #include "platform/short_options.h"
@@ -51,8 +52,20 @@ void option_verbose() {
     path_trace();
 }
 
-// What was refused, under the line that says that loading failed.
+// What was refused, under the line that says that loading failed. A
+// one-file installer whose own package was refused says so and why; the
+// package it then looked for beside the program is named only when there
+// is one, refused as well.
 void print_load_refusal(DATABASE* db) {
+    if (!appended_data_refusal.empty()) {
+        char program[FOLDER_PATH_SIZE];
+        FOLDER folder;
+        get_program_location(&folder, program, sizeof program);
+        console_print(("ERROR: the package appended to " + internal_to_native(folder.get_path(program)) +
+                       " was refused: " + appended_data_refusal + "\n")
+                          .c_str());
+        if (!db->data_folder.file_exists("installer.pkg")) return;
+    }
     if (!db->load_refusal.empty()) console_print(("ERROR: " + db->load_refusal + "\n").c_str());
 }
 
@@ -77,6 +90,13 @@ void interactive(DATABASE* db) {
         if (h.close_graphics) h.close_graphics();
         console_print("ERROR: the interactive installer is not available in this build; use -a to install "
                       "automatically\n");
+        fatal_exit_with_status(1);
+    }
+    // A wizard without its fonts would show an empty licence to agree to.
+    const std::string missing = h.missing_fonts ? h.missing_fonts(db) : std::string();
+    if (!missing.empty()) {
+        if (h.close_graphics) h.close_graphics();
+        console_print(("ERROR: " + missing + "\n").c_str());
         fatal_exit_with_status(1);
     }
     h.open_wizard(db, splash_window_open);

@@ -19,7 +19,7 @@
 
 PACKAGE_LOAD_HOOKS package_load_hooks = {nullptr, nullptr};
 INSTALLER_WINDOW_HOOKS installer_window_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr};
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr};
 INT_U8 about_requested = 0;
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include "common/vexo_types.h"
 
+#include <string>
+
 class DATABASE;
 class PACKAGE;
 
@@ -56,6 +58,10 @@ struct INSTALLER_WINDOW_HOOKS {
     void (*present)();
     // The "installer is closing" picture.
     void (*show_closing_picture)();
+    // The fonts the wizard draws its text with that nothing supplies (not
+    // the fonts folder, the package nor the system), for the user: what is
+    // missing and what would do. Empty when every one is there.
+    std::string (*missing_fonts)(DATABASE* database);
 };
 extern INSTALLER_WINDOW_HOOKS installer_window_hooks;
 

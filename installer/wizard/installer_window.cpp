@@ -1,14 +1,20 @@
 #include "wizard/installer_window.h"
 
+#include "controls/button.h"
+#include "controls/dialog.h"
 #include "engine/database.h"
 #include "engine/install_worker.h"
 #include "engine/package_loading.h"
 #include "graphics/about_text.h"
+#include "graphics/font.h"
+#include "graphics/system_font.h"
 #include "platform/window_procedure.h"
 #include "window/main_window.h"
 #include "wizard/install_events.h"
 #include "wizard/install_page.h"
 #include "wm/wm_system.h"
+
+#include <string>
 
 WM_SYSTEM* installer_wm_system = nullptr;
 
@@ -61,6 +67,41 @@ bool question_open(INSTALL_DIALOG*) {
 bool close_request(INT_S32 reason) {
     if (reason == 0) return show_quit_confirm();
     return true;
+}
+
+// The built-in slot a style set draws with; its font 255 is the screen's.
+INT_S32 style_font_slot(const WM_STYLE_SET& style) {
+    return style.font_id == 255 ? FONT_DEFAULT_SLOT : style.font_id;
+}
+
+std::string missing_fonts(DATABASE* db) {
+    if (!font_system_started()) return "";
+    // The screen's own font, then every font the skin's style sets name.
+    bool needed[BUILTIN_FONT_COUNT] = {};
+    needed[FONT_DEFAULT_SLOT] = true;
+    for (INT_S32 i = 0; i < DATABASE_STYLE_SET_COUNT; ++i) {
+        INT_S32 slot = style_font_slot(*db->style_set(i));
+        if (slot < BUILTIN_FONT_COUNT) needed[slot] = true;
+    }
+    for (const WM_STYLE_SET* style :
+         {&dialog_background_style, &dialog_title_style, &dialog_button_style, &button_hint_style}) {
+        INT_S32 slot = style_font_slot(*style);
+        if (slot < BUILTIN_FONT_COUNT) needed[slot] = true;
+    }
+    std::string fonts, families;
+    for (INT_S32 slot = 0; slot < BUILTIN_FONT_COUNT; ++slot) {
+        if (!needed[slot] || font_entry_for_text(static_cast<INT_S8>(slot))) continue;
+        const INT_U8 index = static_cast<INT_U8>(slot);
+        fonts += std::string(fonts.empty() ? "" : ", ") + "\"" + builtin_font_display_name(index) + "\" (" +
+                 builtin_font_file_name(index) + ")";
+        const std::string family = builtin_font_family(slot);
+        if ((", " + families + ", ").find(", " + family + ", ") == std::string::npos)
+            families += (families.empty() ? "" : ", ") + family;
+    }
+    if (fonts.empty()) return "";
+    return "no font for the installer's window: none for " + fonts +
+           " beside the program, in its package or among the system's fonts; install fonts (such as " + families +
+           "), or use -a to install without a window";
 }
 
 const char* chosen_language_text(DATABASE* db, INT_S32 slot) {
@@ -124,6 +165,7 @@ void install_wizard_hooks() {
     w.open_about_box = open_about;
     w.present = present;
     w.show_closing_picture = show_closing_picture;
+    w.missing_fonts = missing_fonts;
     INSTALL_DIALOG_HOOKS& d = install_dialog_hooks;
     d.question_open = question_open;
     d.progress = install_dialog_progress;

@@ -100,6 +100,30 @@ TEST_F(AppendedPackage, WithoutAutomaticModeThePackageIsUnpackedAndLoadedForTheW
     EXPECT_FALSE(fs::exists(user_temp()));
 }
 
+TEST_F(AppendedPackage, WithoutAnyFontTheWizardIsNotOpened) {
+    ASSERT_EQ(append({}, exe, staging.file("installer.pkg"), exe).status, 0);
+    // A system without fonts: a configuration that names no font folder.
+    const std::string conf = "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    ASSERT_TRUE(write_file_bytes(staging.file("fonts.conf"), fixture_bytes(conf)));
+    const std::vector<std::string> env = {"HOME=" + home.path(), "VEXO_HEADLESS=1",
+                                          "FONTCONFIG_FILE=" + staging.file("fonts.conf")};
+    // An opened wizard would wait for a user until the timeout ends it.
+    RUN r;
+    r.status = run_process({"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "20", exe}, env, &r.out, &r.err);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const std::string line = "ERROR: no font for the installer's window: none for \"Babel Sans\" (BabelSans.ttf) "
+                             "beside the program, in its package or among the system's fonts; install fonts (such as "
+                             "DejaVu Sans), or use -a to install without a window\n";
+    EXPECT_EQ(r.out, line);
+    EXPECT_FALSE(fs::exists(home.path() + "/.cache"));
+
+    // Installing without a window needs no font.
+    r.status = run_process({exe, "-a"}, env, &r.out, &r.err);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+    expect_installed();
+}
+
 TEST_F(AppendedPackage, DamagedAppendedDataFallsBackToTheDataFolder) {
     ASSERT_EQ(append({"-c", "4096"}, exe, staging.file("installer.pkg"), exe).status, 0);
     const std::vector<unsigned char> good = read_file_bytes(exe);
@@ -107,18 +131,22 @@ TEST_F(AppendedPackage, DamagedAppendedDataFallsBackToTheDataFolder) {
     struct CASE {
         const char* name;
         std::vector<unsigned char> bytes;
+        std::string why;
     };
     std::vector<CASE> cases;
     std::vector<unsigned char> b = good;
     b.back() ^= 0xFF;  // the last stream's check value
-    cases.push_back({"a chunk that does not inflate", b});
-    cases.push_back({"cut short", std::vector<unsigned char>(good.begin(), good.end() - 10)});
+    cases.push_back({"a chunk that does not inflate", b, "a chunk does not inflate (incorrect data check)"});
+    cases.push_back({"cut short", std::vector<unsigned char>(good.begin(), good.end() - 10), "it is cut short: a chunk of"});
     b = good;
     b[image + 1 + 3] ^= 0x40;  // the unpacked size
-    cases.push_back({"a wrong size", b});
+    cases.push_back({"a wrong size", b, "its chunks hold "});
     b = good;
     b[image + 6] = 0x7F;  // the first chunk's length far past the file
-    cases.push_back({"a chunk length past the end", b});
+    cases.push_back({"a chunk length past the end", b, "is longer than the package's"});
+    b = good;
+    b.resize(image + 3);  // the package's size cut
+    cases.push_back({"cut in its header", b, "it is cut short before its package"});
 
     // Another package in the data folder beside the program.
     FIXTURE_PACKAGE other;
@@ -134,9 +162,14 @@ TEST_F(AppendedPackage, DamagedAppendedDataFallsBackToTheDataFolder) {
         fs::remove_all(data_folder());
         RUN r = run({"-a"});
         EXPECT_EQ(r.status, 1);
-        // Without a data folder the package is looked for beside the program.
-        EXPECT_EQ(r.out, "Loading automatic pack...\nERROR: unable to load data\nERROR: " +
-                             program.file("installer.pkg") + " could not be opened: No such file or directory\nDone\n");
+        // The refusal names the program and why; nothing else was found
+        // beside the program, so no other package is named.
+        const std::string refused = "ERROR: the package appended to " + exe + " was refused: ";
+        const std::string head = "Loading automatic pack...\nERROR: unable to load data\n" + refused;
+        ASSERT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
+        const std::string why = r.out.substr(head.size(), r.out.find('\n', head.size()) - head.size());
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(r.out, head + why + "\nDone\n");
         EXPECT_FALSE(fs::exists(app_root()));
         EXPECT_FALSE(fs::exists(user_temp()));
 
@@ -156,6 +189,16 @@ TEST_F(AppendedPackage, DamagedAppendedDataFallsBackToTheDataFolder) {
         fs::remove_all(data_folder());
         r = run({});
         EXPECT_NE((r.out + r.err).find("No installation data found!"), std::string::npos) << r.out << r.err;
+        EXPECT_NE(r.out.find(refused + why + "\n"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(home.path() + "/.cache")) << "the start picture's window kept $TEMP";
+
+        // A package beside the program that is refused too is named after it.
+        fs::create_directories(data_folder());
+        ASSERT_TRUE(write_file_bytes(data_folder() + "/installer.pkg", fixture_bytes("not a package")));
+        r = run({"-a"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, head + why + "\nERROR: " + data_folder() +
+                             "/installer.pkg is not an installation package\nDone\n");
     }
 }
 

@@ -1157,13 +1157,15 @@ TEST_F(AutomaticInstall, OneShotJobsRemoveTheTemporaryFoldersTheyMade) {
     p.files.push_back(payload("a.txt", "$APP", "a"));
     write_package(p);
     const std::vector<std::vector<std::string>> jobs = {
-        {"-a"}, {"-v", "-h"}, {"-d", "installer.pkg=installer.pkg"}, {"-d", "missing.pkg=installer.pkg"}};
+        {"-a"}, {"-a", "-v"}, {"-v", "-h"}, {"-d", "installer.pkg=installer.pkg"}, {"-d", "missing.pkg=installer.pkg"}};
     for (const std::vector<std::string>& args : jobs) {
         SCOPED_TRACE(::testing::PrintToString(args));
         RUN r = run(args);
         EXPECT_NE(r.status, -1);
         EXPECT_FALSE(fs::exists(home.path() + "/.cache")) << "the per-user $TEMP stayed";
         EXPECT_FALSE(fs::exists(program.file("temp"))) << "the $TEMP beside the program stayed";
+        fs::remove_all(home.path() + "/.cache");
+        fs::remove_all(program.file("temp"));
     }
     // A "temp" beside the program that the run did not make stays.
     fs::create_directories(program.file("temp"));

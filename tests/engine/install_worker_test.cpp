@@ -855,7 +855,8 @@ TEST_F(INSTALL_FIXTURE, StartPictureOnlyWithoutUnpackedData) {
     build({});
     INT_S32 saved_buffer_size = data_file_default_buffer_size;
     installer_window_hooks = INSTALLER_WINDOW_HOOKS{start_hooks::unpack, start_hooks::start_picture, nullptr,
-                                                    start_hooks::wizard, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                                    start_hooks::wizard, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                    nullptr};
     std::string xml = "$ROOT0" + data.path() + "/installer.xml";
     struct CASE {
         bool unpacked, splash;

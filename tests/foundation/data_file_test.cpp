@@ -171,8 +171,8 @@ TEST_F(DataFileTest, OpeningModes) {
 TEST_F(DataFileTest, UpdateNeverTruncatesAFileItCannotOpen) {
     // A file others may write but not read: opening it for update fails, and
     // must not fall back to creating (truncating) it. Root is not bound by
-    // permissions, so the open runs as "nobody" in a child.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // permissions, so the open runs as "nobody" in a child. The child is a
+    // fork, so it works in this test's folder, which this process removes.
     write_file_bytes(path("locked"), {1, 2, 3});
     ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(path("locked").c_str(), 0222), 0);
@@ -669,7 +669,6 @@ TEST_F(DataFileTest, ResizingTheBufferKeepsThePlaceAndTheBytes) {
 using DataFileDeathTest = DataFileTest;
 
 TEST_F(DataFileDeathTest, WrongDirectionIsFatal) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     write_file_bytes(path("r.bin"), {1, 2, 3});
     EXPECT_DEATH(
         {
