@@ -315,13 +315,6 @@ bool folder_set_lexical(FOLDER* folder, const char* text, const FOLDER* base) {
     return true;
 }
 
-bool folder_is_within(const FOLDER* outer, const FOLDER* folder) {
-    if (!outer || !folder) return false;
-    if (strcmp(outer->path, "/") == 0) return folder->path[0] == '/';
-    const size_t n = strlen(outer->path);
-    return strncmp(folder->path, outer->path, n) == 0 && (folder->path[n] == 0 || folder->path[n] == '/');
-}
-
 bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const FOLDER* base, bool no_fallback,
                            bool local_only) {
     if (!folder) return false;

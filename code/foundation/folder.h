@@ -102,8 +102,6 @@ bool folder_set_checked(FOLDER* folder, const char* text, const FOLDER* base);
 // whether or not the folders exist. False for text without a variable, an
 // unknown variable, or a path too long; the folder is unchanged then.
 bool folder_set_lexical(FOLDER* folder, const char* text, const FOLDER* base);
-// Whether folder is outer itself or lies below it, path by path.
-bool folder_is_within(const FOLDER* outer, const FOLDER* folder);
 // False when the text begins with a path variable this program does not
 // know, which set would take as fatal: texts from stored data are checked
 // with it first.

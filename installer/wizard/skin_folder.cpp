@@ -8,19 +8,26 @@
 #include "foundation/config_file.h"
 #include "foundation/debug_stream.h"
 #include "foundation/folder.h"
+#include "foundation/stored_name.h"
+#include "foundation/whole_file.h"
 #include "wm/style_set.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
-// A picture name from a skin file must stay a plain name inside the
-// style set's folder: no separator, no "." or "..", no control character.
-bool is_plain_name(const char* name) {
-    if (!name || !*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-        if (*p == '/' || *p == '\\' || *p < 0x20 || *p == 0x7F) return false;
-    return true;
+// Whether path is outer itself or lies below it; both are real paths.
+bool real_path_within(const std::string& outer, const std::string& path) {
+    if (outer == "/") return path[0] == '/';
+    return path.compare(0, outer.size(), outer) == 0 && (path.size() == outer.size() || path[outer.size()] == '/');
+}
+
+// The real path of a folder as the file system will open it: its escapes
+// decoded, every link resolved. False when it does not exist.
+bool real_folder_path(const FOLDER& folder, std::string* real) {
+    return resolved_native_path(stored_text_decoded(folder.path).c_str(), real);
 }
 
 class SKIN_READER {
@@ -35,16 +42,15 @@ public:
         style_set_auto_load_images = 0;
         bool ok = style->read_ss(&config, nullptr, nullptr, &folder);
         style_set_auto_load_images = auto_load;
-        if (style->image_filename && !is_plain_name(style->image_filename)) {
+        // The name becomes part of each picture's file name: it must stay a
+        // plain name once decoded.
+        if (style->image_filename && !stored_name_is_plain(style->image_filename)) {
             debug_stream_printf(&debug_installer, "Skin: picture name refused in %s\n", file);
             drop_pictures(style);
         }
-        // Pictures come from inside the skin only, whatever variable the
-        // folder text starts with.
-        FOLDER pictures;
-        if (style->image_filename &&
-            !(folder_set_lexical(&pictures, style->image_path, &folder) && folder_is_within(&root, &pictures))) {
-            debug_stream_printf(&debug_installer, "Skin: picture folder outside the skin refused in %s: %s\n", file,
+        if (style->image_filename && !pictures_allowed(style->image_path)) {
+            debug_stream_printf(&debug_installer,
+                                "Skin: picture folder outside the program's folders refused in %s: %s\n", file,
                                 style->image_path);
             drop_pictures(style);
         }
@@ -67,18 +73,36 @@ public:
         folder.get_portable_path(style->image_path);
     }
 
-    // The skin's own folder, where the walk starts and the pictures stay.
+    // Pictures come from the program's own folder tree only: the program's
+    // folder, its data folder and the skin itself. The folder is resolved as
+    // the image cache will resolve it and judged by its real path, so
+    // neither an escaped ".." nor a link reaches out of them.
+    bool pictures_allowed(const char* image_path) const {
+        FOLDER pictures("");
+        std::string real;
+        if (!folder_set_checked(&pictures, image_path, nullptr) || !real_folder_path(pictures, &real)) return false;
+        for (const std::string& root : roots)
+            if (real_path_within(root, real)) return true;
+        return false;
+    }
+
+    // Where the walk starts, and the folders pictures may come from.
     bool start(const char* source, const FOLDER* data_folder) {
         if (!folder_set_checked(&folder, source, data_folder)) return false;
-        root = folder;
-        return folder_set_lexical(&root, "$HERE", &folder);
+        std::string real;
+        if (real_folder_path(folder, &real)) roots.push_back(real);
+        for (const char* text : {"$APP", "$APPDATA"}) {
+            FOLDER f("");
+            if (folder_set_checked(&f, text, nullptr) && real_folder_path(f, &real)) roots.push_back(real);
+        }
+        return true;
     }
     bool enter(const char* name) { return folder.enter(name, false); }
     void leave() { folder.parent(); }
 
     DATABASE* db;
     FOLDER folder;
-    FOLDER root;
+    std::vector<std::string> roots;
     CONFIG_FILE config;
     WM_STYLE_SET scratch;
 };

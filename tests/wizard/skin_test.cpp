@@ -364,54 +364,89 @@ TEST_F(Skin, FolderEdgeCases) {
     EXPECT_STREQ(db->skin.path, "$HERE/missing");
 }
 
-// Pictures may lie anywhere inside the skin, a sibling folder too, named
-// with any variable; a folder outside the skin loads nothing.
-TEST_F(Skin, PictureFoldersStayInsideTheSkin) {
+// Text as stored with every character in one wide-character run, as a
+// hostile file would spell "..", "/" and the rest.
+std::string escaped(const std::string& plain) {
+    std::string out = "\x01";
+    char group[8];
+    for (unsigned char c : plain) {
+        snprintf(group, sizeof group, ",%04X", c);
+        out += group;
+    }
+    return out + "\x01";
+}
+
+// Skin pictures come from the program's folder tree (its folder, data and
+// skin), judged by the real path the picture folder will be opened at: any
+// variable and any ".." that stays inside is fine; an escaped "..", a link
+// or a variable that leads out of it loads nothing.
+TEST_F(Skin, PictureFoldersStayInsideTheProgramsFolders) {
     const std::string ss = read_file_text(DEMO_SKIN + "/check_box/check_box.ss");
-    const std::string here_line = "image_path\r\n\t$HERE\r\n";
+    const std::string name_line = "image_filename\r\n\tcheck\r\n", here_line = "image_path\r\n\t$HERE\r\n";
+    ASSERT_NE(ss.find(name_line), std::string::npos);
     ASSERT_NE(ss.find(here_line), std::string::npos);
-    auto with_path = [&](const std::string& path) {
+    auto with = [&](const std::string& name, const std::string& path) {
         std::string text = ss;
         text.replace(text.find(here_line), here_line.size(), "image_path\r\n\t" + path + "\r\n");
+        text.replace(text.find(name_line), name_line.size(), "image_filename\r\n\t" + name + "\r\n");
         return text;
     };
-    fs::create_directories(dir.file("skin/images"));
-    for (const char* png : {"check_up.png", "check_down.png", "check_over.png"})
-        fs::copy_file(DEMO_SKIN + "/check_box/" + png, dir.file("skin/images/") + png);
-    FOLDER images;
-    ASSERT_TRUE(images.set_native(dir.file("skin/images").c_str()));
-    char images_text[FOLDER_PATH_SIZE];
-    images.get_portable_path(images_text);
+    // program/data/skin is the skin, program/data/images its pictures;
+    // outside holds pictures of the same names beside the program.
+    const std::string program = dir.file("program"), data = program + "/data";
+    for (const std::string& to : {data + "/images", dir.file("outside")}) {
+        fs::create_directories(to);
+        for (const char* state : {"up", "down", "over"})
+            fs::copy_file(DEMO_SKIN + "/check_box/check_" + state + ".png", to + "/check_" + state + ".png");
+    }
+    fs::copy_file(DEMO_SKIN + "/check_box/check_up.png", data + "/images/ch\xE2\x82\xAC" "ck_up.png");
+    fs::create_directories(data + "/skin/check_box");
+    fs::create_directory_symlink(dir.file("outside"), data + "/skin/linked");
+    fs::create_directory_symlink("../images", data + "/skin/shared");
+    FOLDER program_folder;
+    ASSERT_TRUE(program_folder.set_native(program.c_str()));
+    set_base_path(&program_folder, "");
+    struct BASE_PATH_SCOPE {
+        ~BASE_PATH_SCOPE() { clear_base_path(); }
+    } base_path_scope;
 
+    const std::string up = escaped(".."), up4 = up + "/" + up + "/" + up + "/" + up;
     const struct {
-        std::string path;
+        std::string name, path;
         bool kept;
     } cases[] = {
-        {"$HERE/../images/", true},                              // as write_ss writes it
-        {"$ROOT0" + dir.file("skin/images"), true},              // another variable, inside
-        {"$HERE/../images/../../..", false},                     // climbs out
-        {"$ROOT0" + DEMO_SKIN + "/check_box", false},            // pictures from elsewhere
-        {"$HERE/../../skin-other", false},                       // a neighbour sharing the prefix
-        {"$NOSUCHVARIABLE/images", false},
+        {"check", "$HERE/../../images/", true}, // as write_ss writes data/images from skin/check_box
+        {"check", "$APPDATA/images", true},
+        {"check", "$APP/data/images", true},
+        {"check", "$ROOT0" + data + "/images", true},
+        {"check", "$HERE/../shared", true},                 // a link that stays inside
+        {"check", "$HERE/" + up + "/" + up + "/images", true}, // escaped, and inside
+        {"ch\x01,20AC\x01" "ck", "$APPDATA/images", true},       // a wide character in the name
+        {"check", "$ROOT0" + dir.file("outside"), false},
+        {"check", "$HERE/../linked", false},
+        {"check", "$HERE/../../../../outside", false},
+        {"check", "$HERE/" + up4 + "/outside", false},
+        {"check", "$HERE/" + escaped("../../../../outside"), false},
+        {"check", "$NOSUCHVARIABLE/images", false},
+        {escaped("../../../../outside/check"), "$HERE", false}, // the name climbs out
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.name + " in " + c.path);
         global_image_cache.clear();
         reset_database(db.get());
-        write_text(dir.file("skin/check_box/check_box.ss"), with_path(c.path));
-        load(dir.file("skin"));
-        EXPECT_STREQ(db->check_box_style.name, "demo check box");
+        write_text(data + "/skin/check_box/check_box.ss", with(c.name, c.path));
+        db->data_folder = FOLDER(data.c_str());
+        load_skin_folder(db.get(), "$APPDATA/skin");
         const WM_STYLE_SET& box = db->check_box_style;
+        EXPECT_STREQ(box.name, "demo check box");
         int loaded = 0;
         for (SKIN_FRAME* f : box.frames) loaded += f != nullptr;
         if (c.kept) {
-            EXPECT_STREQ(box.image_filename, "check");
-            EXPECT_STREQ(box.image_path, images_text);
+            EXPECT_STREQ(box.image_filename, c.name.c_str());
             EXPECT_GT(loaded, 0);
         } else {
             EXPECT_EQ(box.image_filename, nullptr);
             EXPECT_EQ(loaded, 0);
-            EXPECT_EQ(std::string(box.image_path).find(".."), std::string::npos);
         }
     }
 }
@@ -497,6 +532,56 @@ TEST_F(CompileSkin, WritesTheFileWholeAndReportsFailures) {
     }
     EXPECT_EQ(read_file_bytes(program.file("skins/blue.skin")), bytes);
     EXPECT_FALSE(fs::exists(program.file("x.skin")));
+}
+
+// What "-s" compiles carries pictures from the program's folders only: a
+// folder named with another variable loads, one reached through an escaped
+// ".." beside the program leaves nothing in the file.
+TEST_F(CompileSkin, CarriesPicturesFromTheProgramsFoldersOnly) {
+    const std::string skin = data_folder() + "/skin", images = data_folder() + "/images";
+    auto replace_in = [](const std::string& path, const std::string& from, const std::string& to) {
+        std::string text = read_file_text(path);
+        ASSERT_NE(text.find(from), std::string::npos) << path;
+        text.replace(text.find(from), from.size(), to);
+        write_text(path, text);
+    };
+    fs::create_directories(images);
+    for (const auto& e : fs::directory_iterator(skin + "/button"))
+        if (e.path().extension() == ".png") fs::rename(e.path(), images + "/" + e.path().filename().string());
+    replace_in(skin + "/button/button.ss", "image_path\r\n\t$HERE\r\n", "image_path\r\n\t$APPDATA/images\r\n");
+
+    TEMP_DIR outside;
+    for (const char* state : {"up", "down", "over"})
+        fs::copy_file(skin + "/check_box/check_" + state + ".png", outside.file(std::string("stolen_") + state + ".png"));
+    const std::string climb = fs::path(outside.path()).lexically_relative(skin + "/check_box").string();
+    ASSERT_EQ(climb.rfind("../", 0), 0u) << climb;
+    replace_in(skin + "/check_box/check_box.ss", "image_filename\r\n\tcheck\r\n", "image_filename\r\n\tstolen\r\n");
+    replace_in(skin + "/check_box/check_box.ss", "image_path\r\n\t$HERE\r\n",
+               "image_path\r\n\t$HERE/" + escaped(climb) + "\r\n");
+
+    RUN r = run({"-s", "blue.skin"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<unsigned char> bytes = read_file_bytes(program.file("blue.skin"));
+    ASSERT_GT(bytes.size(), 1u);
+
+    TEMP_HOME inner;
+    std::unique_ptr<DATABASE> db(new DATABASE);
+    MEMORY_DATA_DEVICE in(std::vector<unsigned char>(bytes.begin() + 1, bytes.end()));
+    EXPECT_TRUE(read_skin(db.get(), &in));
+    int buttons = 0, stolen = 0;
+    for (LLIST_NODE* n = global_image_cache.entries.first; n; n = n->next) {
+        const IMAGE_CACHE_ENTRY* e = static_cast<const IMAGE_CACHE_ENTRY*>(stored_pointer(n));
+        const std::string name = e->name ? e->name : "";
+        buttons += name.rfind("button_", 0) == 0 && strcmp(e->folder, "$APPDATA/images") == 0;
+        stolen += name.rfind("stolen", 0) == 0;
+    }
+    EXPECT_GT(buttons, 0);
+    EXPECT_EQ(stolen, 0);
+    EXPECT_STREQ(dialog_button_style.image_path, "$APPDATA/images");
+    EXPECT_EQ(db->check_box_style.image_filename, nullptr);
+    db.reset();
+    for (int i = 0; i < 4; ++i) global_style(i)->set_defaults();
+    global_image_cache.clear();
 }
 
 } // namespace
