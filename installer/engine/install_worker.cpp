@@ -268,6 +268,25 @@ bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd)
     return true;
 }
 
+// The real path of a native path that may not exist yet: its deepest
+// existing folder with links resolved, then the rest as named.
+bool planned_real_path(std::string native, std::string* real) {
+    std::string tail;
+    while (!resolved_native_path(native.c_str(), real)) {
+        size_t slash = native.rfind('/');
+        if (slash == std::string::npos || native == "/") return false;
+        tail = native.substr(slash) + tail;
+        native.resize(slash == 0 ? 1 : slash);
+    }
+    if (*real == "/" && !tail.empty()) real->clear();
+    *real += tail;
+    return true;
+}
+
+bool planned_real_path(const FOLDER& folder, std::string* real) {
+    return planned_real_path(internal_to_native(folder.path), real);
+}
+
 // The folders a proposed destination may lie in: the program-files root,
 // the all-users folders, the user's application and document folders and
 // the home folder's own application folders (~/.local).
@@ -276,9 +295,10 @@ std::vector<std::string> destination_containers() {
                                              HOST_FOLDER_COMMON_DOCUMENTS, HOST_FOLDER_APP_DATA,
                                              HOST_FOLDER_LOCAL_APP_DATA,  HOST_FOLDER_DOCUMENTS};
     std::vector<std::string> out;
+    // Judged before anything is made: they need not exist yet.
     auto add = [&out](const std::string& native) {
         std::string real;
-        if (resolved_native_path(native.c_str(), &real)) out.push_back(real);
+        if (planned_real_path(native, &real)) out.push_back(real);
     };
     for (HOST_FOLDER_KIND kind : kinds) {
         std::string native;
@@ -295,21 +315,6 @@ bool strictly_inside(const std::string& path, const std::vector<std::string>& co
         if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) return true;
     }
     return false;
-}
-
-// The real path of a folder that may not exist yet: its deepest existing
-// folder with links resolved, then the rest as named.
-bool planned_real_path(const FOLDER& folder, std::string* real) {
-    std::string native = internal_to_native(folder.path), tail;
-    while (!resolved_native_path(native.c_str(), real)) {
-        size_t slash = native.rfind('/');
-        if (slash == std::string::npos || native == "/") return false;
-        tail = native.substr(slash) + tail;
-        native.resize(slash == 0 ? 1 : slash);
-    }
-    if (*real == "/" && !tail.empty()) real->clear();
-    *real += tail;
-    return true;
 }
 
 enum ROOT_VERDICT { ROOT_FINE, ROOT_MALFORMED, ROOT_OUTSIDE };

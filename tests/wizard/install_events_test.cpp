@@ -295,6 +295,8 @@ TEST_F(InstallEvents, FinishedOpensTheWayOut) {
 // shown folder the destination the user chose, cancelling keeps the old one.
 TEST_F(InstallEvents, FolderChooserSetsTheChosenDestination) {
     open(false);
+    // The browse button is there to use: the system folders are not.
+    db->use_system_paths = 0;
     TEMP_DIR target;
     FOLDER start(target.path().c_str());
     start.get_portable_path(db->install_path);
