@@ -329,18 +329,46 @@ bool host_folder_path(HOST_FOLDER_KIND kind, bool create, std::string* out) {
     return true;
 }
 
+namespace {
+
+// The application's sub-folder of the special folders: app_name, else the
+// program file's name.
+std::string system_app_name(const char* app_name, const char* program) {
+    if (app_name) return app_name;
+    if (!program) return "VEXO Application";
+    const char* slash = strrchr(program, '/');
+    std::string app = native_to_internal(slash ? slash + 1 : program);
+    if (app.size() > 4 && strcasecmp(app.c_str() + app.size() - 4, ".exe") == 0) app.resize(app.size() - 4);
+    return app;
+}
+
+// The application's sub-folder is one level: a name that would walk out of
+// the special folder is refused.
+bool system_app_name_usable(const std::string& app) {
+    return !(app.empty() || app == "." || app == ".." || app.find_first_of("/\\") != std::string::npos);
+}
+
+const HOST_FOLDER_KIND system_folder_kinds[] = {
+    HOST_FOLDER_APP_DATA,        HOST_FOLDER_APP_DATA,        HOST_FOLDER_APP_DATA,
+    HOST_FOLDER_DOCUMENTS,       HOST_FOLDER_LOCAL_APP_DATA,  HOST_FOLDER_PROGRAM_FILES,
+    HOST_FOLDER_COMMON_APP_DATA, HOST_FOLDER_COMMON_DOCUMENTS, HOST_FOLDER_CACHE,
+};
+
+} // namespace
+
+bool get_system_folder_planned(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_name) {
+    if (type < SYSTEM_FOLDER_USER_APP || type > SYSTEM_FOLDER_TEMP) return false;
+    std::string app = system_app_name(app_name, program_file_path());
+    std::string native;
+    if (!system_app_name_usable(app) || !host_folder_path(system_folder_kinds[type], false, &native)) return false;
+    std::string internal = join_internal(native_to_internal(native.c_str()).c_str(), app.c_str());
+    if (type == SYSTEM_FOLDER_TEMP && !internal.empty()) internal = join_internal(internal.c_str(), "temp");
+    return copy_path(folder, internal);
+}
+
 bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_name, bool create) {
     const char* program = program_file_path();
-    std::string app;
-    if (app_name) {
-        app = app_name;
-    } else if (!program) {
-        app = "VEXO Application";
-    } else {
-        const char* slash = strrchr(program, '/');
-        app = native_to_internal(slash ? slash + 1 : program);
-        if (app.size() > 4 && strcasecmp(app.c_str() + app.size() - 4, ".exe") == 0) app.resize(app.size() - 4);
-    }
+    std::string app = system_app_name(app_name, program);
 
     if (type == SYSTEM_FOLDER_APP) {
         if (!program) return false;
@@ -351,16 +379,8 @@ bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_
         return copy_path(folder, native_to_internal(dir.c_str()));
     }
     if (type < SYSTEM_FOLDER_USER_APP || type > SYSTEM_FOLDER_TEMP) return false;
-
-    // The application's sub-folder is one level: a name that would walk out
-    // of the special folder is refused.
-    if (app.empty() || app == "." || app == ".." || app.find_first_of("/\\") != std::string::npos) return false;
-
-    static const HOST_FOLDER_KIND kinds[] = {
-        HOST_FOLDER_APP_DATA,        HOST_FOLDER_APP_DATA,        HOST_FOLDER_APP_DATA,
-        HOST_FOLDER_DOCUMENTS,       HOST_FOLDER_LOCAL_APP_DATA,  HOST_FOLDER_PROGRAM_FILES,
-        HOST_FOLDER_COMMON_APP_DATA, HOST_FOLDER_COMMON_DOCUMENTS, HOST_FOLDER_CACHE,
-    };
+    if (!system_app_name_usable(app)) return false;
+    const HOST_FOLDER_KIND* kinds = system_folder_kinds;
     std::string native;
     if (type == SYSTEM_FOLDER_TEMP) {
         // Every folder made on the way is noted, so that the end of the run

@@ -86,6 +86,9 @@ INT_S32 drive_type(INT_S32 n);
 // The special folder of the type, then its sub-folder app_name (null: the
 // program's name), created only with create ("$TEMP" callers pass true).
 bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_name, bool create);
+// The folder get_system_folder with create would give (a per-user or system
+// type), named without making, noting or looking at anything on disk.
+bool get_system_folder_planned(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_name);
 
 // Removes the temporary folders of the run: the "temp" of each per-user
 // application folder "$TEMP" resolved to (emptied first) and that folder

@@ -4,6 +4,7 @@
 #include "foundation/error_report.h"
 #include "foundation/file_system.h"
 #include "foundation/ptrarray.h"
+#include "foundation/stored_name.h"
 #include "foundation/vexo_string.h"
 #include "host/host.h"
 
@@ -51,10 +52,15 @@ PTRARRAY& path_variables() {
 // Plain text so that nothing here needs constructing before use.
 bool base_set = false;
 char base_path[FOLDER_PATH_SIZE];
-char base_app_name[256];
+// Internal text of a name of at most STORED_NAME_MAX_BYTES in UTF-8; its
+// escapes may take several bytes per character.
+char base_app_name[FOLDER_PATH_SIZE];
 bool icon_set = false;
 char icon_path[FOLDER_PATH_SIZE];
 bool default_paths_traced = false;
+// Set while folder_plan works out where a text leads: a folder that would
+// be made is only named.
+bool planning = false;
 bool start_up_finished = false;
 PATH_TRACE_SINK trace_sink = nullptr;
 
@@ -117,13 +123,27 @@ void resolve_app(FOLDER* folder) {
 // sub-folder; with a base path its name is the base's application name.
 bool system_first(FOLDER* folder, SYSTEM_FOLDER_TYPE type, bool create) {
     if (base_set && !base_app_name[0]) return false;
-    return get_system_folder(folder, type, base_set ? base_app_name : nullptr, create);
+    const char* app = base_set ? base_app_name : nullptr;
+    // "$TEMP" is always made.
+    if (planning && (create || type == SYSTEM_FOLDER_TEMP)) return get_system_folder_planned(folder, type, app);
+    return get_system_folder(folder, type, app, create);
+}
+
+// One level down; planned, a folder that would be made is only named.
+bool enter_or_plan(FOLDER* folder, const char* name, bool create) {
+    if (!planning || !create) return folder->enter(name, create);
+    std::string path = folder->path;
+    if (path != "/") path += "/";
+    path += name;
+    if (path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
+    memcpy(folder->path, path.c_str(), path.size() + 1);
+    return true;
 }
 
 bool appdata_first(FOLDER* folder, bool create) {
     FOLDER f("");
     resolve_app(&f);
-    if (!f.enter("data", create)) return false;
+    if (!enter_or_plan(&f, "data", create)) return false;
     *folder = f;
     return true;
 }
@@ -133,7 +153,7 @@ bool data_search(FOLDER* folder, bool create) {
     FOLDER f("");
     resolve_app(&f);
     FOLDER d(f);
-    if (d.enter("data", create)) {
+    if (enter_or_plan(&d, "data", create)) {
         *folder = d;
         return true;
     }
@@ -315,6 +335,38 @@ bool folder_set_lexical(FOLDER* folder, const char* text, const FOLDER* base) {
     return true;
 }
 
+bool folder_plan(const char* text, const FOLDER& current, const FOLDER* base, bool create_root, bool no_fallback,
+                 FOLDER_PLAN* plan) {
+    if (!plan) return false;
+    plan->malformed = false;
+    plan->parts.clear();
+    const char* rest = text;
+    while (rest && *rest && *rest != '/' && *rest != '\\') ++rest;
+    if (!text || text[0] != '$' || !stored_path_parts(rest, &plan->parts)) {
+        plan->malformed = true;
+        return false;
+    }
+    plan->variable_text.assign(text, static_cast<size_t>(rest - text));
+    const char* name = plan->variable_text.c_str();
+    if (plan->variable_text.size() > static_cast<size_t>(VARIABLE_NAME_MAX) || !variable_known(name)) return false;
+    // Resolved as set resolves it, nothing made.
+    FOLDER f(current);
+    planning = true;
+    bool ok = resolve_path_variable(&f, name, false, base, true, false) ||
+              resolve_path_variable(&f, name, create_root, base, no_fallback, false);
+    planning = false;
+    if (!ok) return false;
+    plan->variable = f;
+    std::string path = f.path;
+    for (const std::string& part : plan->parts) {
+        if (path != "/") path += "/";
+        path += native_to_internal(part.c_str());
+    }
+    if (path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
+    write_out(plan->folder.path, path);
+    return true;
+}
+
 bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const FOLDER* base, bool no_fallback,
                            bool local_only) {
     if (!folder) return false;
@@ -375,6 +427,11 @@ bool resolve_path_variable(FOLDER* folder, const char* name, bool create, const 
         if (no_fallback) break;
         FOLDER f("");
         resolve_app(&f);
+        if (planning) {
+            if (!enter_or_plan(&f, "temp", true)) break;
+            *folder = f;
+            return true;
+        }
         FOLDER before(f);
         bool existed = before.enter("temp", false);
         if (enter_private_folder(&f, "temp", true)) {
@@ -425,7 +482,9 @@ void remove_path_variable(const char* name) {
 void set_base_path(const FOLDER* folder, const char* app_name) {
     if (folder) memcpy(base_path, folder->path, sizeof base_path);
     base_set = true;
-    copy_text(base_app_name, app_name, sizeof base_app_name);
+    // A folder name holds no more: a longer name is cut at its last whole
+    // character that fits.
+    copy_text(base_app_name, stored_text_cut(app_name).c_str(), sizeof base_app_name);
     announce("\nBase Path Changed:\n\n");
 }
 

@@ -10,6 +10,8 @@
 #include "foundation/data_device.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 struct FILE_INFO;
 struct FOLDER_ENTRY;
@@ -102,6 +104,23 @@ bool folder_set_checked(FOLDER* folder, const char* text, const FOLDER* base);
 // whether or not the folders exist. False for text without a variable, an
 // unknown variable, or a path too long; the folder is unchanged then.
 bool folder_set_lexical(FOLDER* folder, const char* text, const FOLDER* base);
+// Where FOLDER::set(text, create, base, create_root, no_fallback) on a
+// folder now at current leads, worked out without making anything: the
+// variable resolved as set resolves it, a folder that create_root would make
+// taken as made, then the components below it as they will be used
+// (decoded: stored_path_parts). False for an unknown variable, one that does
+// not resolve, or a path too long; malformed tells text without a variable
+// or with "..", a control character or a name too long after decoding.
+struct FOLDER_PLAN {
+    bool malformed = false;
+    std::string variable_text;
+    // The folder the variable resolves to, and the decoded (UTF-8) names below it.
+    FOLDER variable{""};
+    std::vector<std::string> parts;
+    FOLDER folder{""};
+};
+bool folder_plan(const char* text, const FOLDER& current, const FOLDER* base, bool create_root, bool no_fallback,
+                 FOLDER_PLAN* plan);
 // False when the text begins with a path variable this program does not
 // know, which set would take as fatal: texts from stored data are checked
 // with it first.
@@ -112,7 +131,8 @@ void define_path_variable(const char* name, const FOLDER* folder);
 void remove_path_variable(const char* name);
 
 // While a base path is set, "$APP" and "$BASE" mean that folder and the
-// per-user and system folders use app_name as the application's sub-folder.
+// per-user and system folders use app_name as the application's sub-folder,
+// cut at its last whole character that fits in a folder name.
 void set_base_path(const FOLDER* folder, const char* app_name);
 void clear_base_path();
 void get_base_path(FOLDER* out, char* app_name_out, INT_S16 size);

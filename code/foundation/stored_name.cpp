@@ -1,8 +1,21 @@
 #include "foundation/stored_name.h"
 
 #include "foundation/file_system.h"
+#include "foundation/text_utils.h"
 
 std::string stored_text_decoded(const char* internal) { return internal_to_native(internal ? internal : ""); }
+
+std::string stored_text_cut(const char* internal, size_t max_bytes) {
+    INTERNAL_TEXT_WRITER out;
+    std::string utf8;
+    for (INT_U32 c : internal_text_characters(internal)) {
+        append_utf8(utf8, c);
+        if (utf8.size() > max_bytes) break;
+        out.put(c);
+    }
+    out.finish();
+    return out.text;
+}
 
 bool native_has_control_character(const std::string& native) {
     for (unsigned char c : native)

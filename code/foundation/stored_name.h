@@ -30,6 +30,11 @@ std::string stored_text_decoded(const char* internal);
 // Whether decoded (native) text holds a control character.
 bool native_has_control_character(const std::string& native);
 
+// The stored text cut after its last whole character whose decoded form
+// still fits in max_bytes of UTF-8; internal text again, never cut in the
+// middle of a character or of its escape.
+std::string stored_text_cut(const char* internal, size_t max_bytes = STORED_NAME_MAX_BYTES);
+
 // The verdict on one decoded name.
 STORED_NAME_PROBLEM native_name_problem(const std::string& native, size_t max_bytes = STORED_NAME_MAX_BYTES);
 // The verdict on one stored name (a file, folder, link or key name), decoded

@@ -4,6 +4,7 @@
 #include "engine/platform_filter.h"
 #include "foundation/file_system.h"
 #include "foundation/package.h"
+#include "foundation/stored_name.h"
 #include "foundation/text_file.h"
 #include "foundation/text_utils.h"
 #include "foundation/whole_file.h"
@@ -140,25 +141,15 @@ void count_file_failure(FAILURE_KIND kind, const std::string& reason) {
 // The system's words for an error; otherwise when there was none.
 std::string system_reason(int error, const char* otherwise) { return error ? strerror(error) : otherwise; }
 
-// Portable folder text split into its variable and its components; false
-// for text without a variable, with a ".." component or a control character.
+// Portable folder text split into its variable and its components as they
+// will be used (decoded, UTF-8); false for text without a variable, or with
+// a ".." component, a control character or a name too long once decoded.
 bool split_folder_text(const char* text, std::string* variable, std::vector<std::string>* parts) {
-    if (!text || text[0] != '$' || has_control_character(text)) return false;
+    if (!text || text[0] != '$') return false;
     const char* end = text;
     while (*end && *end != '/' && *end != '\\') ++end;
     variable->assign(text, static_cast<size_t>(end - text));
-    for (const char* p = end; *p;) {
-        while (*p == '/' || *p == '\\') ++p;
-        const char* e = p;
-        while (*e && *e != '/' && *e != '\\') ++e;
-        if (e > p) {
-            std::string part(p, static_cast<size_t>(e - p));
-            if (part == "..") return false;
-            if (part != ".") parts->push_back(part);
-        }
-        p = e;
-    }
-    return true;
+    return stored_path_parts(end, parts);
 }
 
 // The destination of one install: its root opened once, every folder below
@@ -256,10 +247,11 @@ bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd)
         anchor_fd = found->second.fd;
     }
 
+    // relative is native, path internal as folder paths are.
     std::string relative, path = anchor;
     for (const std::string& part : parts) {
         relative += (relative.empty() ? "" : "/") + part;
-        path += (path == "/" ? "" : "/") + part;
+        path += (path == "/" ? "" : "/") + native_to_internal(part.c_str());
     }
     // A path that does not fit is refused, never cut to one that does.
     if (path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) {
@@ -271,7 +263,7 @@ bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd)
     if (found != destination->folders.end()) {
         *fd = found->second;
     } else {
-        int opened = folder_descriptor_open_beneath(anchor_fd, internal_to_native(relative.c_str()).c_str(), create);
+        int opened = folder_descriptor_open_beneath(anchor_fd, relative.c_str(), create);
         if (opened < 0) return false;
         if (destination->folders.size() >= FOLDERS_KEPT) destination->close_folders();
         // Copies that a killed run left here are ours to remove.
@@ -284,6 +276,25 @@ bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd)
     return true;
 }
 
+// The real path of a native path that may not exist yet: its deepest
+// existing folder with links resolved, then the rest as named.
+bool planned_real_path(std::string native, std::string* real) {
+    std::string tail;
+    while (!resolved_native_path(native.c_str(), real)) {
+        size_t slash = native.rfind('/');
+        if (slash == std::string::npos || native == "/") return false;
+        tail = native.substr(slash) + tail;
+        native.resize(slash == 0 ? 1 : slash);
+    }
+    if (*real == "/" && !tail.empty()) real->clear();
+    *real += tail;
+    return true;
+}
+
+bool planned_real_path(const FOLDER& folder, std::string* real) {
+    return planned_real_path(internal_to_native(folder.path), real);
+}
+
 // The folders a proposed destination may lie in: the program-files root,
 // the all-users folders, the user's application and document folders and
 // the home folder's own application folders (~/.local).
@@ -292,9 +303,10 @@ std::vector<std::string> destination_containers() {
                                              HOST_FOLDER_COMMON_DOCUMENTS, HOST_FOLDER_APP_DATA,
                                              HOST_FOLDER_LOCAL_APP_DATA,  HOST_FOLDER_DOCUMENTS};
     std::vector<std::string> out;
+    // Judged before anything is made: they need not exist yet.
     auto add = [&out](const std::string& native) {
         std::string real;
-        if (resolved_native_path(native.c_str(), &real)) out.push_back(real);
+        if (planned_real_path(native, &real)) out.push_back(real);
     };
     for (HOST_FOLDER_KIND kind : kinds) {
         std::string native;
@@ -313,30 +325,40 @@ bool strictly_inside(const std::string& path, const std::vector<std::string>& co
     return false;
 }
 
-// A destination the package proposes must be a folder of the installation's
-// own: a variable of the installation, no "..", and a place below one of
-// the containers above or strictly below the program's own folder (a
-// package unpacked beside its installer installs beside it, as
-// "$HERE/<name>"). One the user chose is taken as given. *malformed tells a
-// text refused for its form from a place refused.
-bool proposed_root_allowed(DATABASE* db, const FOLDER& program_root, bool* malformed) {
-    *malformed = false;
-    if (db->install_path_chosen) return !(*malformed = has_control_character(db->install_path));
-    std::string variable;
-    std::vector<std::string> parts;
-    if (!split_folder_text(db->install_path, &variable, &parts)) {
-        *malformed = true;
-        return false;
-    }
-    ROOT_KIND kind = root_kind(variable.c_str());
-    if (kind == ROOT_REFUSED) return false;
-    // "$APP", "$BASE" and "$HERE" stand for the program's folder here.
-    if (kind == ROOT_INSTALL && !parts.empty()) return true;
-    FOLDER probe(program_root);
-    if (!resolve_path_variable(&probe, variable.c_str(), kind == ROOT_OWN, nullptr, true, false)) return false;
-    std::string resolved;
-    return resolved_native_path(internal_to_native(probe.path).c_str(), &resolved) &&
-           strictly_inside(resolved, destination_containers());
+enum ROOT_VERDICT { ROOT_FINE, ROOT_MALFORMED, ROOT_OUTSIDE };
+
+// Where the root lies is judged before any folder is made, as it will be
+// used: decoded, links resolved. A destination the package proposes must lie
+// strictly below the program's own folder (a package unpacked beside its
+// installer installs beside it, whatever variable names the place), or in a
+// per-user or system folder of the installation's own. One the user chose is
+// taken as given. The base path is already the program's folder and the
+// application's name.
+ROOT_VERDICT plan_install_root(DATABASE* db, bool system_paths, const FOLDER& program_root, FOLDER_PLAN* plan) {
+    if (system_paths)
+        return folder_plan("$SYSAPP", program_root, nullptr, true, true, plan) ? ROOT_FINE : ROOT_OUTSIDE;
+    if (!folder_plan(db->install_path, program_root, nullptr, true, false, plan))
+        return plan->malformed ? ROOT_MALFORMED : ROOT_OUTSIDE;
+    if (db->install_path_chosen) return ROOT_FINE;
+    std::string program_real, root_real, own_real;
+    if (!resolved_native_path(internal_to_native(program_root.path).c_str(), &program_real) ||
+        !planned_real_path(plan->folder, &root_real))
+        return ROOT_OUTSIDE;
+    if (strictly_inside(root_real, {program_real})) return ROOT_FINE;
+    bool own = root_kind(plan->variable_text.c_str()) == ROOT_OWN && planned_real_path(plan->variable, &own_real) &&
+               strictly_inside(own_real, destination_containers()) &&
+               (root_real == own_real || strictly_inside(root_real, {own_real}));
+    return own ? ROOT_FINE : ROOT_OUTSIDE;
+}
+
+// The planned root made: the variable's own folder as the install start
+// makes it, then each judged name below it. A root that came out anywhere
+// but where it was judged to go is not used.
+bool make_install_root(const FOLDER_PLAN& plan, FOLDER* root) {
+    if (!root->set(plan.variable_text.c_str(), false, nullptr, true)) return false;
+    for (const std::string& part : plan.parts)
+        if (!root->enter(native_to_internal(part.c_str()).c_str(), true)) return false;
+    return strcmp(root->path, plan.folder.path) == 0;
 }
 
 // Whether a text's leading variable is one that resolves without ending the
@@ -517,13 +539,14 @@ std::string one_name_problem(const std::string& utf8, size_t internal_length) {
 }
 
 // The application's name becomes a folder under the per-user and system
-// folders. An empty name is never one: those folders fall back.
+// folders, cut as set_base_path cuts it. An empty name is never one: those
+// folders fall back.
 bool application_name_usable(const char* name) {
     if (!name[0]) return true;
-    std::string problem = one_name_problem(internal_to_utf8(name), strlen(name));
-    if (problem.empty()) return true;
+    STORED_NAME_PROBLEM problem = stored_name_problem(stored_text_cut(name).c_str());
+    if (problem == STORED_NAME_OK) return true;
     install_stop_reason = format_text("the application name \"%s\" cannot name a folder: it %s", clean(name).c_str(),
-                                      problem.c_str());
+                                      stored_name_problem_text(problem));
     return false;
 }
 
@@ -544,7 +567,7 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
     install_stop_reason.clear();
     failures = RUN_FAILURES();
     INSTALLATION* in = chosen_installation(db);
-    if (!db->sys_info.system_folders || (in && !in->allow_system_paths)) db->use_system_paths = 0;
+    db->use_system_paths = install_uses_system_paths(db) ? 1 : 0;
     install_step_limit = (in ? in->file_count : 0) + 1;
 
     if (!db->package) {
@@ -565,16 +588,16 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
     FOLDER program_root(install_root);
     bool root_ok = application_name_usable(db->application.app_string);
     set_base_path(&install_root, db->application.app_string);
-    bool malformed = false;
-    if (root_ok && !db->use_system_paths &&
-        !(variable_is_known(db->install_path) && proposed_root_allowed(db, program_root, &malformed))) {
-        destination_refused(db, malformed);
+    FOLDER_PLAN plan;
+    ROOT_VERDICT verdict = root_ok ? plan_install_root(db, db->use_system_paths, program_root, &plan) : ROOT_FINE;
+    if (root_ok && !db->use_system_paths && verdict != ROOT_FINE) {
+        destination_refused(db, verdict == ROOT_MALFORMED);
         root_ok = false;
     }
     if (root_ok) {
         errno = 0;
         root_ok = db->use_system_paths ? install_root.set("$SYSAPP", false, nullptr, true, true)
-                                       : install_root.set(db->install_path, true, nullptr, true);
+                                       : make_install_root(plan, &install_root);
         if (!root_ok)
             install_stop_reason = format_text("the destination folder could not be made: %s",
                                               system_reason(errno, "the folder text does not resolve").c_str());
@@ -960,6 +983,27 @@ std::vector<std::string> install_failure_report() {
 }
 
 bool install_step_done() { return install_step_counter > 0 && install_step_counter > install_step_limit + 1; }
+
+bool install_uses_system_paths(DATABASE* db) {
+    INSTALLATION* in = chosen_installation(db);
+    return db->use_system_paths && db->sys_info.system_folders && !(in && !in->allow_system_paths);
+}
+
+bool install_root_planned(DATABASE* database, FOLDER* out) {
+    if (!database || !out) return false;
+    DATABASE* db = database;
+    FOLDER program_root;
+    program_root.set("$app");
+    FOLDER_PLAN plan;
+    std::string stop_reason = install_stop_reason;
+    set_base_path(&program_root, db->application.app_string);
+    bool ok = application_name_usable(db->application.app_string) &&
+              plan_install_root(db, install_uses_system_paths(db), program_root, &plan) == ROOT_FINE;
+    clear_base_path();
+    install_stop_reason = stop_reason;
+    if (ok) *out = plan.folder;
+    return ok;
+}
 
 bool read_previous_install_settings(DATABASE* database) {
     if (!database) return false;

@@ -72,6 +72,13 @@ void install_step(DATABASE* database, INSTALL_DIALOG* dialog);
 std::vector<std::string> install_failure_report();
 // True once the step after the uninstall registration has been passed.
 bool install_step_done();
+// Whether an install started now uses the system folders: the user's
+// choice, when the system and the chosen installation allow it.
+bool install_uses_system_paths(DATABASE* database);
+// The folder an install started now would write into, worked out as the
+// install start works it out but making nothing; false when the start would
+// refuse the destination or could not name it.
+bool install_root_planned(DATABASE* database, FOLDER* out);
 // True when the log of an earlier installation, where the database's PATCH
 // group says, matches the current choice. Creates nothing.
 bool read_previous_install_settings(DATABASE* database);

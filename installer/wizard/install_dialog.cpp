@@ -63,6 +63,12 @@ WM_SCREEN_OBJECT* root_screen() {
 
 } // namespace
 
+std::string install_location_caption(DATABASE* database) {
+    if (install_uses_system_paths(database)) return text(SELECT_OPTIONS_SYSPATHS_SELECTED);
+    FOLDER root("");
+    return install_root_planned(database, &root) ? root.path : database->install_path;
+}
+
 // Building blocks.
 
 void install_copy_icon(WM_BUTTON* button, const IMAGE& icon) {
@@ -361,7 +367,7 @@ void INSTALL_DIALOG::build_select_options() {
         grid->set_cell(1, 2, box);
         location_row = 3;
     }
-    install_location_button = grid->add_button(1, location_row, expand_path(d.install_path, nullptr),
+    install_location_button = grid->add_button(1, location_row, install_location_caption(&d).c_str(),
                                                &d.text_win_text_style, install_dialog_event,
                                                INSTALL_EVENT_DESTINATION, this,
                                                WM_BUTTON_NOTIFY_PRESS | WM_BUTTON_NOTIFY_RELEASE);
@@ -369,10 +375,7 @@ void INSTALL_DIALOG::build_select_options() {
                                              INSTALL_EVENT_DESTINATION, this,
                                              WM_BUTTON_NOTIFY_PRESS | WM_BUTTON_NOTIFY_RELEASE);
     if (system_choice) {
-        if (install_location_button) {
-            install_location_button->set_enabled(!d.use_system_paths);
-            if (d.use_system_paths) install_location_button->set_caption(text(SELECT_OPTIONS_SYSPATHS_SELECTED), false);
-        }
+        if (install_location_button) install_location_button->set_enabled(!d.use_system_paths);
         if (install_browse_button) install_browse_button->set_enabled(!d.use_system_paths);
     }
     spacer(narrow16(location_row + 1));

@@ -10,6 +10,8 @@
 #include "controls/dialog.h"
 #include "engine/database.h"
 
+#include <string>
+
 class IMAGE;
 class WM_BUTTON;
 class WM_GRID;
@@ -101,6 +103,11 @@ extern WM_GRID* install_option_grid;
 // The destination and "..." buttons of the options page built last.
 extern WM_BUTTON* install_location_button;
 extern WM_BUTTON* install_browse_button;
+// The destination button's caption: the system-folders text while those
+// are used, else the folder the install will write into (worked out as the
+// install works it out), or the destination text as written when the install
+// would refuse it.
+std::string install_location_caption(DATABASE* database);
 // Relative column widths of the options grid: labels, wide controls, "...", margin.
 extern const INT_S16 options_column_widths[4];
 

@@ -60,9 +60,7 @@ void show_system_path_choice(DATABASE* db, WM_SCREEN_OBJECT* box) {
     bool free_choice = !db->use_system_paths;
     if (install_location_button) {
         install_location_button->set_enabled(free_choice);
-        install_location_button->set_caption(
-            free_choice ? expand_path(db->install_path, nullptr) : language_text(db, SELECT_OPTIONS_SYSPATHS_SELECTED),
-            false);
+        install_location_button->set_caption(install_location_caption(db).c_str(), false);
     }
     if (install_browse_button) install_browse_button->set_enabled(free_choice);
     INSTALL_DIALOG* dialog = static_cast<INSTALL_DIALOG*>(box->user_data);

@@ -76,7 +76,7 @@ void take_folder_choice(DATABASE* db, WM_SCREEN_OBJECT* widget, bool accepted) {
         snprintf(db->install_path, sizeof db->install_path, "%s", portable);
         // The user's own choice: taken as given by the install.
         db->install_path_chosen = 1;
-        if (install_location_button) install_location_button->set_caption(expand_path(db->install_path, nullptr), false);
+        if (install_location_button) install_location_button->set_caption(install_location_caption(db).c_str(), false);
         INSTALL_DIALOG* dialog = static_cast<INSTALL_DIALOG*>(chooser->click_arg1);
         if (db->patch.do_check && dialog && dialog->forward_button)
             dialog->forward_button->set_enabled(read_previous_install_settings(db));

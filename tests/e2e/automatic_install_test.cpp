@@ -951,6 +951,9 @@ TEST_F(AutomaticInstall, AProposedRootOutsideTheInstallationsOwnFoldersIsRefused
     // would let it replace files of the user's own, or of the program's
     // folder itself.
     ASSERT_TRUE(write_file_bytes(home.path() + "/.bashrc", fixture_bytes("mine")));
+    const std::string DOTS = "\x01,002E,002E\x01", ESCAPED_SLASH = "\x01,002F\x01";
+    // A sibling of the program's folder, which an escaped ".." would reach.
+    const std::string up = fs::path(program.path()).filename().string() + ".up";
     const std::string MALFORMED = "\" must begin with a path variable and hold no \"..\" or control character";
     const std::string OUTSIDE = "\" must lie below the program's folder, in program files, in the per-user "
                                 "application folders or in ~/.local";
@@ -965,6 +968,10 @@ TEST_F(AutomaticInstall, AProposedRootOutsideTheInstallationsOwnFoldersIsRefused
         {"$HERE/a\x02" "b", "$HERE/a?b" + MALFORMED},
         {"$NOSUCH/x", "$NOSUCH/x" + OUTSIDE},
         {"$USERAPP/a\nb", "$USERAPP/a?b" + MALFORMED},
+        // ".." spelt with escapes is judged as it will be used.
+        {"$USERDATA/" + DOTS + "/" + DOTS + "/x", "$USERDATA/../../x" + MALFORMED},
+        {"$HERE/" + DOTS + "/" + up + "/x", "$HERE/../" + up + "/x" + MALFORMED},
+        {"$HERE/Game" + ESCAPED_SLASH + DOTS + ESCAPED_SLASH + DOTS, "$HERE/Game/../.." + MALFORMED},
     };
     for (const auto& root_case : roots) {
         SCOPED_TRACE(root_case.first);
@@ -982,7 +989,10 @@ TEST_F(AutomaticInstall, AProposedRootOutsideTheInstallationsOwnFoldersIsRefused
         EXPECT_EQ(text_of(home.path() + "/.bashrc"), "mine");
         EXPECT_EQ(tree(home.path()), before) << "something was written";
         EXPECT_EQ(tree(program.path()), program_before) << "something was written beside the program";
+        EXPECT_FALSE(exists_no_follow(program.path() + ".up")) << "something was made above the program";
     }
+    std::error_code ec;
+    fs::remove_all(program.path() + ".up", ec);
     // The installation's own folders are fine, with folders below them, and
     // so is a folder below the program's own, where a package unpacked
     // beside its installer installs beside it.
@@ -990,6 +1000,19 @@ TEST_F(AutomaticInstall, AProposedRootOutsideTheInstallationsOwnFoldersIsRefused
         {"$USERAPP/Sub/Dir", home.path() + "/.local/share/Root/Sub/Dir"},
         {"$HERE/Game", program.file("Game")},
         {"$APP/Games/Two", program.file("Games/Two")},
+        // Any variable whose folder lies below the program's own.
+        {"$BASE/Based", program.file("Based")},
+        {"$APPDATA/Sub", program.file("data/Sub")},
+        {"$INSTDATA/Inst", program.file("data/Inst")},
+        {"$ROOT0" + program.path() + "/Rooted", program.file("Rooted")},
+        // The installation's own per-user and system folders.
+        {"$USERDATA/Sub", home.path() + "/.local/share/Root/Sub"},
+        {"$USERPREFS/Sub", home.path() + "/Documents/Root/Sub"},
+        {"$USERSAVES/Sub", home.path() + "/.local/state/Root/Sub"},
+        {"$SYSAPP/Sub", home.path() + "/.local/opt/Root/Sub"},
+        {"$SYSDATA/SysSub", home.path() + "/.local/share/Root/SysSub"},
+        {"$SYSPREFS/Sub", home.path() + "/.local/share/Documents/Root/Sub"},
+        {"$DATA/Data", home.path() + "/.local/share/Root/Data"},
     };
     for (const auto& root_case : allowed) {
         SCOPED_TRACE(root_case.first);

@@ -177,7 +177,7 @@ TEST_F(InstallFailures, AnApplicationNameThatCannotBeAFolderIsRefusedWhole) {
         {"Two/Levels", "Two/Levels", "holds a path separator"},
         {"Back\\slash", "Back\\slash", "holds a path separator"},
         {"..", "..", "is \".\" or \"..\""},
-        {std::string(300, 'n'), std::string(300, 'n'), "is 300 bytes long, more than the 255 a name may hold"},
+        {"\x01,002E,002E\x01", "..", "is \".\" or \"..\""},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.shown.substr(0, 20));
@@ -200,6 +200,59 @@ TEST_F(InstallFailures, AnApplicationNameThatCannotBeAFolderIsRefusedWhole) {
     RUN r = run({"-a"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(read_file_text(root("Caf\xC3\xA9 \xE2\x82\xAC") + "/a.txt"), "a");
+}
+
+// The application's name is measured as the folder name it becomes, in
+// UTF-8, and a longer one is cut after its last whole character that fits.
+TEST_F(InstallFailures, AnApplicationNameIsMeasuredAndCutAsItsFolderName) {
+    std::string euros, euros_utf8;
+    for (int i = 0; i < 86; ++i) {
+        // Each character in an escape run of its own, as some writers store it.
+        euros += "\x01,20AC\x01";
+        euros_utf8 += "\xE2\x82\xAC";
+    }
+    struct CASE {
+        std::string name, folder;
+    };
+    const std::vector<CASE> cases = {
+        // 120 bytes of UTF-8 in 280 of escapes: whole.
+        {euros.substr(0, 40 * 7), euros_utf8.substr(0, 40 * 3)},
+        {std::string(300, 'n'), std::string(255, 'n')},
+        // 258 bytes: the 86th character does not fit.
+        {euros, euros_utf8.substr(0, 85 * 3)},
+        // 256 bytes: cut before the character that would cross the limit.
+        {"a" + euros.substr(0, 85 * 7), "a" + euros_utf8.substr(0, 84 * 3)},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.folder.size());
+        FIXTURE_PACKAGE p;
+        p.app_string = c.name;
+        p.files.push_back(payload("a.txt", "a"));
+        write_package(p);
+        RUN r = run({"-a"});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, PACKING + "Done\n");
+        EXPECT_EQ(read_file_text(root(c.folder) + "/a.txt"), "a");
+        EXPECT_EQ(tree(home.path() + "/.local/opt"), (std::set<std::string>{c.folder, c.folder + "/a.txt",
+                                                                           c.folder + "/install_log.txt"}));
+        std::error_code ec;
+        fs::remove_all(home.path() + "/.local/opt", ec);
+    }
+}
+
+// Without an application name the per-user and system folders fall back:
+// "$USERAPP" is the program's folder.
+TEST_F(InstallFailures, WithoutAnApplicationNameUserAppIsTheProgramsFolder) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "";
+    p.allow_system_paths = false;
+    p.default_path = "$USERAPP/sub";
+    p.files.push_back(payload("a.txt", "a"));
+    write_package(p);
+    RUN r = run({"-a"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, PACKING + "Done\n");
+    EXPECT_EQ(read_file_text(program.file("sub/a.txt")), "a");
 }
 
 TEST_F(InstallFailures, AReadOnlyDestinationSaysWhyAndLeavesNoLog) {

@@ -79,4 +79,31 @@ TEST(StoredName, PathPartsAreSplitAfterDecoding) {
     }
 }
 
+// A cut keeps whole characters: its decoded form fits, and a character that
+// would cross the limit is left out whole, escape and all.
+TEST(StoredName, CutKeepsWholeCharactersWithinTheDecodedLimit) {
+    const std::string euro = "\x01,20AC\x01", euro_utf8 = "\xE2\x82\xAC";
+    struct CASE {
+        std::string text;
+        size_t limit;
+        std::string decoded;
+    } cases[] = {
+        {"abc", 3, "abc"},
+        {"abcd", 3, "abc"},
+        {"a" + euro, 3, "a"},
+        {"a" + euro, 4, "a" + euro_utf8},
+        {euro + euro + euro, 7, euro_utf8 + euro_utf8},
+        // Latin-1 é is two bytes once decoded.
+        {"\xE9\xE9", 3, "\xC3\xA9"},
+        // A pair of surrogates is one character of four bytes.
+        {"x\x01,D83D,DE00\x01", 4, "x"},
+        {"x\x01,D83D,DE00\x01", 5, "x\xF0\x9F\x98\x80"},
+    };
+    for (const CASE& c : cases) {
+        std::string cut = stored_text_cut(c.text.c_str(), c.limit);
+        EXPECT_EQ(stored_text_decoded(cut.c_str()), c.decoded) << c.text << " " << c.limit;
+    }
+    EXPECT_EQ(stored_text_cut(nullptr), "");
+}
+
 } // namespace

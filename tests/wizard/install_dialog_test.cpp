@@ -243,7 +243,10 @@ TEST(InstallDialog, OptionsRowsFollowTheSystemAndTheInstallation) {
     WIZARD_FIXTURE f(1, 1, {});
     WM_HARNESS h(SCREEN_W, SCREEN_H);
     use_small_screen_font(h);
-    const std::string where = expand_path("$APPDATA/Vexo", nullptr);
+    // Where the install puts "$APPDATA/Vexo": the program's own "data",
+    // made when missing, whatever "data" folders lie further up.
+    FOLDER program;
+    const std::string where = std::string(program.path) + "/data/Vexo";
 
     // Everything: system choice, the patch check and both shortcut boxes.
     f.db.sys_info.system_folders = f.db.sys_info.desktop_icons = f.db.sys_info.desktop_menu = 1;

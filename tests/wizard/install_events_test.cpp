@@ -163,7 +163,74 @@ TEST_F(InstallEvents, SystemPathsSwitchTheDestinationButtons) {
     EXPECT_EQ(db->use_system_paths, 0);
     EXPECT_EQ(install_location_button->enabled, 1);
     EXPECT_EQ(install_browse_button->enabled, 1);
-    EXPECT_STREQ(install_location_button->caption, expand_path(db->install_path, nullptr));
+}
+
+// The destination field shows the folder the install then writes into, in
+// every state of the options page; with the system folders ticked it says
+// so instead.
+TEST_F(InstallEvents, TheDestinationFieldShowsTheFolderTheInstallWritesInto) {
+    TEMP_HOME home;
+    TEMP_DIR target;
+    open(false);
+    db->sys_info.system_folders = 1;
+    const std::string system_root = home.path() + "/.local/opt/VexoEvents";
+    WM_CHECK_BOX* box = nullptr;
+    auto show_options = [&] {
+        go_to(PAGE_SELECT_OPTIONS);
+        box = nullptr;
+        for (INT_S16 row = 0; row < 12; ++row) {
+            WM_SCREEN_OBJECT* cell = install_option_grid->get_cell(1, row);
+            if (cell && cell->event_id == INSTALL_EVENT_SYSTEM_PATHS) box = static_cast<WM_CHECK_BOX*>(cell);
+        }
+    };
+    auto tick = [&](bool on) {
+        box->set_checked(on);
+        event(box, INSTALL_EVENT_SYSTEM_PATHS, 0);
+    };
+    // Installs, and tells where the file went; the folder is taken away again.
+    auto installed_into = [&](const std::string& expected) {
+        go_to(PAGE_INSTALLING);
+        EXPECT_TRUE(wizard->install());
+        bool there = read_file_text(expected + "/a.txt") == "a";
+        std::string cmd = "rm -rf '" + expected + "'";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+        return there;
+    };
+
+    // Unticked, the package's "$SYSAPP": the application's own folder, not
+    // the installer's.
+    show_options();
+    ASSERT_NE(box, nullptr);
+    tick(false);
+    EXPECT_EQ(std::string(install_location_button->caption), system_root);
+    EXPECT_TRUE(installed_into(system_root));
+    // The page built again in that state shows the same.
+    show_options();
+    EXPECT_EQ(std::string(install_location_button->caption), system_root);
+
+    tick(true);
+    EXPECT_STREQ(install_location_button->caption, "(system folders)");
+    EXPECT_TRUE(installed_into(system_root));
+
+    // A folder chosen, then the box ticked and unticked again.
+    show_options();
+    tick(false);
+    ASSERT_EQ(mkdir((target.path() + "/chosen").c_str(), 0700), 0);
+    // The chooser opens in the folder the text names; accepting takes it.
+    FOLDER((target.path() + "/chosen").c_str()).get_portable_path(db->install_path);
+    event(install_browse_button, INSTALL_EVENT_DESTINATION, 0);
+    WM_SCREEN_OBJECT* chooser = find_popup(WM_KIND_FILE_SELECT);
+    ASSERT_NE(chooser, nullptr);
+    wizard->settle(200);
+    event(chooser, INSTALL_EVENT_DESTINATION, 1);
+    wizard->settle(200);
+    const std::string chosen = target.path() + "/chosen";
+    EXPECT_EQ(db->install_path_chosen, 1);
+    EXPECT_EQ(std::string(install_location_button->caption), chosen);
+    tick(true);
+    tick(false);
+    EXPECT_EQ(std::string(install_location_button->caption), chosen);
+    EXPECT_TRUE(installed_into(chosen));
 }
 
 // The shown text for a file path by the two display switches; the caller's
@@ -227,6 +294,8 @@ TEST_F(InstallEvents, FinishedOpensTheWayOut) {
 // shown folder the destination the user chose, cancelling keeps the old one.
 TEST_F(InstallEvents, FolderChooserSetsTheChosenDestination) {
     open(false);
+    // The browse button is there to use: the system folders are not.
+    db->use_system_paths = 0;
     TEMP_DIR target;
     FOLDER start(target.path().c_str());
     start.get_portable_path(db->install_path);
