@@ -236,6 +236,27 @@ bool TEXT_FILE::read_char(char* out) {
     return true;
 }
 
+// Printable ASCII bytes are themselves in every 8-bit and UTF-8 file and
+// need no decoding: a run of them goes straight into the line, which is most
+// of what a text file holds. Anything else is given back for read_code_point.
+INT_S32 TEXT_FILE::read_plain_run(char* out, INT_S32 pos, INT_S32 limit, bool* any) {
+    if (utf16 || pending >= 0 || pushback[0] >= 0 || at_start) return pos;
+    const INT_S32 start = pos;
+    while (pos < limit) {
+        int b = getc_unlocked(file);
+        if (b < 0x20 || b >= 0x7F) {
+            if (b != EOF) ungetc(b, file);
+            break;
+        }
+        out[pos++] = static_cast<char>(b);
+    }
+    if (pos > start) {
+        last_line_end = 0;
+        *any = true;
+    }
+    return pos;
+}
+
 bool TEXT_FILE::read_line(char* out, bool single_line, INT_S16 size) {
     line_cut = 0;
     if (!out || size <= 0) return false;
@@ -249,7 +270,9 @@ bool TEXT_FILE::read_line(char* out, bool single_line, INT_S16 size) {
     bool run = false;
     bool any = false;
     INT_S32 c;
-    while (read_code_point(&c)) {
+    for (;;) {
+        if (!run) pos = read_plain_run(out, pos, limit, &any);
+        if (!read_code_point(&c)) break;
         if (c == '\n' && single_line) {
             any = true;
             break;
