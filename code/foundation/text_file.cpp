@@ -96,7 +96,7 @@ bool TEXT_FILE::open(const FOLDER* in_folder, const char* file_name, INT_S32 ope
         stream = where.open_file(file_name, "rb");
         if (!stream) return false;
         int b0 = fgetc(stream);
-        int b1 = b0 == EOF ? EOF : fgetc(stream);
+        int b1 = (b0 == 0xFF || b0 == 0xFE) ? fgetc(stream) : EOF;
         if (b0 == 0xFF && b1 == 0xFE) {
             utf16 = 1;
         } else if (b0 == 0xFE && b1 == 0xFF) {
@@ -104,8 +104,10 @@ bool TEXT_FILE::open(const FOLDER* in_folder, const char* file_name, INT_S32 ope
             swap_bytes = 1;
         } else {
             // 8-bit or UTF-8 from the start; CR LF is paired by the readers.
+            // Only a first byte that might have begun a mark needs the file
+            // read again; any other is simply given back.
             clearerr(stream);
-            fseek(stream, 0, SEEK_SET);
+            if (b1 != EOF || (b0 != EOF && ungetc(b0, stream) == EOF)) fseek(stream, 0, SEEK_SET);
             at_start = 1;
         }
     }
@@ -244,7 +246,8 @@ INT_S32 TEXT_FILE::read_plain_run(char* out, INT_S32 pos, INT_S32 limit, bool* a
     const INT_S32 start = pos;
     while (pos < limit) {
         int b = getc_unlocked(file);
-        if (b < 0x20 || b >= 0x7F) {
+        // One comparison for the range 0x20-0x7E; EOF falls outside it too.
+        if (static_cast<unsigned>(b - 0x20) > 0x7E - 0x20) {
             if (b != EOF) ungetc(b, file);
             break;
         }
