@@ -38,10 +38,12 @@ INT_S16 compare_names(void* a, void* b, INT_S32) {
 void move_into_place(PTRARRAY* table) {
     void** first = table->items;
     void** last = table->items + table->count - 1;
-    void** at = std::upper_bound(first, last, *last, [](void* entry, void* other) {
+    void* added = *last;
+    void** at = std::upper_bound(first, last, added, [](void* entry, void* other) {
         return compare_names(entry, other, 0) < 0;
     });
-    std::rotate(at, last, last + 1);
+    memmove(at + 1, at, static_cast<size_t>(last - at) * sizeof *at);
+    *at = added;
 }
 
 INT_S16 compare_indices(void* a, void* b, INT_S32) {
