@@ -6,6 +6,7 @@
 #include "foundation/last_error.h"
 #include "foundation/text_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,20 @@ void free_entry(void* item) { delete static_cast<CONFIG_ENTRY*>(item); }
 INT_S16 compare_names(void* a, void* b, INT_S32) {
     int order = static_cast<CONFIG_ENTRY*>(a)->name.compare(static_cast<CONFIG_ENTRY*>(b)->name);
     return static_cast<INT_S16>(order < 0 ? -1 : order > 0 ? 1 : 0);
+}
+
+// The table is sorted but for its last entry, just added: that entry moves
+// to its place, so a writer of n new entries costs n small moves, not n
+// sorts of the whole table.
+void move_into_place(PTRARRAY* table) {
+    void** first = table->items;
+    void** last = table->items + table->count - 1;
+    void* added = *last;
+    void** at = std::upper_bound(first, last, added, [](void* entry, void* other) {
+        return compare_names(entry, other, 0) < 0;
+    });
+    memmove(at + 1, at, static_cast<size_t>(last - at) * sizeof *at);
+    *at = added;
 }
 
 INT_S16 compare_indices(void* a, void* b, INT_S32) {
@@ -302,7 +317,7 @@ bool CONFIG_FILE::store(const FOLDER* in_folder, const char* name, const char* v
                 if (fresh) fresh = 2;
                 return false;
             }
-            entries.sort(compare_names, 0);
+            move_into_place(&entries);
         }
         if (saving_held) {
             unsaved = 1;

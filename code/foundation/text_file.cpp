@@ -96,7 +96,7 @@ bool TEXT_FILE::open(const FOLDER* in_folder, const char* file_name, INT_S32 ope
         stream = where.open_file(file_name, "rb");
         if (!stream) return false;
         int b0 = fgetc(stream);
-        int b1 = b0 == EOF ? EOF : fgetc(stream);
+        int b1 = (b0 == 0xFF || b0 == 0xFE) ? fgetc(stream) : EOF;
         if (b0 == 0xFF && b1 == 0xFE) {
             utf16 = 1;
         } else if (b0 == 0xFE && b1 == 0xFF) {
@@ -104,8 +104,10 @@ bool TEXT_FILE::open(const FOLDER* in_folder, const char* file_name, INT_S32 ope
             swap_bytes = 1;
         } else {
             // 8-bit or UTF-8 from the start; CR LF is paired by the readers.
+            // Only a first byte that might have begun a mark needs the file
+            // read again; any other is simply given back.
             clearerr(stream);
-            fseek(stream, 0, SEEK_SET);
+            if (b1 != EOF || (b0 != EOF && ungetc(b0, stream) == EOF)) fseek(stream, 0, SEEK_SET);
             at_start = 1;
         }
     }
@@ -236,6 +238,28 @@ bool TEXT_FILE::read_char(char* out) {
     return true;
 }
 
+// Printable ASCII bytes are themselves in every 8-bit and UTF-8 file and
+// need no decoding: a run of them goes straight into the line, which is most
+// of what a text file holds. Anything else is given back for read_code_point.
+INT_S32 TEXT_FILE::read_plain_run(char* out, INT_S32 pos, INT_S32 limit, bool* any) {
+    if (utf16 || pending >= 0 || pushback[0] >= 0 || at_start) return pos;
+    const INT_S32 start = pos;
+    while (pos < limit) {
+        int b = getc_unlocked(file);
+        // One comparison for the range 0x20-0x7E; EOF falls outside it too.
+        if (static_cast<unsigned>(b - 0x20) > 0x7E - 0x20) {
+            if (b != EOF) ungetc(b, file);
+            break;
+        }
+        out[pos++] = static_cast<char>(b);
+    }
+    if (pos > start) {
+        last_line_end = 0;
+        *any = true;
+    }
+    return pos;
+}
+
 bool TEXT_FILE::read_line(char* out, bool single_line, INT_S16 size) {
     line_cut = 0;
     if (!out || size <= 0) return false;
@@ -249,7 +273,9 @@ bool TEXT_FILE::read_line(char* out, bool single_line, INT_S16 size) {
     bool run = false;
     bool any = false;
     INT_S32 c;
-    while (read_code_point(&c)) {
+    for (;;) {
+        if (!run) pos = read_plain_run(out, pos, limit, &any);
+        if (!read_code_point(&c)) break;
         if (c == '\n' && single_line) {
             any = true;
             break;

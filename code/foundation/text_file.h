@@ -97,6 +97,7 @@ public:
 
 private:
     INT_S32 next_unit();
+    INT_S32 read_plain_run(char* out, INT_S32 pos, INT_S32 limit, bool* any);
     INT_S32 next_byte();
     bool put_byte(INT_S32 byte);
     bool put_unit(INT_S32 unit);

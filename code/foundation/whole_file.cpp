@@ -217,8 +217,9 @@ int open_regular_file_at(int dirfd, const char* name, int flags, mode_t mode) {
         errno = EINVAL;
         return -1;
     }
-    int current = fcntl(fd, F_GETFL);
-    if (current >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, current & ~O_NONBLOCK);
+    // F_SETFL takes only the status flags of its argument: those asked for,
+    // without the O_NONBLOCK added above.
+    if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
     return fd;
 }
 

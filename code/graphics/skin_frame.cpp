@@ -107,14 +107,18 @@ IMAGE* SKIN_FRAME::get_piece(const char* folder_text, PICTURE_FOLDER* resolved, 
 }
 
 bool SKIN_FRAME::load(const char* folder_text, const char* s, INT_U8 flags) {
-    if (!cache || !s) return false;
-    release();
     // Every piece comes from the one folder: it is worked out once.
     PICTURE_FOLDER resolved;
-    pieces[SKIN_COLAY] = get_piece(folder_text, &resolved, "%s_colay", s, flags);
-    pieces[SKIN_SOLAY] = get_piece(folder_text, &resolved, "%s_solay", s, flags);
-    pieces[SKIN_TOLAY] = get_piece(folder_text, &resolved, "%s_tolay", s, flags);
-    if ((pieces[SKIN_TOP_LEFT] = get_piece(folder_text, &resolved, "%s_top_left", s, flags))) {
+    return load(folder_text, &resolved, s, flags);
+}
+
+bool SKIN_FRAME::load(const char* folder_text, PICTURE_FOLDER* resolved, const char* s, INT_U8 flags) {
+    if (!cache || !s) return false;
+    release();
+    pieces[SKIN_COLAY] = get_piece(folder_text, resolved, "%s_colay", s, flags);
+    pieces[SKIN_SOLAY] = get_piece(folder_text, resolved, "%s_solay", s, flags);
+    pieces[SKIN_TOLAY] = get_piece(folder_text, resolved, "%s_tolay", s, flags);
+    if ((pieces[SKIN_TOP_LEFT] = get_piece(folder_text, resolved, "%s_top_left", s, flags))) {
         static const struct {
             SKIN_PIECE slot;
             const char* format;
@@ -124,22 +128,22 @@ bool SKIN_FRAME::load(const char* folder_text, const char* s, INT_U8 flags) {
                     {SKIN_BOTTOM_MID, "%s_bottom_mid"}, {SKIN_BOTTOM_RIGHT, "%s_bottom_right"}};
         bool complete = true;
         for (const auto& r : rest) {
-            pieces[r.slot] = get_piece(folder_text, &resolved, r.format, s, flags);
+            pieces[r.slot] = get_piece(folder_text, resolved, r.format, s, flags);
             complete = complete && pieces[r.slot];
         }
         return complete;
     }
-    if ((pieces[SKIN_MID_LEFT] = get_piece(folder_text, &resolved, "%s_left", s, flags))) {
-        pieces[SKIN_MID_MID] = get_piece(folder_text, &resolved, "%s_mid", s, flags);
-        pieces[SKIN_MID_RIGHT] = get_piece(folder_text, &resolved, "%s_right", s, flags);
+    if ((pieces[SKIN_MID_LEFT] = get_piece(folder_text, resolved, "%s_left", s, flags))) {
+        pieces[SKIN_MID_MID] = get_piece(folder_text, resolved, "%s_mid", s, flags);
+        pieces[SKIN_MID_RIGHT] = get_piece(folder_text, resolved, "%s_right", s, flags);
         return pieces[SKIN_MID_MID] && pieces[SKIN_MID_RIGHT];
     }
-    if ((pieces[SKIN_TOP_MID] = get_piece(folder_text, &resolved, "%s_top", s, flags))) {
-        pieces[SKIN_MID_MID] = get_piece(folder_text, &resolved, "%s_mid", s, flags);
-        pieces[SKIN_BOTTOM_MID] = get_piece(folder_text, &resolved, "%s_bottom", s, flags);
+    if ((pieces[SKIN_TOP_MID] = get_piece(folder_text, resolved, "%s_top", s, flags))) {
+        pieces[SKIN_MID_MID] = get_piece(folder_text, resolved, "%s_mid", s, flags);
+        pieces[SKIN_BOTTOM_MID] = get_piece(folder_text, resolved, "%s_bottom", s, flags);
         return pieces[SKIN_MID_MID] && pieces[SKIN_BOTTOM_MID];
     }
-    pieces[SKIN_MID_MID] = get_piece(folder_text, &resolved, "%s", s, flags);
+    pieces[SKIN_MID_MID] = get_piece(folder_text, resolved, "%s", s, flags);
     return pieces[SKIN_MID_MID] != nullptr;
 }
 

@@ -69,6 +69,9 @@ public:
     // Loads the pieces named after style_name from the folder (portable
     // text); true when the set it found is complete.
     bool load(const char* folder_text, const char* style_name, INT_U8 cache_flags);
+    // The same, the folder the text names kept in resolved for the next
+    // loads from that folder text.
+    bool load(const char* folder_text, PICTURE_FOLDER* resolved, const char* style_name, INT_U8 cache_flags);
     bool load_in_folder(const FOLDER* folder, const char* style_name, INT_U8 cache_flags);
     // Every piece back to the cache; the composite deleted.
     void release();

@@ -82,6 +82,7 @@ bool WM_PTM_PAGE_INFO::put_to_data_device(DATA_DEVICE& device) {
 }
 
 bool WM_PTM_PAGE_INFO::get_from_data_device(DATA_DEVICE& device) {
+    PTM_READ_SCOPE scope(device);
     const INT_S32 v = ptm_version();
     reset();
     if (!device.read_uint32(page_id) || !ptm_read_string(device, &name)) return false;
@@ -159,6 +160,7 @@ bool WM_PTM_AREA_INFO::put_to_data_device(DATA_DEVICE& device) {
 }
 
 bool WM_PTM_AREA_INFO::get_from_data_device(DATA_DEVICE& device) {
+    PTM_READ_SCOPE scope(device);
     const INT_S32 v = ptm_version();
     reset();
     INT_S32 n = 0;
@@ -172,8 +174,11 @@ bool WM_PTM_AREA_INFO::get_from_data_device(DATA_DEVICE& device) {
         device.error = 1;
         return false;
     }
-    for (INT_S32 i = 0; i < n; ++i)
+    PTM_PENDING_RECORDS pending(device, n, PTM_PAGE_MIN_BYTES);
+    for (INT_S32 i = 0; i < n; ++i) {
+        pending.begin_next();
         if (!pages[i].get_from_data_device(device)) return false;
+    }
     if (v >= 8 && v <= 17) {
         INT_U8 ignored = 0;
         if (!device.read_uint8(ignored) || !device.read_uint8(ignored)) return false;

@@ -57,8 +57,10 @@ bool WM_PTM_APP_INFO::read_list(DATA_DEVICE& device, T*** list, INT_S32* count,
         device.error = 1;
         return false;
     }
+    PTM_PENDING_RECORDS pending(device, n, min_bytes);
     for (INT_S32 i = 0; i < n; ++i) {
         if (hook) progress();
+        pending.begin_next();
         if (!(*list)[i]->get_from_data_device(device)) return false;
     }
     return true;
@@ -72,8 +74,10 @@ bool WM_PTM_APP_INFO::read_areas(DATA_DEVICE& device, bool hook) {
         device.error = 1;
         return false;
     }
+    PTM_PENDING_RECORDS pending(device, n, PTM_AREA_MIN_BYTES);
     for (INT_S32 i = 0; i < n; ++i) {
         if (hook) progress();
+        pending.begin_next();
         if (!areas[i].get_from_data_device(device)) return false;
     }
     return true;

@@ -13,14 +13,18 @@
 
 namespace {
 
-// The device of the innermost read scope and its end position.
+// The device of the innermost read scope, its end position, and the bytes
+// held for records that lists have counted but not yet begun.
 DATA_DEVICE* scope_device = nullptr;
 INT_S64 scope_end = -1;
+INT_U64 scope_held = 0;
 
 INT_S64 bytes_left(DATA_DEVICE& device) {
     if (&device == scope_device && scope_end >= 0) {
         INT_S32 at = device.tell();
-        return at < 0 ? -1 : scope_end - at;
+        if (at < 0) return -1;
+        INT_S64 left = scope_end - at - static_cast<INT_S64>(scope_held);
+        return left < 0 ? 0 : left;
     }
     return data_device_bytes_left(device);
 }
@@ -53,16 +57,35 @@ bool ptm_count_fits(DATA_DEVICE& device, INT_S32 count, INT_U32 min_bytes) {
     return true;
 }
 
-PTM_READ_SCOPE::PTM_READ_SCOPE(DATA_DEVICE& device) : saved_device(scope_device), saved_end(scope_end) {
+PTM_READ_SCOPE::PTM_READ_SCOPE(DATA_DEVICE& device)
+    : saved_device(scope_device), saved_end(scope_end), saved_held(scope_held) {
+    if (&device == scope_device) return;
     INT_S64 left = data_device_bytes_left(device);
     INT_S32 at = device.tell();
     scope_device = &device;
     scope_end = (left < 0 || at < 0) ? -1 : at + left;
+    scope_held = 0;
 }
 
 PTM_READ_SCOPE::~PTM_READ_SCOPE() {
     scope_device = saved_device;
     scope_end = saved_end;
+    scope_held = saved_held;
+}
+
+PTM_PENDING_RECORDS::PTM_PENDING_RECORDS(DATA_DEVICE& device, INT_S32 count, INT_U32 min_bytes)
+    : active(&device == scope_device && count > 0), waiting(count > 0 ? count : 0), share(min_bytes) {
+    if (active) scope_held += static_cast<INT_U64>(waiting) * share;
+}
+
+PTM_PENDING_RECORDS::~PTM_PENDING_RECORDS() {
+    if (active) scope_held -= static_cast<INT_U64>(waiting) * share;
+}
+
+void PTM_PENDING_RECORDS::begin_next() {
+    if (waiting <= 0) return;
+    --waiting;
+    if (active) scope_held -= share;
 }
 
 bool ptm_read_string(DATA_DEVICE& device, char** field) {

@@ -20,7 +20,9 @@ bool ptm_room(DATA_DEVICE& device, INT_U64 bytes);
 bool ptm_count_fits(DATA_DEVICE& device, INT_S32 count, INT_U32 min_bytes);
 
 // While a scope of this kind lives, ptm_room answers for its device from
-// the end recorded at its start instead of seeking to the end each time.
+// the end recorded at its start instead of seeking to the end each time,
+// less the bytes held for records counted but not yet begun. A scope opened
+// for the device of a live scope keeps that one.
 class PTM_READ_SCOPE {
 public:
     explicit PTM_READ_SCOPE(DATA_DEVICE& device);
@@ -31,6 +33,27 @@ public:
 private:
     DATA_DEVICE* saved_device;
     INT_S64 saved_end;
+    INT_U64 saved_held;
+};
+
+// A list of count records of at least min_bytes each, read in turn. Inside a
+// read scope of its device, the records not yet begun hold their bytes back
+// from what the counts and lengths read before them may claim, so that the
+// arrays made before their records are read stay in proportion to the
+// file, however deeply lists nest.
+class PTM_PENDING_RECORDS {
+public:
+    PTM_PENDING_RECORDS(DATA_DEVICE& device, INT_S32 count, INT_U32 min_bytes);
+    ~PTM_PENDING_RECORDS();
+    PTM_PENDING_RECORDS(const PTM_PENDING_RECORDS&) = delete;
+    PTM_PENDING_RECORDS& operator=(const PTM_PENDING_RECORDS&) = delete;
+    // The next record begins: its share is no longer held.
+    void begin_next();
+
+private:
+    bool active;
+    INT_S32 waiting;
+    INT_U32 share;
 };
 
 // Strings: u32 length, the bytes, no terminator; 0 = none. The reader

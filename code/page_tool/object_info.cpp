@@ -211,8 +211,11 @@ bool ptm_read_objects(DATA_DEVICE& device, WM_PTM_OBJECT_INFO** array, INT_S32* 
         device.error = 1;
         return false;
     }
-    for (INT_S32 i = 0; i < n; ++i)
+    PTM_PENDING_RECORDS pending(device, n, PTM_OBJECT_MIN_BYTES);
+    for (INT_S32 i = 0; i < n; ++i) {
+        pending.begin_next();
         if (!(*array)[i].read_record(device, depth)) return false;
+    }
     return true;
 }
 
@@ -402,7 +405,10 @@ bool WM_PTM_OBJECT_INFO::write_record(DATA_DEVICE& device, INT_S32 depth) {
     return ok;
 }
 
-bool WM_PTM_OBJECT_INFO::get_from_data_device(DATA_DEVICE& device) { return read_record(device, 0); }
+bool WM_PTM_OBJECT_INFO::get_from_data_device(DATA_DEVICE& device) {
+    PTM_READ_SCOPE scope(device);
+    return read_record(device, 0);
+}
 
 bool WM_PTM_OBJECT_INFO::read_children(DATA_DEVICE& device, INT_S32 depth) {
     INT_S32 n = 0;

@@ -204,6 +204,7 @@ bool WM_PTM_DIALOG_INFO::add_object(PTM_OBJECT_TYPE type) { return ptm_add_objec
 bool WM_PTM_DIALOG_INFO::remove_object(INT_S32 index) { return ptm_remove_object(&objects, &object_count, index); }
 
 bool WM_PTM_DIALOG_INFO::get_from_data_device(DATA_DEVICE& device) {
+    PTM_READ_SCOPE scope(device);
     reset();
     INT_U32 n = 0;
     if (!ptm_read_string(device, &name) || !ptm_read_string(device, &title) || !device.read_int16(x) ||

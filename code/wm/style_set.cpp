@@ -3,6 +3,7 @@
 #include "foundation/folder.h"
 #include "foundation/owned_text.h"
 #include "graphics/geometry.h"
+#include "graphics/image_cache.h"
 #include "graphics/raw_image.h"
 #include "graphics/skin_frame.h"
 
@@ -231,6 +232,8 @@ void WM_STYLE_SET::load_images() {
         // One frame is loaded name after name until it finds a picture; then
         // it goes into its slot and a fresh one carries on.
         SKIN_FRAME* frame = new SKIN_FRAME;
+        // Every frame comes from the one folder: it is worked out once.
+        PICTURE_FOLDER resolved;
         for (int slot = 0; slot < STYLE_SET_FRAME_COUNT; slot++) {
             for (const char* format : {FRAME_NAME_FORMATS[slot], slot == 11 ? "%s_alt" : nullptr}) {
                 if (!format) break;
@@ -241,7 +244,7 @@ void WM_STYLE_SET::load_images() {
                     frame->release();
                     continue;
                 }
-                frame->load(image_path, frame_name, style_set_image_flags);
+                frame->load(image_path, &resolved, frame_name, style_set_image_flags);
                 if (frame->has_image()) break;
             }
             if (frame->has_image()) {

@@ -8,6 +8,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -142,6 +143,34 @@ TEST_F(ConfigFileTest, CachedStoreRewritesInFileOrder) {
     config.init(nullptr, true);
     EXPECT_FALSE(config.get_string(&folder, "alpha", value));
     EXPECT_FALSE(folder.file_exists("settings.tmp"));
+}
+
+// New entries stored in any order take their place in the table as they
+// come: every one is found, and the file keeps the order they came in. The
+// time bound catches a table sorted whole again for every new entry.
+TEST_F(ConfigFileTest, ManyNewEntriesTakeTheirPlaceAsTheyCome) {
+    const int count = 14000;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back("k" + std::to_string((i * 7919) % count));
+    CONFIG_FILE config(nullptr, true);
+    config.start_empty();
+    config.hold_saving();
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& name : names) ASSERT_TRUE(config.set_string(&folder, name.c_str(), name.c_str() + 1));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 4.0);
+    ASSERT_EQ(config.entries.count, count);
+    for (INT_S32 i = 1; i < config.entries.count; ++i)
+        ASSERT_LT(static_cast<CONFIG_ENTRY*>(config.entries.items[i - 1])->name,
+                  static_cast<CONFIG_ENTRY*>(config.entries.items[i])->name);
+    ASSERT_TRUE(config.release_saving(&folder));
+    std::string expected;
+    for (const std::string& name : names) expected += name + "\r\n\t" + name.substr(1) + "\r\n";
+    EXPECT_EQ(text(), expected);
+    char value[CONFIG_VALUE_SIZE];
+    CONFIG_FILE again(nullptr, false);
+    EXPECT_TRUE(again.get_string(&folder, "k13999", value));
+    EXPECT_STREQ(value, "13999");
 }
 
 // A writer of many entries holds saving: the stores change the table, and

@@ -74,8 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unlink((work_dir + "/out.ss").c_str());
         CONFIG_FILE out("out.ss", true);
         if (!style.write_ss(&out, name_of, nullptr, &folder)) abort();
+        // Read back cached: the uncached reader has had the input itself,
+        // and a written file has every entry, which it would scan the whole
+        // file for, one entry at a time.
         WM_STYLE_SET again;
-        CONFIG_FILE back("out.ss", pass == 0);
+        CONFIG_FILE back("out.ss", true);
         if (!again.read_ss(&back, nullptr, nullptr, &folder)) abort();
     }
     global_image_cache.clear();

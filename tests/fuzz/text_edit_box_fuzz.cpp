@@ -46,6 +46,11 @@ bool prepare() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_app_folder();
     if (!prepare()) return 0;
+    // New files, not the last ones cut short or replaced: the file system
+    // writes a file out to disk at once when it was truncated and rewritten,
+    // or renamed over another.
+    unlink((work_dir + "/in.txt").c_str());
+    unlink((work_dir + "/out.txt").c_str());
     FILE* in = fopen((work_dir + "/in.txt").c_str(), "wb");
     if (!in) return 0;
     if (size > 0) fwrite(data, 1, size, in);
