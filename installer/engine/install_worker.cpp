@@ -894,8 +894,8 @@ void step_finish(DATABASE* db, INSTALL_DIALOG* dialog) {
 // --- pieces ---
 
 bool is_plain_name(const char* name) {
-    if (!name || !name[0] || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
-    return !strchr(name, '/') && !strchr(name, '\\');
+    STORED_NAME_PROBLEM problem = stored_name_problem(name, static_cast<size_t>(-1));
+    return problem != STORED_NAME_EMPTY && problem != STORED_NAME_DOTS && problem != STORED_NAME_SEPARATOR;
 }
 
 void install_display_text(char* out, size_t size, const char* path_text, const char* name) {
