@@ -271,7 +271,9 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             ASSERT_TRUE(install_option_grid && install_browse_button);
             WM_SCREEN_OBJECT* system_folders = install_option_grid->get_cell(1, 2);
             const std::string proposed = db->install_path;
+            // As the chooser leaves it: a folder the user chose.
             snprintf(db->install_path, sizeof db->install_path, "%s", own_portable);
+            db->install_path_chosen = 1;
             const bool ticked = !install_browse_button->enabled;
             if (ticked) {
                 ASSERT_TRUE(system_folders && (system_folders->kind_mask & WM_KIND_CHECK_BOX));
@@ -293,6 +295,7 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             saw_chooser = true;
             // The proposal again, installed as the demo installs it.
             snprintf(db->install_path, sizeof db->install_path, "%s", proposed.c_str());
+            db->install_path_chosen = 0;
             if (ticked) {
                 ASSERT_TRUE(wizard.click(system_folders));
             }
