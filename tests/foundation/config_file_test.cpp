@@ -158,7 +158,20 @@ TEST_F(ConfigFileTest, ManyNewEntriesTakeTheirPlaceAsTheyCome) {
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& name : names) ASSERT_TRUE(config.set_string(&folder, name.c_str(), name.c_str() + 1));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 4.0);
+    // The sanitizers slow every store several times over; a table sorted
+    // whole for each entry takes far longer than either bound.
+#if defined(__SANITIZE_ADDRESS__)
+    const double bound = 20.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const double bound = 20.0;
+#else
+    const double bound = 4.0;
+#endif
+#else
+    const double bound = 4.0;
+#endif
+    EXPECT_LT(seconds, bound);
     ASSERT_EQ(config.entries.count, count);
     for (INT_S32 i = 1; i < config.entries.count; ++i)
         ASSERT_LT(static_cast<CONFIG_ENTRY*>(config.entries.items[i - 1])->name,
