@@ -60,17 +60,6 @@ FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, cons
 
 std::string text_of(const std::string& path) { return read_file_text(path); }
 
-// Every character of text spelled as one wide-character run.
-std::string escaped(const std::string& text) {
-    std::string out = "\x01";
-    for (unsigned char c : text) {
-        char group[8];
-        snprintf(group, sizeof group, ",%04X", c);
-        out += group;
-    }
-    return out + "\x01";
-}
-
 mode_t fs_mode(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;

@@ -572,17 +572,6 @@ TEST_F(INSTALL_FIXTURE, UnsafeUninstallerAndShortcutNamesAreRefused) {
               nullptr);
 }
 
-// Every character of text spelled as one wide-character run.
-std::string escaped(const std::string& text) {
-    std::string out = "\x01";
-    for (unsigned char c : text) {
-        char group[8];
-        snprintf(group, sizeof group, ",%04X", c);
-        out += group;
-    }
-    return out + "\x01";
-}
-
 TEST_F(INSTALL_FIXTURE, UninstallEntryIsConvertedToUtf8Once) {
     // "Café €": an 8-bit letter and a wide-character run.
     const std::string name = "Caf\xE9 \x01,20AC\x01";

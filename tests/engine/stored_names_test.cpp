@@ -24,17 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every character of text spelled as a wide-character run.
-std::string escaped(const std::string& text) {
-    std::string out = "\x01";
-    for (unsigned char c : text) {
-        char group[8];
-        snprintf(group, sizeof group, ",%04X", c);
-        out += group;
-    }
-    return out + "\x01";
-}
-
 // A one-entry ustar archive holding a file of one byte.
 std::vector<unsigned char> tar_of(const std::string& name) {
     std::vector<unsigned char> out(512 * 4, 0);

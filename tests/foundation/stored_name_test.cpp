@@ -1,21 +1,12 @@
 #include "foundation/stored_name.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 namespace {
-
-// Every character of text spelled as a wide-character run.
-std::string escaped(const std::string& text) {
-    std::string out = "\x01";
-    for (unsigned char c : text) {
-        char group[8];
-        snprintf(group, sizeof group, ",%04X", c);
-        out += group;
-    }
-    return out + "\x01";
-}
 
 TEST(StoredName, EscapedAndPlainFormsGetTheSameVerdict) {
     struct CASE {

@@ -99,17 +99,6 @@ void record(const char* name, INT_S32 percent, PTR_INT_CAST user) {
     reinterpret_cast<CALLS*>(user)->emplace_back(name ? name : "(null)", percent);
 }
 
-// Every character of text spelled as one wide-character run.
-std::string escaped(const std::string& text) {
-    std::string out = "\x01";
-    for (unsigned char c : text) {
-        char group[8];
-        snprintf(group, sizeof group, ",%04X", c);
-        out += group;
-    }
-    return out + "\x01";
-}
-
 bool exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;

@@ -38,18 +38,6 @@ std::string value_of(const std::string& text, const std::string& key) {
     return "(none)";
 }
 
-// Every character of text spelled as one wide-character run, as stored
-// text may spell it.
-std::string escaped(const std::string& text) {
-    std::string out = "\x01";
-    for (unsigned char c : text) {
-        char group[8];
-        snprintf(group, sizeof group, ",%04X", c);
-        out += group;
-    }
-    return out + "\x01";
-}
-
 bool have_validator() { return system("command -v desktop-file-validate >/dev/null 2>&1") == 0; }
 
 // desktop-file-validate's verdict on a file: "" when it accepts it.

@@ -95,6 +95,16 @@ std::string read_file_text(const std::string& path) {
     return std::string(b.begin(), b.end());
 }
 
+std::string escaped(const std::string& text) {
+    std::string out = "\x01";
+    for (unsigned char c : text) {
+        char group[8];
+        snprintf(group, sizeof group, ",%04X", c);
+        out += group;
+    }
+    return out + "\x01";
+}
+
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());

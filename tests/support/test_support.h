@@ -55,6 +55,9 @@ private:
 std::vector<unsigned char> read_file_bytes(const std::string& path);
 bool write_file_bytes(const std::string& path, const std::vector<unsigned char>& bytes);
 std::string read_file_text(const std::string& path);
+// Every character of text spelled as one wide-character run, as stored
+// text may spell it (a hostile package spelling "..", "/" and the rest).
+std::string escaped(const std::string& text);
 // The names in a folder, without "." and "..", in the folder's own order.
 std::vector<std::string> names_in(const std::string& dir);
 

@@ -364,18 +364,6 @@ TEST_F(Skin, FolderEdgeCases) {
     EXPECT_STREQ(db->skin.path, "$HERE/missing");
 }
 
-// Text as stored with every character in one wide-character run, as a
-// hostile file would spell "..", "/" and the rest.
-std::string escaped(const std::string& plain) {
-    std::string out = "\x01";
-    char group[8];
-    for (unsigned char c : plain) {
-        snprintf(group, sizeof group, ",%04X", c);
-        out += group;
-    }
-    return out + "\x01";
-}
-
 // Skin pictures come from the program's folder tree (its folder, data and
 // skin), judged by the real path the picture folder will be opened at: any
 // variable and any ".." that stays inside is fine; an escaped "..", a link
