@@ -263,6 +263,13 @@ bool resolved_native_path(const char* native_path, std::string* out) {
     return true;
 }
 
+bool native_path_within(const std::string& outer, const std::string& path, bool strictly) {
+    if (outer.empty()) return false;
+    if (path == outer) return !strictly;
+    std::string prefix = outer == "/" ? outer : outer + "/";
+    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
 mode_t current_umask() {
     static mode_t mask = [] {
         mode_t m = umask(022);

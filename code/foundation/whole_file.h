@@ -64,6 +64,9 @@ bool write_descriptor(int fd, const void* bytes, size_t length);
 void close_descriptor(int fd);
 // The path with every link resolved; false when it does not exist.
 bool resolved_native_path(const char* native_path, std::string* out);
+// Whether the native path lies below outer (or is outer itself, unless
+// strictly), component by component; both are resolved paths.
+bool native_path_within(const std::string& outer, const std::string& path, bool strictly);
 
 // The process's umask, read once.
 mode_t current_umask();

@@ -84,21 +84,9 @@ ROOT_KIND root_kind(const char* name) {
     return ROOT_REFUSED;
 }
 
-// Control characters of the text as it reads: the marker byte of a
-// wide-character run is not one, a run that stands for one is.
-bool has_control_character(const char* text) {
-    bool runs = false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; ++p) {
-        if (*p == static_cast<unsigned char>(WIDE_CHAR_MARKER))
-            runs = true;
-        else if (*p < 0x20 || *p == 0x7F)
-            return true;
-    }
-    if (!runs) return false;
-    for (INT_U32 c : internal_text_characters(text))
-        if (c < 0x20 || c == 0x7F) return true;
-    return false;
-}
+// Control characters of the text as it will be used: decoded, so a run
+// that stands for one counts and the marker byte itself does not.
+bool has_control_character(const char* text) { return native_has_control_character(stored_text_decoded(text)); }
 
 // --- what went wrong, for the console ---
 
@@ -318,10 +306,8 @@ std::vector<std::string> destination_containers() {
 }
 
 bool strictly_inside(const std::string& path, const std::vector<std::string>& containers) {
-    for (const std::string& c : containers) {
-        std::string prefix = c == "/" ? c : c + "/";
-        if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) return true;
-    }
+    for (const std::string& c : containers)
+        if (native_path_within(c, path, true)) return true;
     return false;
 }
 

@@ -18,12 +18,6 @@
 
 namespace {
 
-// Whether path is outer itself or lies below it; both are real paths.
-bool real_path_within(const std::string& outer, const std::string& path) {
-    if (outer == "/") return path[0] == '/';
-    return path.compare(0, outer.size(), outer) == 0 && (path.size() == outer.size() || path[outer.size()] == '/');
-}
-
 // The real path of a folder as the file system will open it: its escapes
 // decoded, every link resolved. False when it does not exist.
 bool real_folder_path(const FOLDER& folder, std::string* real) {
@@ -82,7 +76,7 @@ public:
         std::string real;
         if (!folder_set_checked(&pictures, image_path, nullptr) || !real_folder_path(pictures, &real)) return false;
         for (const std::string& root : roots)
-            if (real_path_within(root, real)) return true;
+            if (native_path_within(root, real, false)) return true;
         return false;
     }
 
