@@ -1,6 +1,7 @@
 // POSIX file system under FOLDER. Paths are held as internal 8-bit text and
 // turned into UTF-8 only for the system calls.
 #include "foundation/file_system.h"
+#include "foundation/stored_name.h"
 
 #include "host/host_paths.h"
 
@@ -343,9 +344,10 @@ std::string system_app_name(const char* app_name, const char* program) {
 }
 
 // The application's sub-folder is one level: a name that would walk out of
-// the special folder is refused.
+// the special folder, as it will be used (decoded), is refused.
 bool system_app_name_usable(const std::string& app) {
-    return !(app.empty() || app == "." || app == ".." || app.find_first_of("/\\") != std::string::npos);
+    STORED_NAME_PROBLEM problem = stored_name_problem(app.c_str(), static_cast<size_t>(-1));
+    return problem != STORED_NAME_EMPTY && problem != STORED_NAME_DOTS && problem != STORED_NAME_SEPARATOR;
 }
 
 const HOST_FOLDER_KIND system_folder_kinds[] = {

@@ -329,6 +329,13 @@ TEST_F(FileSystemTest, SystemFolders) {
     EXPECT_EQ(tmp.path(), f.path);
     EXPECT_FALSE(get_system_folder(&f, static_cast<SYSTEM_FOLDER_TYPE>(9), "Game", true));
     EXPECT_FALSE(get_system_folder(&f, SYSTEM_FOLDER_USER_DATA, "..", true));
+    // Judged as it will be used: escaped, ".." and '/' walk out just the same.
+    for (const char* name : {"..", "a/b", "a\\b"}) {
+        EXPECT_FALSE(get_system_folder(&f, SYSTEM_FOLDER_USER_DATA, escaped(name).c_str(), true)) << name;
+        EXPECT_FALSE(get_system_folder_planned(&f, SYSTEM_FOLDER_USER_DATA, escaped(name).c_str())) << name;
+    }
+    struct stat st;
+    EXPECT_NE(stat((home.path() + "/.local/share/a").c_str(), &st), 0);
 
     // An absolute XDG variable is honoured, a relative one ignored.
     std::string data = home.path() + "/xdgdata";
