@@ -346,8 +346,7 @@ std::string system_app_name(const char* app_name, const char* program) {
 // The application's sub-folder is one level: a name that would walk out of
 // the special folder, as it will be used (decoded), is refused.
 bool system_app_name_usable(const std::string& app) {
-    STORED_NAME_PROBLEM problem = stored_name_problem(app.c_str(), static_cast<size_t>(-1));
-    return problem != STORED_NAME_EMPTY && problem != STORED_NAME_DOTS && problem != STORED_NAME_SEPARATOR;
+    return stored_name_is_one_name(app.c_str());
 }
 
 const HOST_FOLDER_KIND system_folder_kinds[] = {

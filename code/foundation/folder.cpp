@@ -336,13 +336,15 @@ bool folder_set_lexical(FOLDER* folder, const char* text, const FOLDER* base) {
 }
 
 bool folder_plan(const char* text, const FOLDER& current, const FOLDER* base, bool create_root, bool no_fallback,
-                 FOLDER_PLAN* plan) {
+                 FOLDER_PLAN* plan, bool control_allowed) {
     if (!plan) return false;
     plan->malformed = false;
+    plan->name_problem = STORED_NAME_OK;
+    plan->path_too_long = false;
     plan->parts.clear();
     const char* rest = text;
     while (rest && *rest && *rest != '/' && *rest != '\\') ++rest;
-    if (!text || text[0] != '$' || !stored_path_parts(rest, &plan->parts)) {
+    if (!text || text[0] != '$' || !stored_path_parts(rest, &plan->parts, control_allowed, &plan->name_problem)) {
         plan->malformed = true;
         return false;
     }
@@ -362,7 +364,10 @@ bool folder_plan(const char* text, const FOLDER& current, const FOLDER* base, bo
         if (path != "/") path += "/";
         path += native_to_internal(part.c_str());
     }
-    if (path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
+    if (path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) {
+        plan->path_too_long = true;
+        return false;
+    }
     write_out(plan->folder.path, path);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "common/vexo_types.h"
 #include "foundation/data_device.h"
+#include "foundation/stored_name.h"
 
 #include <cstdio>
 #include <string>
@@ -109,10 +110,14 @@ bool folder_set_lexical(FOLDER* folder, const char* text, const FOLDER* base);
 // variable resolved as set resolves it, a folder that create_root would make
 // taken as made, then the components below it as they will be used
 // (decoded: stored_path_parts). False for an unknown variable, one that does
-// not resolve, or a path too long; malformed tells text without a variable
-// or with "..", a control character or a name too long after decoding.
+// not resolve, or a path too long (path_too_long); malformed tells text
+// without a variable or with "..", U+0000, a control character (unless
+// control_allowed: a folder the user chose may hold one) or a name too long
+// after decoding, and name_problem which of these a name has.
 struct FOLDER_PLAN {
     bool malformed = false;
+    STORED_NAME_PROBLEM name_problem = STORED_NAME_OK;
+    bool path_too_long = false;
     std::string variable_text;
     // The folder the variable resolves to, and the decoded (UTF-8) names below it.
     FOLDER variable{""};
@@ -120,7 +125,7 @@ struct FOLDER_PLAN {
     FOLDER folder{""};
 };
 bool folder_plan(const char* text, const FOLDER& current, const FOLDER* base, bool create_root, bool no_fallback,
-                 FOLDER_PLAN* plan);
+                 FOLDER_PLAN* plan, bool control_allowed = false);
 // False when the text begins with a path variable this program does not
 // know, which set would take as fatal: texts from stored data are checked
 // with it first.

@@ -51,12 +51,13 @@ bool checksum_matches(const unsigned char* header) {
 // wide-character runs first, '/' and '\\' both separating, empty and "."
 // components dropped. False when the name would leave the destination (it
 // is absolute, starts with a drive or has a ".." component) or a component
-// can be no file name (a control character, too long).
+// can be no file name (U+0000, too long). Other control characters are the
+// file system's to take.
 bool split_inside(const std::string& name, std::vector<std::string>* parts) {
     std::string native = stored_text_decoded(name.c_str());
     if (native.empty() || native[0] == '/') return false;
     if (native.size() >= 2 && native[1] == ':' && isalpha(static_cast<unsigned char>(native[0]))) return false;
-    return native_path_parts(native, parts);
+    return native_path_parts(native, parts, true);
 }
 
 // Enters each folder below dir, never through a symbolic link; with create
@@ -186,9 +187,6 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
     }
     if (run.destination < 0) return run.fail("Error: Unable to open to set path");
 
-    // An entry refused for its name fails the run once the rest is read:
-    // the archive did not arrive whole.
-    bool refused = false;
     unsigned char header[BLOCK];
     for (;;) {
         if (run.archive->eof()) break;
@@ -224,7 +222,6 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
                 debug_stream_printf(&debug_platform, "tar: WARNING entry outside the destination skipped: %s\n",
                                     entry.c_str());
             type = 'u';  // skipped like an unsupported entry
-            refused = true;
         }
 
         if (type == '5') {
@@ -245,7 +242,6 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
             run.tell(nullptr, shown);
         }
     }
-    if (refused) return run.fail("Error: Entries outside the destination were skipped");
     run.tell(nullptr, 100);
     return true;
 }

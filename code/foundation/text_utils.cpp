@@ -131,15 +131,20 @@ std::vector<INT_U16> internal_to_utf16(const char* text) {
     return out;
 }
 
+namespace {
+// U+0001 is the marker and U+0000 would end the text: both go in a run.
+bool needs_run(INT_U32 c) { return c >= 0x100 || c == static_cast<INT_U32>(WIDE_CHAR_MARKER) || c == 0; }
+} // namespace
+
 size_t INTERNAL_TEXT_WRITER::size_of(INT_U32 c) const {
-    bool wide = c >= 0x100 || c == static_cast<INT_U32>(WIDE_CHAR_MARKER);
+    bool wide = needs_run(c);
     if (!wide) return run ? 2 : 1;
     return (run ? 0 : 1) + (c > 0xFFFF ? 10 : 5);
 }
 
 void INTERNAL_TEXT_WRITER::put(INT_U32 c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = REPLACEMENT_CHARACTER;
-    bool wide = c >= 0x100 || c == static_cast<INT_U32>(WIDE_CHAR_MARKER);
+    bool wide = needs_run(c);
     if (!wide) {
         if (run) text += WIDE_CHAR_MARKER;
         run = false;
@@ -187,7 +192,12 @@ std::string utf8_to_internal(const char* text) {
             if ((p[i] & 0xC0) != 0x80) break;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
-        if (extra < 0 || (extra > 0 && i <= extra)) {
+        // An overlong form, a surrogate or a code point past U+10FFFF is no
+        // character: read the long way, E0 80 AE would be '.'.
+        static const INT_U32 least[4] = {0, 0x80, 0x800, 0x10000};
+        bool invalid = extra < 0 || (extra > 0 && i <= extra) ||
+                       (extra > 0 && (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)));
+        if (invalid) {
             cp = *p;
             extra = 0;
         }

@@ -26,7 +26,7 @@ const char* find_nocase(const char* text, const char* pattern);
 //   which is then ordinary text;
 // - a high surrogate followed by a low one is one character; a surrogate
 //   without its partner becomes U+FFFD.
-// Encoding writes U+0001 and everything above U+00FF in runs.
+// Encoding writes U+0000, U+0001 and everything above U+00FF in runs.
 
 const INT_U32 REPLACEMENT_CHARACTER = 0xFFFD;
 const char WIDE_CHAR_MARKER = 0x01;
@@ -51,7 +51,8 @@ private:
 };
 
 // UTF-8 to internal text; a byte that does not begin a valid sequence
-// stands for itself.
+// stands for itself. Overlong forms, surrogates and code points past
+// U+10FFFF are not valid sequences.
 std::string utf8_to_internal(const char* text);
 // UTF-16 units to internal text; pairs are joined, a lone surrogate becomes
 // U+FFFD, a zero unit ends the text.

@@ -94,9 +94,7 @@ bool split_key_path(const char* path, std::vector<std::string>* parts) {
         std::string part = end ? std::string(p, static_cast<size_t>(end - p)) : std::string(p);
         // Judged as the file system will see it: a wide-character run may
         // spell ".." or a separator.
-        STORED_NAME_PROBLEM problem = stored_name_problem(part.c_str(), static_cast<size_t>(-1));
-        if (problem == STORED_NAME_EMPTY || problem == STORED_NAME_DOTS || problem == STORED_NAME_SEPARATOR)
-            return false;
+        if (!stored_name_is_one_name(part.c_str())) return false;
         // Key names meet the file system as UTF-8, as every other name does.
         parts->push_back(internal_to_utf8(part.c_str()));
         if (!end) return true;

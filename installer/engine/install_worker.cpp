@@ -318,12 +318,13 @@ enum ROOT_VERDICT { ROOT_FINE, ROOT_MALFORMED, ROOT_OUTSIDE };
 // strictly below the program's own folder (a package unpacked beside its
 // installer installs beside it, whatever variable names the place), or in a
 // per-user or system folder of the installation's own. One the user chose is
-// taken as given. The base path is already the program's folder and the
+// taken as given, control characters in its names too: the chooser names a
+// real folder. The base path is already the program's folder and the
 // application's name.
 ROOT_VERDICT plan_install_root(DATABASE* db, bool system_paths, const FOLDER& program_root, FOLDER_PLAN* plan) {
     if (system_paths)
         return folder_plan("$SYSAPP", program_root, nullptr, true, true, plan) ? ROOT_FINE : ROOT_OUTSIDE;
-    if (!folder_plan(db->install_path, program_root, nullptr, true, false, plan))
+    if (!folder_plan(db->install_path, program_root, nullptr, true, false, plan, db->install_path_chosen != 0))
         return plan->malformed ? ROOT_MALFORMED : ROOT_OUTSIDE;
     if (db->install_path_chosen) return ROOT_FINE;
     std::string program_real, root_real, own_real;
@@ -514,6 +515,7 @@ void end_install_run() {
 // folder or key name; empty when it can. A name that does not fit is
 // refused, never cut.
 std::string one_name_problem(const std::string& utf8, size_t internal_length) {
+    if (utf8.find('\0') != std::string::npos) return stored_name_problem_text(STORED_NAME_NUL);
     for (unsigned char c : utf8)
         if (c < 0x20 || c == 0x7F) return "holds a control character";
     if (utf8 == "." || utf8 == "..") return "is \".\" or \"..\"";
@@ -537,12 +539,18 @@ bool application_name_usable(const char* name) {
 }
 
 // Why the proposed destination was refused, for the console.
-void destination_refused(DATABASE* db, bool malformed) {
-    install_stop_reason = format_text(
-        malformed ? "the destination \"%s\" must begin with a path variable and hold no \"..\" or control character"
-                  : "the destination \"%s\" must lie below the program's folder, in program files, in the "
-                    "per-user application folders or in ~/.local",
-        clean(db->install_path).c_str());
+void destination_refused(DATABASE* db, ROOT_VERDICT verdict, const FOLDER_PLAN& plan) {
+    const char* why = "must lie below the program's folder, in program files, in the per-user application "
+                      "folders or in ~/.local";
+    if (plan.name_problem == STORED_NAME_TOO_LONG)
+        why = "holds a folder name longer than the 255 bytes a name may hold";
+    else if (plan.name_problem == STORED_NAME_NUL)
+        why = "holds the character U+0000";
+    else if (verdict == ROOT_MALFORMED)
+        why = "must begin with a path variable and hold no \"..\" or control character";
+    else if (plan.path_too_long)
+        why = "is longer than a path may be";
+    install_stop_reason = format_text("the destination \"%s\" %s", clean(db->install_path).c_str(), why);
 }
 
 void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
@@ -577,7 +585,7 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
     FOLDER_PLAN plan;
     ROOT_VERDICT verdict = root_ok ? plan_install_root(db, db->use_system_paths, program_root, &plan) : ROOT_FINE;
     if (root_ok && !db->use_system_paths && verdict != ROOT_FINE) {
-        destination_refused(db, verdict == ROOT_MALFORMED);
+        destination_refused(db, verdict, plan);
         root_ok = false;
     }
     if (root_ok) {
@@ -880,8 +888,7 @@ void step_finish(DATABASE* db, INSTALL_DIALOG* dialog) {
 // --- pieces ---
 
 bool is_plain_name(const char* name) {
-    STORED_NAME_PROBLEM problem = stored_name_problem(name, static_cast<size_t>(-1));
-    return problem != STORED_NAME_EMPTY && problem != STORED_NAME_DOTS && problem != STORED_NAME_SEPARATOR;
+    return stored_name_is_one_name(name);
 }
 
 void install_display_text(char* out, size_t size, const char* path_text, const char* name) {

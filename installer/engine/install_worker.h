@@ -89,8 +89,8 @@ INT_U8 shortcut_type_from_name(DATABASE* database, const char* name);
 // --- pieces of the steps ---
 
 // One plain name as it will be used (decoded): not empty, not "." or "..",
-// no '/' or '\\'. Names with control characters are refused where they are
-// used.
+// no '/' or '\\', no U+0000. Names with control characters are refused where
+// they are used.
 bool is_plain_name(const char* name);
 // The file's text for the progress line: path text, '/' unless it ends in
 // one, name; a text that begins with a variable loses it up to its first

@@ -944,6 +944,11 @@ TEST_F(AutomaticInstall, AProposedRootOutsideTheInstallationsOwnFoldersIsRefused
     // A sibling of the program's folder, which an escaped ".." would reach.
     const std::string up = fs::path(program.path()).filename().string() + ".up";
     const std::string MALFORMED = "\" must begin with a path variable and hold no \"..\" or control character";
+    // Names that fit, in a path that does not once the program's folder
+    // stands before it; the text itself fits the database's 2047 bytes.
+    std::string LONG_PATH;
+    for (int i = 0; i < 8; ++i) LONG_PATH += std::string(250, 'p') + "/";
+    LONG_PATH += std::string(32, 'q');
     const std::string OUTSIDE = "\" must lie below the program's folder, in program files, in the per-user "
                                 "application folders or in ~/.local";
     const std::vector<std::pair<std::string, std::string>> roots = {
@@ -961,6 +966,11 @@ TEST_F(AutomaticInstall, AProposedRootOutsideTheInstallationsOwnFoldersIsRefused
         {"$USERDATA/" + DOTS + "/" + DOTS + "/x", "$USERDATA/../../x" + MALFORMED},
         {"$HERE/" + DOTS + "/" + up + "/x", "$HERE/../" + up + "/x" + MALFORMED},
         {"$HERE/Game" + ESCAPED_SLASH + DOTS + ESCAPED_SLASH + DOTS, "$HERE/Game/../.." + MALFORMED},
+        // Names and paths longer than the file system takes say so.
+        {"$HERE/" + std::string(300, 'n'),
+         "$HERE/" + std::string(300, 'n') + "\" holds a folder name longer than the 255 bytes a name may hold"},
+        {"$HERE/" + LONG_PATH, "$HERE/" + LONG_PATH + "\" is longer than a path may be"},
+        {"$USERAPP/a\x01,0000\x01" "b", "$USERAPP/a?b\" holds the character U+0000"},
     };
     for (const auto& root_case : roots) {
         SCOPED_TRACE(root_case.first);

@@ -147,6 +147,7 @@ TEST_F(InstallFailures, TheUninstallEntryIsNamedInUtf8AndARefusedNameIsAnError) 
     };
     const std::vector<CASE> cases = {
         {"Bad\x01,000A\x01Name", "Bad?Name", "holds a control character"},
+        {"Nul\x01,0000\x01Name", "Nul?Name", "holds the character U+0000"},
         {"Up/Down", "Up/Down", "holds a path separator"},
         {"..", "..", "is \".\" or \"..\""},
         {std::string(300, 'k'), std::string(300, 'k'), "is 300 bytes long, more than the 255 a name may hold"},
@@ -178,6 +179,9 @@ TEST_F(InstallFailures, AnApplicationNameThatCannotBeAFolderIsRefusedWhole) {
         {"Back\\slash", "Back\\slash", "holds a path separator"},
         {"..", "..", "is \".\" or \"..\""},
         {"\x01,002E,002E\x01", "..", "is \".\" or \"..\""},
+        // An escaped U+0000 would end the name where it stands: "x".
+        {"x\x01,0000\x01y", "x?y", "holds the character U+0000"},
+        {"\x01,0000\x01", "?", "holds the character U+0000"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.shown.substr(0, 20));
@@ -191,6 +195,7 @@ TEST_F(InstallFailures, AnApplicationNameThatCannotBeAFolderIsRefusedWhole) {
                              c.shown + "\" cannot name a folder: it " + c.problem + "\nDone\n");
         EXPECT_TRUE(tree(home.path() + "/.local/opt").empty()) << "a folder was made";
         EXPECT_FALSE(fs::exists(home.path() + "/.local/share/" + c.name.substr(0, 255)));
+        EXPECT_FALSE(fs::exists(home.path() + "/.local/share/x"));
     }
     // A name with wide characters is one folder, named in UTF-8.
     FIXTURE_PACKAGE p;

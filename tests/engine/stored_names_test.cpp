@@ -133,4 +133,59 @@ TEST_F(StoredNames, DestinationsAndApplicationNames) {
     EXPECT_FALSE(fs::exists(home.path() + "/.local/share/App"));
 }
 
+// U+0000 has no plain spelling: escaped, it would end the name where it
+// stands once decoded. Every check refuses it as it is, never the name cut
+// short ("x" for "x<U+0000>y").
+TEST_F(StoredNames, UPlus0000IsNoPartOfAName) {
+    const std::string NUL(1, '\0');
+    std::unique_ptr<DATABASE> db(new DATABASE);
+    auto plan = [&](const std::string& app, const std::string& path) {
+        snprintf(db->application.app_string, sizeof db->application.app_string, "%s", app.c_str());
+        snprintf(db->install_path, sizeof db->install_path, "%s", path.c_str());
+        db->use_system_paths = 0;
+        db->install_path_chosen = 0;
+        FOLDER root("");
+        return install_root_planned(db.get(), &root);
+    };
+    fs::create_directories(work.file("out/in"));
+    int n = 0;
+    for (const std::string& name : {"x" + escaped(NUL) + "y", escaped(NUL), "x" + escaped("y" + NUL)}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(stored_name_problem(name.c_str()), STORED_NAME_NUL);
+        EXPECT_STREQ(stored_name_problem_text(stored_name_problem(name.c_str())), "holds the character U+0000");
+        EXPECT_FALSE(is_plain_name(name.c_str()));
+        std::vector<std::string> parts;
+        STORED_NAME_PROBLEM problem = STORED_NAME_OK;
+        EXPECT_FALSE(stored_path_parts(("a/" + name).c_str(), &parts, true, &problem));
+        EXPECT_EQ(problem, STORED_NAME_NUL);
+
+        FOLDER_PLAN folder;
+        FOLDER current;
+        EXPECT_FALSE(folder_plan(("$APP/" + name).c_str(), current, nullptr, false, true, &folder, true));
+        EXPECT_TRUE(folder.malformed);
+        EXPECT_EQ(folder.name_problem, STORED_NAME_NUL);
+
+        EXPECT_FALSE(is_menu_folder_name(name.c_str()));
+        EXPECT_FALSE(is_menu_folder_name(("Vendor/" + name).c_str()));
+        EXPECT_NE(shortcut_refusal(1, "/bin/true", name.c_str(), "Vendor", nullptr), "");
+        EXPECT_NE(shortcut_refusal(1, "/bin/true", "Link", name.c_str(), nullptr), "");
+        REGISTRY_KEY* key = registry_create_key(REGISTRY_LOCAL_MACHINE, ("Software\\Vexo\\" + name).c_str());
+        EXPECT_EQ(key, nullptr);
+        registry_close_key(key);
+
+        EXPECT_FALSE(plan("App" + name, "$USERAPP"));
+        EXPECT_FALSE(plan("App", "$USERAPP/" + name + "/z"));
+        EXPECT_FALSE(plan("App", "$HERE/" + name));
+
+        // A tar entry so named is skipped; the rest of the archive is read.
+        std::string tar = "n" + std::to_string(n++) + ".tar";
+        EXPECT_TRUE(write_file_bytes(work.file(tar), tar_of("d/" + name)));
+        FOLDER source(work.path().c_str()), destination(work.file("out/in").c_str());
+        EXPECT_TRUE(tar_extract(&source, tar.c_str(), &destination, false, nullptr, 0, false));
+        EXPECT_TRUE(names_in(work.file("out/in")).empty());
+    }
+    EXPECT_FALSE(fs::exists(home.path() + "/.local/share/x"));
+    EXPECT_FALSE(fs::exists(home.path() + "/.local/share/App"));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "foundation/file_system.h"
 #include "foundation/folder.h"
+#include "foundation/stored_name.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -311,6 +314,49 @@ TEST_F(FileSystemTest, NamesMeetTheFileSystemAsUtf8) {
     dir.list(false, false, false, &entries, &count, nullptr, 0, 4, 4);
     ASSERT_EQ(1, count);
     EXPECT_STREQ(internal, entries[0].name);
+    free_folder_entries(&entries);
+}
+
+// A name on disk spelt with overlong UTF-8 is listed as the bytes it is,
+// never as the "." or "/" it spells the long way.
+TEST_F(FileSystemTest, OverlongAndOtherInvalidUtf8StandsForItsBytes) {
+    const std::vector<std::pair<std::string, std::string>> decoded = {
+        // Invalid: overlong '.', '/' and U+0000, surrogates, past U+10FFFF.
+        {"\xE0\x80\xAE", "\xE0\x80\xAE"},
+        {"\xE0\x80\xAF", "\xE0\x80\xAF"},
+        {"\xF0\x80\x80\xAE", "\xF0\x80\x80\xAE"},
+        {"\xE0\x9F\xBF", "\xE0\x9F\xBF"},
+        {"\xF0\x8F\xBF\xBF", "\xF0\x8F\xBF\xBF"},
+        {"\xED\xA0\x80", "\xED\xA0\x80"},
+        {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},
+        // The least and greatest forms of each length still read.
+        {"\xC2\x80", "\x80"},
+        {"\xE0\xA0\x80", "\x01,0800\x01"},
+        {"\xED\x9F\xBF\xEE\x80\x80", "\x01,D7FF,E000\x01"},
+        {"\xF0\x90\x80\x80", "\x01,D800,DC00\x01"},
+        {"\xF4\x8F\xBF\xBF", "\x01,DBFF,DFFF\x01"},
+    };
+    for (const auto& d : decoded) EXPECT_EQ(d.second, native_to_internal(d.first.c_str())) << d.first;
+
+    const std::string dots = "\xE0\x80\xAE\xE0\x80\xAE";
+    const std::string climb = "a\xE0\x80\xAF..\xE0\x80\xAF" "etc";
+    for (const std::string& name : {dots, climb}) {
+        FILE* f = fopen(tmp.file(name).c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        fclose(f);
+    }
+    FOLDER_ENTRY* entries = nullptr;
+    INT_S32 count = 0;
+    dir.list(false, false, false, &entries, &count, nullptr, 0, 4, 4);
+    ASSERT_EQ(2, count);
+    for (INT_S32 i = 0; i < count; ++i) {
+        std::string native = internal_to_native(entries[i].name);
+        SCOPED_TRACE(native);
+        EXPECT_NE("..", native);
+        EXPECT_EQ(std::string::npos, native.find('/'));
+        EXPECT_EQ(STORED_NAME_OK, stored_name_problem(entries[i].name));
+        EXPECT_TRUE(entries[i].name == dots || entries[i].name == climb);
+    }
     free_folder_entries(&entries);
 }
 

@@ -272,12 +272,12 @@ TEST_F(TarReader, OtherKindsAreSkipped) {
     EXPECT_STREQ(tar_kind_text('g'), "g - global extended header with meta data (POSIX.1-2001)");
 }
 
-TEST_F(TarReader, HostileNamesStayInsideAndFailTheRun) {
+TEST_F(TarReader, EntriesLeadingOutsideAreSkippedAndTheRunGoesOn) {
     std::string outside = work.file("outside");
     mkdir(outside.c_str(), 0755);
     const std::string up = escaped("..");
     // Each name in its plain spelling, then spelled with wide-character
-    // runs: both are refused alike.
+    // runs: both are skipped alike. U+0000 can only be spelled escaped.
     const std::vector<TAR_ENTRY> hostile = {
         file("/tmp/abs", "bad"),          file(escaped("/") + "tmp/abs", "bad"),
         file("../escape", "bad"),         file(up + "/escape", "bad"),
@@ -288,22 +288,22 @@ TEST_F(TarReader, HostileNamesStayInsideAndFailTheRun) {
         file("\\rooted", "bad"),          file(escaped("\\") + "rooted", "bad"),
         file("..", "bad"),                file(up, "bad"),
         file("x/..", "bad"),              file("x/" + up, "bad"),
-        file("a/new\nline", "bad"),       file("a/new" + escaped("\n") + "line", "bad"),
+        file("a/cut" + escaped(std::string(1, '\0')) + "short", "bad"),
         folder_entry("../dir_escape/"),   folder_entry(up + "/dir_escape/"),
     };
     for (const TAR_ENTRY& bad : hostile) {
         SCOPED_TRACE(bad.name);
-        // What follows the refused entry is still extracted; the run fails.
-        EXPECT_FALSE(extract(make_tar({folder_entry("a/"), bad, file("a\\ok.txt", "ok")})));
+        // The entry is skipped like an unsupported one; what follows it is
+        // still extracted and the archive's end makes the run a success.
+        EXPECT_TRUE(extract(make_tar({folder_entry("a/"), bad, file("a\\ok.txt", "ok")})));
         EXPECT_EQ(names_in(out_dir + "/a"), std::vector<std::string>{"ok.txt"});
         EXPECT_EQ(names_in(out_dir), std::vector<std::string>{"a"});
-        EXPECT_NE(log.find("tar: WARNING entry outside the destination skipped: " + bad.name + "\n"),
-                  std::string::npos);
-        EXPECT_NE(log.find("Error: Entries outside the destination were skipped\n"), std::string::npos);
-        // The refused entry reports no name, and no run's end is reported.
-        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_EQ(log, "tar: WARNING entry outside the destination skipped: " + bad.name + "\n");
+        // The skipped entry reports no name; the run's end is reported.
+        ASSERT_EQ(calls.size(), 5u);
         EXPECT_EQ(calls[2].first, "(null)");
         EXPECT_EQ(calls[3].first, "a\\ok.txt");
+        EXPECT_EQ(calls[4], std::make_pair(std::string("(null)"), 100));
         std::filesystem::remove_all(out_dir + "/a");
     }
     std::vector<std::string> names = names_in(work.path());
@@ -315,6 +315,17 @@ TEST_F(TarReader, HostileNamesStayInsideAndFailTheRun) {
         EXPECT_FALSE(exists(above + "/" + name)) << name;
         EXPECT_FALSE(exists(above + "/../" + name)) << name;
     }
+}
+
+// Linux takes any byte but '/' and NUL in a name: a control character in an
+// entry's name is the file system's to keep.
+TEST_F(TarReader, ControlCharactersInNamesAreExtracted) {
+    EXPECT_TRUE(extract(make_tar({file("a\tb.txt", "tab"), folder_entry("d\x1f/"), file("d\x1f/new\nline", "nl"),
+                                  file("e" + escaped("\x7f"), "del")})));
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(read_file_text(out_dir + "/a\tb.txt"), "tab");
+    EXPECT_EQ(read_file_text(out_dir + "/d\x1f/new\nline"), "nl");
+    EXPECT_EQ(read_file_text(out_dir + "/e\x7f"), "del");
 }
 
 TEST_F(TarReader, PlantedLinksAreNeverFollowed) {

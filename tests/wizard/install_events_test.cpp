@@ -7,6 +7,7 @@
 #include "controls/script.h"
 #include "dialogs/about.h"
 #include "engine/database.h"
+#include "engine/install_worker.h"
 #include "engine/page_flow.h"
 #include "fixture_builder.h"
 #include "test_support.h"
@@ -328,6 +329,36 @@ TEST_F(InstallEvents, FolderChooserSetsTheChosenDestination) {
     EXPECT_EQ(db->install_path_chosen, 1);
     EXPECT_STREQ(expand_path(db->install_path, nullptr), (target.path() + "/inner").c_str());
     EXPECT_STREQ(install_location_button->caption, (target.path() + "/inner").c_str());
+}
+
+// A folder the user chose is taken as the chooser gives it: Linux allows a
+// control character in a folder's name, and the install writes into it.
+TEST_F(InstallEvents, AChosenFolderWithAControlCharacterIsInstalledInto) {
+    TEMP_HOME home;
+    TEMP_DIR target;
+    open(false);
+    db->use_system_paths = 0;
+    for (const std::string name : {"tab\there", "new\nline", "bell\x07"}) {
+        SCOPED_TRACE(name);
+        const std::string chosen = target.path() + "/" + name;
+        ASSERT_EQ(mkdir(chosen.c_str(), 0700), 0);
+        go_to(PAGE_SELECT_OPTIONS);
+        ASSERT_NE(install_browse_button, nullptr);
+        // The chooser opens in the folder the text names; accepting takes it.
+        FOLDER(chosen.c_str()).get_portable_path(db->install_path);
+        event(install_browse_button, INSTALL_EVENT_DESTINATION, 0);
+        WM_SCREEN_OBJECT* chooser = find_popup(WM_KIND_FILE_SELECT);
+        ASSERT_NE(chooser, nullptr);
+        wizard->settle(200);
+        event(chooser, INSTALL_EVENT_DESTINATION, 1);
+        wizard->settle(200);
+        ASSERT_EQ(db->install_path_chosen, 1);
+        EXPECT_STREQ(expand_path(db->install_path, nullptr), chosen.c_str());
+        go_to(PAGE_INSTALLING);
+        EXPECT_TRUE(wizard->install());
+        EXPECT_EQ(read_file_text(chosen + "/a.txt"), "a");
+        EXPECT_EQ(install_error_count, 0);
+    }
 }
 
 TEST_F(InstallEvents, AboutOpensTheAboutBoxInTheLanguage) {
