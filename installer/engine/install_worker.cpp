@@ -199,8 +199,10 @@ void release_destination() {
 // Opens the folder that text names below the destination root or below one
 // of this application's own folders, creating it with create; folder gets
 // its path. Nothing is resolved by text below the root or the own folder,
-// and no link is followed there.
-bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd) {
+// and no link is followed there. planned, when given, gets the folder's
+// path as soon as it is known, so that a folder that cannot be made can
+// still be named.
+bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd, std::string* planned = nullptr) {
     if (!destination || !text) return false;
     auto known = destination->by_text.find(text);
     if (known != destination->by_text.end()) {
@@ -241,6 +243,7 @@ bool open_install_folder(const char* text, bool create, FOLDER* folder, int* fd)
         relative += (relative.empty() ? "" : "/") + part;
         path += (path == "/" ? "" : "/") + native_to_internal(part.c_str());
     }
+    if (planned) *planned = path;
     // A path that does not fit is refused, never cut to one that does.
     if (path.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) {
         errno = ENAMETOOLONG;
@@ -661,7 +664,10 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
     const char* path_text = system ? file.system_dest_path_from_inst_loc : file.dest_path_from_inst_loc;
     FOLDER folder(destination ? destination->root : FOLDER(""));
     int folder_fd = -1;
-    bool folder_ok = open_install_folder(path_text, true, &folder, &folder_fd);
+    // Reused from file to file.
+    static std::string path, native_name, planned;
+    planned.clear();
+    bool folder_ok = open_install_folder(path_text, true, &folder, &folder_fd, &planned);
     int folder_error = errno;
     const char* name = file.dest_name[0] ? file.dest_name.c_str() : file.src_name.c_str();
 
@@ -671,9 +677,9 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
         progress(dialog, install_step_limit > 0 ? install_step_counter * 100 / install_step_limit : 0, display);
     }
 
-    // Reused from file to file.
-    static std::string path, native_name;
-    path = folder.path;
+    // A folder that could not be made is named all the same: the file is
+    // reported where it was to go, not at the root.
+    path = folder_ok || planned.empty() ? folder.path : planned;
     if (path != "/") path += '/';
     path += name;
     enum { UNPACK, SKIP, FAIL } decision = UNPACK;

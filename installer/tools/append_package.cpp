@@ -122,7 +122,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "append_package: cannot write %s\n", output.c_str());
         return 1;
     }
-    printf("%s: %zu bytes of package appended after byte %llu\n", output.c_str(), package.size(),
-           static_cast<unsigned long long>(image_end));
+    // The package is packed on its way, so what the program grew by is
+    // named beside the package's own size.
+    printf("%s: %zu bytes of package appended as %zu bytes after byte %llu\n", output.c_str(), package.size(),
+           data.bytes.size(), static_cast<unsigned long long>(image_end));
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,6 +74,16 @@ TEST_F(AppendedPackage, AOneFileInstallerInstallsItsPackageWithoutADataFolder) {
         RUN tool = append(options, exe, staging.file("installer.pkg"), exe);
         ASSERT_EQ(tool.status, 0) << tool.err;
         EXPECT_GT(fs::file_size(exe), fs::file_size(VEXO_INSTALLER_EXE));
+        // The line names the package's size and what the program grew by,
+        // which differ as the package is packed on its way.
+        ASSERT_EQ(tool.out.rfind(exe + ": ", 0), 0u) << tool.out;
+        unsigned long long package_bytes = 0, appended_bytes = 0;
+        int end = 0;
+        sscanf(tool.out.c_str() + exe.size() + 2, "%llu bytes of package appended as %llu bytes after byte %n",
+               &package_bytes, &appended_bytes, &end);
+        EXPECT_GT(end, 0) << tool.out;
+        EXPECT_EQ(package_bytes, fs::file_size(staging.file("installer.pkg")));
+        EXPECT_EQ(appended_bytes, fs::file_size(exe) - fs::file_size(VEXO_INSTALLER_EXE));
         RUN r = run({"-a"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);

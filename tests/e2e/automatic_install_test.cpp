@@ -1094,9 +1094,9 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     EXPECT_EQ(lines[at++], "\"" + R + "/x?Installed \"/etc/passwd\"\" failed to unpack (forged)");
     EXPECT_EQ(lines[at++].rfind("\"" + R + "/tab.txt\" failed to unpack (tab.txt)", 0), 0u);
     // A folder text too long for a path fails whole: nothing is made under
-    // a cut name, and the line names the file at the root, as for every
-    // folder that cannot be made.
-    EXPECT_EQ(lines[at++], "\"" + R + "/deep.txt\" failed to unpack (deep.txt)");
+    // a cut name, and the line names the file where it was to go, uncut, as
+    // for every folder that cannot be made.
+    EXPECT_EQ(lines[at++], "\"" + R + deep.substr(4) + "/deep.txt\" failed to unpack (deep.txt)");
     EXPECT_EQ(lines[at++], "Installed \"" + R + "/ok.txt\"");
     EXPECT_EQ(lines[at++], "Shortcut \"Bad?Link\" not made (its link name holds a control character)");
     // A link name as long as a file name may be is made (its temporary

@@ -1,6 +1,7 @@
 // What each run leaves in a fresh HOME: the one-shot jobs, the one-file
 // installer and the demo's package builder leave nothing but what an install
 // made; the interactive installer without a display says so at once.
+#include "fixture_builder.h"
 #include "installer_process.h"
 #include "test_support.h"
 
@@ -191,6 +192,46 @@ TEST_F(FreshHome, TheUninstallerRemovesWhatTheInstallMadeAndNothingElse) {
             expected.insert(key.substr(0, at));
         EXPECT_EQ(tree(user_home), expected);
     }
+}
+
+// The uninstaller's folder is where the log put the script itself: another
+// "uninstall.sh" that a package puts in a sub-folder moves nothing, so the
+// user's file of the same name as one in that sub-folder stays and every
+// installed file goes.
+TEST_F(FreshHome, AnotherUninstallScriptInASubFolderDoesNotMoveTheUninstallersFolder) {
+    const std::string dest = home.path() + "/.local/opt/VexoDemo";
+    // The demo's uninstaller as its install lays it out.
+    ASSERT_EQ(run({"-a"}).status, 0);
+    const std::string script = read_file_text(dest + "/uninstall.sh");
+    ASSERT_FALSE(script.empty());
+    empty_home();
+
+    auto file = [](const std::string& name, const std::string& dest_path, const std::string& contents) {
+        FIXTURE_FILE f;
+        f.src_name = name;
+        f.dest_path = dest_path;
+        f.contents = fixture_bytes(contents);
+        return f;
+    };
+    FIXTURE_PACKAGE p;
+    p.app_string = "VexoDemo";
+    p.files.push_back(file("readme.txt", "$APP", "readme"));
+    p.files.push_back(file("uninstall.sh", "$APP", script));
+    FIXTURE_FILE other = file("uninstall.sh", "$APP/sub", "#!/bin/sh\n");
+    other.packed_name = "sub_uninstall.sh";
+    p.files.push_back(other);
+    p.files.push_back(file("notes.txt", "$APP/sub", "installed notes"));
+    std::string error;
+    ASSERT_TRUE(fixture_write_package(p, data_folder(), &error)) << error;
+    fs::create_directories(dest);
+    ASSERT_TRUE(write_file_bytes(dest + "/notes.txt", {'m', 'i', 'n', 'e'}));
+    ASSERT_EQ(run({"-a"}).status, 0);
+    ASSERT_TRUE(fs::exists(dest + "/sub/notes.txt"));
+
+    std::string out, err;
+    ASSERT_EQ(run_process({dest + "/uninstall.sh"}, {"HOME=" + home.path()}, &out, &err), 0) << err;
+    EXPECT_EQ(read_file_text(dest + "/notes.txt"), "mine");
+    EXPECT_EQ(tree(dest), std::set<std::string>{"notes.txt"});
 }
 
 } // namespace

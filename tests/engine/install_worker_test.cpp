@@ -464,6 +464,41 @@ TEST_F(INSTALL_FIXTURE, DialogGetsProgressAndTheCopyErrorTextAndPausesWhileAskin
     dialog_calls = nullptr;
 }
 
+// A file whose folder cannot be made is named where it was to go, its
+// sub-folders included, not at the root: a regular file stands where the
+// sub-folder should be, which stops root as well.
+TEST_F(INSTALL_FIXTURE, AFileWhoseFolderCannotBeMadeIsNamedWithItsSubFolder) {
+    add_file("hello.sh", "hello.sh", "$APP/bin");
+    add_file("deep.txt", "deep.txt", "$APP/bin/deeper/");
+    add_file("data.txt", "data.txt", "$APPDATA/sub");
+    build_and_load({{"hello.sh", "h"}, {"deep.txt", "d"}, {"data.txt", "x"}});
+    ASSERT_EQ(mkdir(dest().c_str(), 0700), 0);
+    ASSERT_TRUE(write_file_bytes(dest() + "/bin", {'i', 'n', ' ', 'w', 'a', 'y'}));
+    ASSERT_TRUE(write_file_bytes(dest() + "/data", {'i', 'n', ' ', 'w', 'a', 'y'}));
+    DIALOG_CALLS calls;
+    dialog_calls = &calls;
+    install_dialog_hooks.copy_error = [](INSTALL_DIALOG*, DATABASE*, const char* t) {
+        dialog_calls->questions.push_back(t);
+    };
+    run(reinterpret_cast<INSTALL_DIALOG*>(&calls));
+    dialog_calls = nullptr;
+
+    const std::vector<std::pair<std::string, std::string>> failed = {
+        {dest() + "/bin/hello.sh", "hello.sh"},
+        {dest() + "/bin/deeper/deep.txt", "deep.txt"},
+        {dest() + "/data/sub/data.txt", "data.txt"},
+    };
+    EXPECT_EQ(install_error_count, 3);
+    ASSERT_EQ(calls.questions.size(), failed.size());
+    std::string text = log();
+    for (size_t i = 0; i < failed.size(); ++i) {
+        EXPECT_NE(text.find("\"" + failed[i].first + "\" failed to unpack (" + failed[i].second + ")\r\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(calls.questions[i], "Could not copy " + failed[i].first + " (100%d)");
+    }
+}
+
 TEST(INSTALL_TEXTS, DisplayTextAndCopyErrorText) {
     char out[1024];
     install_display_text(out, sizeof out, "$APP/data/", "a.dat");
