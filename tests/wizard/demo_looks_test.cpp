@@ -16,6 +16,7 @@
 #include "engine/package_loading.h"
 #include "foundation/data_file.h"
 #include "foundation/folder.h"
+#include "graphics/geometry.h"
 #include "graphics/raw_image.h"
 #include "graphics/text.h"
 #include "test_support.h"
@@ -28,9 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -200,6 +203,39 @@ protected:
 
 WM_SCREEN_OBJECT* top_popup() { return find_popup(0); }
 
+// Contrast of two colours as the WCAG defines it: 1 to 21.
+double contrast(COLOUR a, COLOUR b) {
+    auto luminance = [](COLOUR c) {
+        double sum = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i) {
+            const double v = ((c >> (16 - 8 * i)) & 0xFF) / 255.0;
+            sum += weights[i] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The best contrast of any pixel of the object against its face, the
+// colour it shows most.
+double ink_contrast(const WM_HARNESS& h, const WM_SCREEN_OBJECT* o) {
+    std::map<COLOUR, int> seen;
+    for (INT_S32 y = o->y; y < o->y + o->height; ++y)
+        for (INT_S32 x = o->x; x < o->x + o->width; ++x) ++seen[h.pixel(narrow16(x), narrow16(y)) | 0xFF000000];
+    COLOUR face = 0;
+    int most = 0;
+    for (const auto& s : seen)
+        if (s.second > most) {
+            face = s.first;
+            most = s.second;
+        }
+    double best = 1;
+    for (const auto& s : seen) best = std::max(best, contrast(s.first, face));
+    return best;
+}
+
 // A folder of the user's own to browse, with a path about as long as one
 // under a home folder (the package proposes one beside the program, as long
 // as the build's path is) and a few sub-folders.
@@ -274,11 +310,13 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             // As the chooser leaves it: a folder the user chose.
             snprintf(db->install_path, sizeof db->install_path, "%s", own_portable);
             db->install_path_chosen = 1;
-            const bool ticked = !install_browse_button->enabled;
-            if (ticked) {
-                ASSERT_TRUE(system_folders && (system_folders->kind_mask & WM_KIND_CHECK_BOX));
-                ASSERT_TRUE(wizard.click(system_folders));
-            }
+            // The demo proposes the system folders: the options picture
+            // shows the destination field greyed, its text still readable.
+            ASSERT_FALSE(install_browse_button->enabled);
+            EXPECT_FALSE(install_location_button->enabled);
+            EXPECT_GE(ink_contrast(wizard.wm(), install_location_button), 4.5);
+            ASSERT_TRUE(system_folders && (system_folders->kind_mask & WM_KIND_CHECK_BOX));
+            ASSERT_TRUE(wizard.click(system_folders));
             ASSERT_TRUE(install_browse_button->enabled);
             look(wizard, "options-own-folder");
             ASSERT_TRUE(wizard.click(install_browse_button));
@@ -296,9 +334,7 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             // The proposal again, installed as the demo installs it.
             snprintf(db->install_path, sizeof db->install_path, "%s", proposed.c_str());
             db->install_path_chosen = 0;
-            if (ticked) {
-                ASSERT_TRUE(wizard.click(system_folders));
-            }
+            ASSERT_TRUE(wizard.click(system_folders));
 
             char text[1024];
             format_copy_error(text, sizeof text, db->languages[db->settings.language].text[COPY_ERROR_MSG],
