@@ -8,6 +8,8 @@
 #include "controls/dialog.h"
 #include "controls/grid.h"
 #include "controls/menu.h"
+#include "controls/scrollbar.h"
+#include "controls/text_win.h"
 #include "dialogs/about.h"
 #include "dialogs/confirm.h"
 #include "dialogs/file_select.h"
@@ -236,6 +238,12 @@ double ink_contrast(const WM_HARNESS& h, const WM_SCREEN_OBJECT* o) {
     return best;
 }
 
+WM_SCROLLBAR* text_scroll_bar(WM_DIALOG* dialog) {
+    for (INT_S16 i = 0; WM_SCREEN_OBJECT* o = dialog->content->nth_child(i); ++i)
+        if (o->kind_mask & WM_KIND_TEXT_WIN) return static_cast<WM_TEXT_WIN*>(o)->scroll_bar;
+    return nullptr;
+}
+
 // A folder of the user's own to browse, with a path about as long as one
 // under a home folder (the package proposes one beside the program, as long
 // as the build's path is) and a few sub-folders.
@@ -299,6 +307,16 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             WM_ABOUT* about = static_cast<WM_ABOUT*>(top_popup());
             ASSERT_TRUE(about && about->close_button);
             look(wizard, "about-box", about);
+            // Its text's scroll bar in the skin's pictures, as the chooser's.
+            WM_SCROLLBAR* bar = text_scroll_bar(about);
+            ASSERT_TRUE(bar);
+            EXPECT_TRUE(bar->has_complete_skin());
+            const SKIN_FRAME* slider = db->scrollbar_style.frames[SB_FIRST_STYLE_SLOT + SB_FRAME_SLIDER_UP];
+            ASSERT_TRUE(slider && slider->piece(SKIN_MID_MID));
+            const IMAGE* thumb = slider->piece(SKIN_MID_MID);
+            const INT_S32 p = bar->slider_position(bar->value->get_value());
+            EXPECT_EQ(wizard.wm().pixel(narrow16(bar->x + bar->width / 2), narrow16(p + bar->slider_length / 2)),
+                      *thumb->pixel_at(0, 0));
             ASSERT_TRUE(wizard.click(about->close_button));
             saw_about = true;
         }
