@@ -165,6 +165,8 @@ def picture(folder, name, w, h, layers):
 
 INK = hexc("1E293B")          # text on light faces
 MUTED = hexc("64748B")
+# Greyed text on the light fields: lighter than INK, still 6.9:1 on PANEL_LOW.
+GREYED = hexc("475569")
 PANEL = hexc("FFFFFF")
 PANEL_LOW = hexc("F1F5F9")
 LINE = hexc("CBD5E1")
@@ -497,7 +499,8 @@ def main():
           flags=("ssf_left_justify_text",), font_y=HEADING_FONT, gaps=(2, 2, 2, 6, 0, 0, 0, 0, 1, 1, 15, 10, 15, 20))
     style(text_win, "text.ss", "demo text", "", 1,
           {"fg_colour": ink, "bg_colour": argb(PANEL_LOW), "fading_colour": argb(PANEL_LOW),
-           "highlight_colour": argb(TRACK), "highlight_text_colour": ink, "active_colour": "#00000000"},
+           "highlight_colour": argb(TRACK), "highlight_text_colour": ink, "active_colour": "#00000000",
+           "disabled_text_colour": argb(GREYED)},
           flags=("ssf_left_justify_text", "ssf_top_align_text"), font_y=LIST_FONT, font_id=NARROW_FONT,
           gaps=(4, 4, 6, 6, 0, 0, 0, 0, 1, 2, 12, 12, 12, 20))
 

@@ -364,6 +364,34 @@ TEST(ScrollbarDraw, HeldButtonExchangesItsColoursAndShowsItsArrow) {
     EXPECT_EQ(f.h.pixel(3, 100), BUTTON) << "the less button is not hovered";
 }
 
+TEST(ScrollbarDraw, ShadedLookLaysTheIndentedFrameOverTheOutline) {
+    // Vertical, shaded, 15 x 56 at (4, 4); the slider on the rows 22 to 31.
+    WM_HARNESS h(24, 64, 1, 0);
+    const COLOUR back = 0xFFF0F0F0, dark = 0xFF808080, light = 0xFFFFFFFF;
+    h.set_background(back);
+    PARAMETER value(INT_S32_TYPE, 60, 0, 100);
+    WM_SCROLLBAR* bar = new WM_SCROLLBAR(4, 4, 18, 59, 10, 15, &value, WM_SCROLLBAR_VERTICAL, WM_SCROLLBAR_SHADED,
+                                         &TRACK, &SLIDER, &BUTTON, &ARROW, true, nullptr, 0, nullptr);
+    h.wm().screens[0]->add_child(bar, false);
+    h.wm().screens[0]->invalidate();
+    h.frames(2);
+    EXPECT_EQ(h.pixel(11, 45), TRACK);
+    EXPECT_EQ(h.pixel(11, 27), SLIDER);
+    EXPECT_EQ(h.pixel(4, 4), back) << "outside the rounded corner";
+    // The outer frame, two pixels wide and indented: dark above and left,
+    // light below and right, over the outline's straight runs.
+    struct {
+        INT_S16 x, y;
+        COLOUR colour;
+    } frame[] = {{4, 30, dark}, {5, 30, dark}, {11, 4, dark}, {11, 5, dark},
+                 {18, 30, light}, {17, 30, light}, {11, 59, light}, {11, 58, light}};
+    for (const auto& f : frame) EXPECT_EQ(h.pixel(f.x, f.y), f.colour) << f.x << "," << f.y;
+    // Of the outline only the ends of its runs are left.
+    EXPECT_EQ(h.count(4, 4, 18, 59, outline_colour), 6);
+    for (auto at : {std::pair<INT_S16, INT_S16>{9, 5}, {13, 5}, {5, 9}, {17, 9}, {9, 58}, {13, 58}})
+        EXPECT_EQ(h.pixel(at.first, at.second), outline_colour) << at.first << "," << at.second;
+}
+
 TEST_F(SKINNED, CompleteSkinDrawsPicturesIncompleteDrawsColours) {
     const COLOUR bar = 0xFF111111, slider = 0xFF222222, slider_down = 0xFF333333, less = 0xFF444444,
                  less_down = 0xFF555555, more = 0xFF666666, more_down = 0xFF777777, bar_disabled = 0xFF888888;

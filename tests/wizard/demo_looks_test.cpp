@@ -8,6 +8,8 @@
 #include "controls/dialog.h"
 #include "controls/grid.h"
 #include "controls/menu.h"
+#include "controls/scrollbar.h"
+#include "controls/text_win.h"
 #include "dialogs/about.h"
 #include "dialogs/confirm.h"
 #include "dialogs/file_select.h"
@@ -16,6 +18,7 @@
 #include "engine/package_loading.h"
 #include "foundation/data_file.h"
 #include "foundation/folder.h"
+#include "graphics/geometry.h"
 #include "graphics/raw_image.h"
 #include "graphics/text.h"
 #include "test_support.h"
@@ -28,9 +31,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -200,6 +205,45 @@ protected:
 
 WM_SCREEN_OBJECT* top_popup() { return find_popup(0); }
 
+// Contrast of two colours as the WCAG defines it: 1 to 21.
+double contrast(COLOUR a, COLOUR b) {
+    auto luminance = [](COLOUR c) {
+        double sum = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i) {
+            const double v = ((c >> (16 - 8 * i)) & 0xFF) / 255.0;
+            sum += weights[i] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The best contrast of any pixel of the object against its face, the
+// colour it shows most.
+double ink_contrast(const WM_HARNESS& h, const WM_SCREEN_OBJECT* o) {
+    std::map<COLOUR, int> seen;
+    for (INT_S32 y = o->y; y < o->y + o->height; ++y)
+        for (INT_S32 x = o->x; x < o->x + o->width; ++x) ++seen[h.pixel(narrow16(x), narrow16(y)) | 0xFF000000];
+    COLOUR face = 0;
+    int most = 0;
+    for (const auto& s : seen)
+        if (s.second > most) {
+            face = s.first;
+            most = s.second;
+        }
+    double best = 1;
+    for (const auto& s : seen) best = std::max(best, contrast(s.first, face));
+    return best;
+}
+
+WM_SCROLLBAR* text_scroll_bar(WM_DIALOG* dialog) {
+    for (INT_S16 i = 0; WM_SCREEN_OBJECT* o = dialog->content->nth_child(i); ++i)
+        if (o->kind_mask & WM_KIND_TEXT_WIN) return static_cast<WM_TEXT_WIN*>(o)->scroll_bar;
+    return nullptr;
+}
+
 // A folder of the user's own to browse, with a path about as long as one
 // under a home folder (the package proposes one beside the program, as long
 // as the build's path is) and a few sub-folders.
@@ -263,6 +307,16 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             WM_ABOUT* about = static_cast<WM_ABOUT*>(top_popup());
             ASSERT_TRUE(about && about->close_button);
             look(wizard, "about-box", about);
+            // Its text's scroll bar in the skin's pictures, as the chooser's.
+            WM_SCROLLBAR* bar = text_scroll_bar(about);
+            ASSERT_TRUE(bar);
+            EXPECT_TRUE(bar->has_complete_skin());
+            const SKIN_FRAME* slider = db->scrollbar_style.frames[SB_FIRST_STYLE_SLOT + SB_FRAME_SLIDER_UP];
+            ASSERT_TRUE(slider && slider->piece(SKIN_MID_MID));
+            const IMAGE* thumb = slider->piece(SKIN_MID_MID);
+            const INT_S32 p = bar->slider_position(bar->value->get_value());
+            EXPECT_EQ(wizard.wm().pixel(narrow16(bar->x + bar->width / 2), narrow16(p + bar->slider_length / 2)),
+                      *thumb->pixel_at(0, 0));
             ASSERT_TRUE(wizard.click(about->close_button));
             saw_about = true;
         }
@@ -274,11 +328,13 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             // As the chooser leaves it: a folder the user chose.
             snprintf(db->install_path, sizeof db->install_path, "%s", own_portable);
             db->install_path_chosen = 1;
-            const bool ticked = !install_browse_button->enabled;
-            if (ticked) {
-                ASSERT_TRUE(system_folders && (system_folders->kind_mask & WM_KIND_CHECK_BOX));
-                ASSERT_TRUE(wizard.click(system_folders));
-            }
+            // The demo proposes the system folders: the options picture
+            // shows the destination field greyed, its text still readable.
+            ASSERT_FALSE(install_browse_button->enabled);
+            EXPECT_FALSE(install_location_button->enabled);
+            EXPECT_GE(ink_contrast(wizard.wm(), install_location_button), 4.5);
+            ASSERT_TRUE(system_folders && (system_folders->kind_mask & WM_KIND_CHECK_BOX));
+            ASSERT_TRUE(wizard.click(system_folders));
             ASSERT_TRUE(install_browse_button->enabled);
             look(wizard, "options-own-folder");
             ASSERT_TRUE(wizard.click(install_browse_button));
@@ -296,9 +352,7 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             // The proposal again, installed as the demo installs it.
             snprintf(db->install_path, sizeof db->install_path, "%s", proposed.c_str());
             db->install_path_chosen = 0;
-            if (ticked) {
-                ASSERT_TRUE(wizard.click(system_folders));
-            }
+            ASSERT_TRUE(wizard.click(system_folders));
 
             char text[1024];
             format_copy_error(text, sizeof text, db->languages[db->settings.language].text[COPY_ERROR_MSG],
