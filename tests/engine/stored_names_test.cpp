@@ -69,6 +69,19 @@ protected:
         }
         EXPECT_EQ(verdict(escaped("ok")), verdict("ok")) << check;
     }
+
+    // Where the install would go for this application name and proposed
+    // destination, worked out without making anything; "refused" when it
+    // would not.
+    std::string plan(const std::string& app, const std::string& path) {
+        std::unique_ptr<DATABASE> db(new DATABASE);
+        snprintf(db->application.app_string, sizeof db->application.app_string, "%s", app.c_str());
+        snprintf(db->install_path, sizeof db->install_path, "%s", path.c_str());
+        db->use_system_paths = 0;
+        db->install_path_chosen = 0;
+        FOLDER root("");
+        return install_root_planned(db.get(), &root) ? std::string(root.path) : std::string("refused");
+    }
 };
 
 TEST_F(StoredNames, FileFolderAndLinkNames) {
@@ -115,15 +128,6 @@ TEST_F(StoredNames, TarEntries) {
 }
 
 TEST_F(StoredNames, DestinationsAndApplicationNames) {
-    std::unique_ptr<DATABASE> db(new DATABASE);
-    auto plan = [&](const std::string& app, const std::string& path) {
-        snprintf(db->application.app_string, sizeof db->application.app_string, "%s", app.c_str());
-        snprintf(db->install_path, sizeof db->install_path, "%s", path.c_str());
-        db->use_system_paths = 0;
-        db->install_path_chosen = 0;
-        FOLDER root("");
-        return install_root_planned(db.get(), &root) ? std::string(root.path) : std::string("refused");
-    };
     expect_same_verdicts("application name", [&](const std::string& n) { return plan("App" + n, "$USERAPP"); });
     expect_same_verdicts("destination", [&](const std::string& n) { return plan("App", "$USERAPP/" + n + "/x"); });
     expect_same_verdicts("destination below the program", [&](const std::string& n) {
@@ -138,15 +142,6 @@ TEST_F(StoredNames, DestinationsAndApplicationNames) {
 // short ("x" for "x<U+0000>y").
 TEST_F(StoredNames, UPlus0000IsNoPartOfAName) {
     const std::string NUL(1, '\0');
-    std::unique_ptr<DATABASE> db(new DATABASE);
-    auto plan = [&](const std::string& app, const std::string& path) {
-        snprintf(db->application.app_string, sizeof db->application.app_string, "%s", app.c_str());
-        snprintf(db->install_path, sizeof db->install_path, "%s", path.c_str());
-        db->use_system_paths = 0;
-        db->install_path_chosen = 0;
-        FOLDER root("");
-        return install_root_planned(db.get(), &root);
-    };
     fs::create_directories(work.file("out/in"));
     int n = 0;
     for (const std::string& name : {"x" + escaped(NUL) + "y", escaped(NUL), "x" + escaped("y" + NUL)}) {
@@ -173,9 +168,9 @@ TEST_F(StoredNames, UPlus0000IsNoPartOfAName) {
         EXPECT_EQ(key, nullptr);
         registry_close_key(key);
 
-        EXPECT_FALSE(plan("App" + name, "$USERAPP"));
-        EXPECT_FALSE(plan("App", "$USERAPP/" + name + "/z"));
-        EXPECT_FALSE(plan("App", "$HERE/" + name));
+        EXPECT_EQ(plan("App" + name, "$USERAPP"), "refused");
+        EXPECT_EQ(plan("App", "$USERAPP/" + name + "/z"), "refused");
+        EXPECT_EQ(plan("App", "$HERE/" + name), "refused");
 
         // A tar entry so named is skipped; the rest of the archive is read.
         std::string tar = "n" + std::to_string(n++) + ".tar";

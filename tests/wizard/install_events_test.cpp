@@ -71,6 +71,17 @@ protected:
         wm_system->switch_screen_page(0);
         wizard->settle(10);
     }
+    // The folder chooser opened from the options page; it opens in the
+    // folder the text names, and accepting takes that folder.
+    void choose_folder(const std::string& native) {
+        FOLDER(native.c_str()).get_portable_path(db->install_path);
+        event(install_browse_button, INSTALL_EVENT_DESTINATION, 0);
+        WM_SCREEN_OBJECT* chooser = find_popup(WM_KIND_FILE_SELECT);
+        ASSERT_NE(chooser, nullptr);
+        wizard->settle(200);
+        event(chooser, INSTALL_EVENT_DESTINATION, 1);
+        wizard->settle(200);
+    }
     // As a button reports the release that completes a click.
     int event(WM_SCREEN_OBJECT* widget, PTR_INT_CAST id, PTR_INT_CAST index) {
         WM_BUTTON* button = widget && (widget->kind_mask & WM_KIND_BUTTON) ? static_cast<WM_BUTTON*>(widget) : nullptr;
@@ -216,16 +227,9 @@ TEST_F(InstallEvents, TheDestinationFieldShowsTheFolderTheInstallWritesInto) {
     // A folder chosen, then the box ticked and unticked again.
     show_options();
     tick(false);
-    ASSERT_EQ(mkdir((target.path() + "/chosen").c_str(), 0700), 0);
-    // The chooser opens in the folder the text names; accepting takes it.
-    FOLDER((target.path() + "/chosen").c_str()).get_portable_path(db->install_path);
-    event(install_browse_button, INSTALL_EVENT_DESTINATION, 0);
-    WM_SCREEN_OBJECT* chooser = find_popup(WM_KIND_FILE_SELECT);
-    ASSERT_NE(chooser, nullptr);
-    wizard->settle(200);
-    event(chooser, INSTALL_EVENT_DESTINATION, 1);
-    wizard->settle(200);
     const std::string chosen = target.path() + "/chosen";
+    ASSERT_EQ(mkdir(chosen.c_str(), 0700), 0);
+    choose_folder(chosen);
     EXPECT_EQ(db->install_path_chosen, 1);
     EXPECT_EQ(std::string(install_location_button->caption), chosen);
     tick(true);
@@ -344,14 +348,7 @@ TEST_F(InstallEvents, AChosenFolderWithAControlCharacterIsInstalledInto) {
         ASSERT_EQ(mkdir(chosen.c_str(), 0700), 0);
         go_to(PAGE_SELECT_OPTIONS);
         ASSERT_NE(install_browse_button, nullptr);
-        // The chooser opens in the folder the text names; accepting takes it.
-        FOLDER(chosen.c_str()).get_portable_path(db->install_path);
-        event(install_browse_button, INSTALL_EVENT_DESTINATION, 0);
-        WM_SCREEN_OBJECT* chooser = find_popup(WM_KIND_FILE_SELECT);
-        ASSERT_NE(chooser, nullptr);
-        wizard->settle(200);
-        event(chooser, INSTALL_EVENT_DESTINATION, 1);
-        wizard->settle(200);
+        choose_folder(chosen);
         ASSERT_EQ(db->install_path_chosen, 1);
         EXPECT_STREQ(expand_path(db->install_path, nullptr), chosen.c_str());
         go_to(PAGE_INSTALLING);
