@@ -19,9 +19,13 @@
 namespace {
 
 // The real path of a folder as the file system will open it: its escapes
-// decoded, every link resolved. False when it does not exist.
+// decoded, every link resolved. False when it does not exist or holds
+// U+0000.
 bool real_folder_path(const FOLDER& folder, std::string* real) {
-    return resolved_native_path(stored_text_decoded(folder.path).c_str(), real);
+    std::string native = stored_text_decoded(folder.path);
+    // A decoded U+0000 would end the path early: no folder is named so.
+    if (native.find('\0') != std::string::npos) return false;
+    return resolved_native_path(native.c_str(), real);
 }
 
 class SKIN_READER {

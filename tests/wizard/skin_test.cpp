@@ -417,6 +417,9 @@ TEST_F(Skin, PictureFoldersStayInsideTheProgramsFolders) {
         {"check", "$HERE/" + escaped("../../../../outside"), false},
         {"check", "$NOSUCHVARIABLE/images", false},
         {escaped("../../../../outside/check"), "$HERE", false}, // the name climbs out
+        // U+0000 would cut the folder short, to the images, and the name.
+        {"check", "$APPDATA/images" + escaped(std::string(1, '\0') + "/../../../outside"), false},
+        {"ch" + escaped(std::string(1, '\0')) + "eck", "$APPDATA/images", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " in " + c.path);
