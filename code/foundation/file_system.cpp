@@ -750,6 +750,9 @@ bool folder_scan_next(FOLDER_SCAN* scan, FOLDER_SCAN_ITEM* item) {
             continue;
         std::string name = native_to_internal(e->d_name);
         if (name.size() >= sizeof scan->current_name) continue;
+        // A name that is no valid UTF-8, or holds a '\\', would lead to
+        // another entry, or none, on its way back to the disk: not offered.
+        if (internal_to_native(name.c_str()) != e->d_name) continue;
         bool folder = S_ISDIR(st.st_mode);
         if (name[0] == '.' && !scan->include_hidden) continue;
         if (scan->pattern[0] && (!folder || scan->pattern_applies_to_folders) &&

@@ -118,6 +118,8 @@ const char* file_time_text(const FILE_INFO* info);
 
 FOLDER_SCAN* folder_scan_open(const FOLDER* folder, const char* pattern, bool include_hidden, INT_S32 match_mode,
                               bool pattern_applies_to_folders);
+// A name that would not lead back to its own entry (no valid UTF-8, or a
+// '\\' in it) is passed over.
 bool folder_scan_next(FOLDER_SCAN* scan, FOLDER_SCAN_ITEM* item);
 void folder_scan_close(FOLDER_SCAN* scan);
 void free_folder_entries(FOLDER_ENTRY** entries);

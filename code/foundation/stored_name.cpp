@@ -57,7 +57,7 @@ const char* stored_name_problem_text(STORED_NAME_PROBLEM problem) {
 }
 
 bool native_path_parts(const std::string& native, std::vector<std::string>* parts, bool control_allowed,
-                       STORED_NAME_PROBLEM* problem) {
+                       STORED_NAME_PROBLEM* problem, size_t max_bytes) {
     parts->clear();
     if (problem) *problem = STORED_NAME_OK;
     size_t p = 0;
@@ -67,7 +67,7 @@ bool native_path_parts(const std::string& native, std::vector<std::string>* part
         std::string part = native.substr(p, e - p);
         p = e + 1;
         if (part.empty() || part == ".") continue;
-        STORED_NAME_PROBLEM found = native_name_problem(part, STORED_NAME_MAX_BYTES, control_allowed);
+        STORED_NAME_PROBLEM found = native_name_problem(part, max_bytes, control_allowed);
         if (found != STORED_NAME_OK) {
             if (problem) *problem = found;
             parts->clear();

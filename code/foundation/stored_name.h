@@ -59,8 +59,8 @@ const char* stored_name_problem_text(STORED_NAME_PROBLEM problem);
 // (UTF-8) names; problem, when given, gets the first component's problem.
 bool stored_path_parts(const char* internal, std::vector<std::string>* parts, bool control_allowed = false,
                        STORED_NAME_PROBLEM* problem = nullptr);
-// The same for text already decoded.
+// The same for text already decoded; a component may hold max_bytes.
 bool native_path_parts(const std::string& native, std::vector<std::string>* parts, bool control_allowed = false,
-                       STORED_NAME_PROBLEM* problem = nullptr);
+                       STORED_NAME_PROBLEM* problem = nullptr, size_t max_bytes = STORED_NAME_MAX_BYTES);
 
 #endif

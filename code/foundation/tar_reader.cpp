@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -47,17 +48,29 @@ bool checksum_matches(const unsigned char* header) {
     return sum == stored;
 }
 
+// Why an entry is skipped before it reaches the file system.
+enum TAR_SKIP { TAR_INSIDE = 0, TAR_OUTSIDE, TAR_NUL };
+
 // The name's components as the file system will see them: decoded from its
 // wide-character runs first, '/' and '\\' both separating, empty and "."
-// components dropped. False when the name would leave the destination (it
-// is absolute, starts with a drive or has a ".." component) or a component
-// can be no file name (U+0000, too long). Other control characters are the
-// file system's to take.
-bool split_inside(const std::string& name, std::vector<std::string>* parts) {
+// components dropped. Only a name that would leave the destination (it is
+// absolute, starts with a drive or has a ".." component) or holds U+0000,
+// which would end it early, is kept from the file system; a component that
+// is too long, or holds another control character, is the file system's to
+// take or refuse.
+TAR_SKIP split_inside(const std::string& name, std::vector<std::string>* parts) {
+    parts->clear();
     std::string native = stored_text_decoded(name.c_str());
-    if (native.empty() || native[0] == '/') return false;
-    if (native.size() >= 2 && native[1] == ':' && isalpha(static_cast<unsigned char>(native[0]))) return false;
-    return native_path_parts(native, parts, true);
+    if (native.empty() || native[0] == '/') return TAR_OUTSIDE;
+    if (native.size() >= 2 && native[1] == ':' && isalpha(static_cast<unsigned char>(native[0]))) return TAR_OUTSIDE;
+    STORED_NAME_PROBLEM problem = STORED_NAME_OK;
+    if (native_path_parts(native, parts, true, &problem, SIZE_MAX)) return TAR_INSIDE;
+    return problem == STORED_NAME_NUL ? TAR_NUL : TAR_OUTSIDE;
+}
+
+const char* skip_reason(TAR_SKIP skip) {
+    return skip == TAR_NUL ? "tar: WARNING entry holding U+0000 skipped: %s\n"
+                           : "tar: WARNING entry outside the destination skipped: %s\n";
 }
 
 // Enters each folder below dir, never through a symbolic link; with create
@@ -216,11 +229,9 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
                                 static_cast<INT_S32>(size));
 
         std::vector<std::string> parts;
-        bool inside = split_inside(entry, &parts);
-        if (!inside && (type == '0' || type == '5')) {
-            if (debug_platform.flags)
-                debug_stream_printf(&debug_platform, "tar: WARNING entry outside the destination skipped: %s\n",
-                                    entry.c_str());
+        TAR_SKIP skip = split_inside(entry, &parts);
+        if (skip != TAR_INSIDE) {
+            if (debug_platform.flags) debug_stream_printf(&debug_platform, skip_reason(skip), entry.c_str());
             type = 'u';  // skipped like an unsupported entry
         }
 
@@ -236,7 +247,7 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
             if (!run.extract_file(parts, size, mode)) return false;
             run.tell(entry.c_str(), shown);
         } else {
-            if (inside && debug_platform.flags)
+            if (skip == TAR_INSIDE && debug_platform.flags)
                 debug_stream_printf(&debug_platform, "tar: WARNING unsupported file type skipped\n");
             if (!run.skip_data(size)) return run.fail("Error: Read error, tar file is corrupt!");
             run.tell(nullptr, shown);

@@ -33,15 +33,33 @@ std::string joined_target(const char* target_name, const FOLDER* target_folder) 
     return s;
 }
 
-// A value of the string type: backslashes doubled, a leading space kept.
+// A value of the string type: backslashes doubled, a leading space kept,
+// a tab, a newline and a carriage return in the format's own escapes.
 std::string escaped_value(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\') out += "\\\\";
         else if (s[i] == ' ' && out.empty()) out += "\\s";
+        else if (s[i] == '\t') out += "\\t";
+        else if (s[i] == '\n') out += "\\n";
+        else if (s[i] == '\r') out += "\\r";
         else out += s[i];
     }
     return out;
+}
+
+// A control character the format has no escape for.
+bool entry_cannot_hold(const std::string& native) {
+    for (unsigned char c : native)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return true;
+    return false;
+}
+
+// An argument holding any control character is refused, as it always was.
+bool arguments_have_control_character(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (native_has_control_character(a)) return true;
+    return false;
 }
 
 // One argument of Exec, always quoted: inside the quotes '"', '`', '$' and
@@ -220,11 +238,9 @@ bool shortcut_entry_text(INT_U8 type, const char* target, const char* arguments,
     std::string name = internal_to_utf8(link_name);
     std::string path = internal_to_native(target);
     std::vector<std::string> args = split_arguments(arguments ? internal_to_utf8(arguments).c_str() : nullptr);
-    if (!target_is_absolute(type, path) || native_has_control_character(name) ||
-        native_has_control_character(path))
+    if (!target_is_absolute(type, path) || native_has_control_character(name) || entry_cannot_hold(path) ||
+        arguments_have_control_character(args))
         return false;
-    for (const std::string& a : args)
-        if (native_has_control_character(a)) return false;
     std::string text = "[Desktop Entry]\n";
     if (type == SHORTCUT_TYPE_WEB_LINK) {
         std::string address = path[0] == '/' ? file_address(path) : internal_to_utf8(target);
@@ -254,7 +270,7 @@ bool shortcut_entry_text(INT_U8 type, const char* target, const char* arguments,
 }
 
 std::string shortcut_refusal(INT_U8 type, const char* target_name, const char* link_name, const char* menu_folder,
-                             const FOLDER* target_folder) {
+                             const FOLDER* target_folder, const char* arguments) {
     STORED_NAME_PROBLEM problem = stored_name_problem(link_name, ENTRY_NAME_MAX);
     if (problem != STORED_NAME_OK) return std::string("its link name ") + stored_name_problem_text(problem);
     std::vector<std::string> parts;
@@ -263,6 +279,10 @@ std::string shortcut_refusal(INT_U8 type, const char* target_name, const char* l
     if (!target_is_absolute(type, stored_text_decoded(joined_target(target_name, target_folder).c_str())))
         return type == SHORTCUT_TYPE_WEB_LINK ? "its target is neither an absolute path nor a web address"
                                                : "its target is not an absolute path";
+    if (entry_cannot_hold(stored_text_decoded(joined_target(target_name, target_folder).c_str())))
+        return "its target's name holds a character a desktop entry cannot hold";
+    if (arguments_have_control_character(split_arguments(arguments ? internal_to_utf8(arguments).c_str() : nullptr)))
+        return "its arguments hold a character a desktop entry cannot hold";
     return "";
 }
 
@@ -275,7 +295,7 @@ bool is_menu_folder_name(const char* name) {
 bool create_desktop_shortcut(INT_U8 type, const char* target_name, const char* arguments, const char* link_name,
                              const FOLDER* /*working_folder*/, const char* /*extra_text*/,
                              const FOLDER* target_folder) {
-    if (!shortcut_refusal(type, target_name, link_name, nullptr, target_folder).empty()) return false;
+    if (!shortcut_refusal(type, target_name, link_name, nullptr, target_folder, arguments).empty()) return false;
     std::string desktop;
     if (!host_folder_path(HOST_FOLDER_DESKTOP, true, &desktop)) return false;
     int dirfd = open(desktop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -289,7 +309,7 @@ bool create_os_menu_shortcut(INT_U8 type, const char* target_name, const char* a
                              const char* menu_folder, const FOLDER* /*working_folder*/, const char* /*extra_text*/,
                              const FOLDER* target_folder) {
     if (!menu_folder) menu_folder = "";
-    if (!shortcut_refusal(type, target_name, link_name, menu_folder, target_folder).empty()) return false;
+    if (!shortcut_refusal(type, target_name, link_name, menu_folder, target_folder, arguments).empty()) return false;
     std::vector<std::string> parts;
     STORED_NAME_PROBLEM problem;
     MENU_FOLDER menu;

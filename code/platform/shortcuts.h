@@ -67,12 +67,14 @@ bool is_menu_folder_name(const char* name);
 // ("its link name holds a path separator"); empty when they do not.
 // menu_folder null: a desktop shortcut.
 std::string shortcut_refusal(INT_U8 type, const char* target_name, const char* link_name, const char* menu_folder,
-                             const FOLDER* target_folder);
+                             const FOLDER* target_folder, const char* arguments = nullptr);
 
 // The text of the entry named link_name for a target (a path, or a web
 // address for type 2); all three texts are the system's internal text.
-// False when a text holds a character the format cannot carry (a control
-// character) or the target is relative.
+// False when a text holds a character the format cannot carry or the
+// target is relative: a target's tab, newline and carriage return go in the
+// format's escapes, any other control character is refused, as is any in
+// the name or the arguments.
 bool shortcut_entry_text(INT_U8 type, const char* target, const char* arguments, const char* link_name,
                          std::string* out);
 

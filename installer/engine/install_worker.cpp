@@ -380,12 +380,24 @@ bool depends_on_root(const char* text) {
 
 // --- the log ---
 
-// Package texts in a log line or on the console, in UTF-8 as the names on
-// disk are: a control character could forge lines.
+// A control character in a log line could forge lines. A tab forges none:
+// the log keeps it, so a line names a file whose name holds one as it is.
+bool breaks_a_line(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F; }
+
+// Package texts on the console, in UTF-8 as the names on disk are: every
+// control character as '?'.
 std::string clean(const char* text) {
     std::string s = internal_to_utf8(text ? text : "");
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return s;
+}
+
+// Package texts in a log line: as on the console, but a tab stays.
+std::string log_text(const char* text) {
+    std::string s = internal_to_utf8(text ? text : "");
+    for (char& c : s)
+        if (breaks_a_line(c)) c = '?';
     return s;
 }
 
@@ -461,7 +473,7 @@ public:
         else
             l.append(t, static_cast<size_t>(p - t));
         for (size_t i = start; i < l.size(); ++i)
-            if (static_cast<unsigned char>(l[i]) < 0x20 || l[i] == 0x7F) l[i] = '?';
+            if (breaks_a_line(l[i])) l[i] = '?';
         return *this;
     }
     void write() { append_log(line()); }
@@ -641,10 +653,10 @@ void step_start(DATABASE* db, INSTALL_DIALOG* dialog) {
         return;
     }
     append_log(format_text("Installed Files\n---------------\n\nLanguage: %s\n",
-                      clean(language_text(db, LANGUAGE_NAME)).c_str()));
+                      log_text(language_text(db, LANGUAGE_NAME)).c_str()));
     append_log(format_text("Settings: %d %d %s\n", static_cast<int>(db->database_number), db->use_system_paths ? 1 : 0,
-                      clean(db->install_path).c_str()));
-    append_log(format_text("%s\n", clean(db->desktop_check_message).c_str()));
+                      log_text(db->install_path).c_str()));
+    append_log(format_text("%s\n", log_text(db->desktop_check_message).c_str()));
 }
 
 void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
@@ -753,10 +765,9 @@ const char* shortcut_folder_text(DATABASE* db, const char* system_text, const ch
 // A shortcut the user asked for that was not made is an error of the
 // install: a line in the log, counted, and reported on the console.
 void shortcut_failed(SHORTCUT_FAILURE_KIND kind, const char* link_name, const std::string& reason) {
-    std::string name = clean(link_name);
-    append_log(format_text("Shortcut \"%s\" not made (%s)\n", name.c_str(), reason.c_str()));
+    append_log(format_text("Shortcut \"%s\" not made (%s)\n", log_text(link_name).c_str(), reason.c_str()));
     ++install_error_count;
-    failures.shortcuts.push_back({kind, name, reason});
+    failures.shortcuts.push_back({kind, clean(link_name), reason});
 }
 
 // Makes one shortcut whose box is ticked, and logs it; a target folder that
@@ -765,8 +776,8 @@ void shortcut_failed(SHORTCUT_FAILURE_KIND kind, const char* link_name, const st
 void make_shortcut(DATABASE* db, INSTALL_DIALOG* dialog, const INSTALL_SHORTCUT& s, const FOLDER* target,
                    const FOLDER* working) {
     bool menu = s.menu_folder[0] != 0;
-    std::string refusal =
-        shortcut_refusal(s.type, s.target_name, s.link_name, menu ? s.menu_folder.c_str() : nullptr, target);
+    std::string refusal = shortcut_refusal(s.type, s.target_name, s.link_name, menu ? s.menu_folder.c_str() : nullptr,
+                                           target, s.arguments);
     if (!refusal.empty()) {
         shortcut_failed(SHORTCUT_REFUSED, s.link_name, refusal);
         return;
@@ -781,17 +792,18 @@ void make_shortcut(DATABASE* db, INSTALL_DIALOG* dialog, const INSTALL_SHORTCUT&
         shortcut_failed(SHORTCUT_UNWRITTEN, s.link_name, system_reason(errno, "the entry could not be written"));
         return;
     }
-    std::string target_text = target ? clean(target->get_path()) : "null";
-    std::string working_text = working ? clean(working->get_path()) : "null";
+    std::string target_text = target ? log_text(target->get_path()) : "null";
+    std::string working_text = working ? log_text(working->get_path()) : "null";
     if (menu)
         append_log(format_text(
             "create_os_menu_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n", s.type,
-            clean(s.target_name).c_str(), clean(s.arguments).c_str(), clean(s.link_name).c_str(),
-            clean(s.menu_folder).c_str(), working_text.c_str(), clean(s.extra_text).c_str(), target_text.c_str()));
+            log_text(s.target_name).c_str(), log_text(s.arguments).c_str(), log_text(s.link_name).c_str(),
+            log_text(s.menu_folder).c_str(), working_text.c_str(), log_text(s.extra_text).c_str(),
+            target_text.c_str()));
     else
         append_log(format_text("create_desktop_shortcut( %d, \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\" );\n",
-                               s.type, clean(s.target_name).c_str(), clean(s.arguments).c_str(),
-                               clean(s.link_name).c_str(), working_text.c_str(), clean(s.extra_text).c_str(),
+                               s.type, log_text(s.target_name).c_str(), log_text(s.arguments).c_str(),
+                               log_text(s.link_name).c_str(), working_text.c_str(), log_text(s.extra_text).c_str(),
                                target_text.c_str()));
 }
 

@@ -2,7 +2,6 @@
 #include "wizard/installer_window.h"
 
 #include "controls/button.h"
-#include "controls/scrollbar.h"
 #include "controls/text_win.h"
 #include "dialogs/about.h"
 #include "dialogs/confirm.h"
@@ -12,7 +11,6 @@
 #include "wm/wm_system.h"
 
 #include <algorithm>
-#include <cstdio>
 
 WM_CONFIRM* quit_dialog = nullptr;
 
@@ -74,21 +72,6 @@ WM_CONFIRM_SETTINGS error_box(DATABASE* db, LANGUAGE_SLOT title) {
     s.y = db->error.y;
     s.line_capacity = QUESTION_LINES;
     return s;
-}
-
-// The about box's text and its scroll bar share one plain style without
-// pictures, so the bar would draw itself with colours unlike every other
-// scroll bar of the skin: the style gets the skin's scroll-bar pictures
-// (for a bar made again later) and the bar shares the skin's loaded frames.
-void give_scroll_bar_pictures(WM_ABOUT* about, WM_STYLE_SET& skin) {
-    if (!about->content || !skin.image_filename) return;
-    for (INT_S16 i = 0; WM_SCREEN_OBJECT* o = about->content->nth_child(i); ++i) {
-        if (!(o->kind_mask & WM_KIND_TEXT_WIN)) continue;
-        WM_TEXT_WIN* text = static_cast<WM_TEXT_WIN*>(o);
-        snprintf(text->scrollbar_style.image_path, sizeof text->scrollbar_style.image_path, "%s", skin.image_path);
-        text->scrollbar_style.set_image_filename(skin.image_filename);
-        if (text->scroll_bar) text->scroll_bar->load_skin(skin.image_path, skin.image_filename, &skin);
-    }
 }
 
 } // namespace
@@ -168,7 +151,6 @@ void open_install_about_box(DATABASE* db) {
     WM_SCREEN_OBJECT* owner = popup_owner();
     if (!owner) return;
     WM_ABOUT* about = new WM_ABOUT(db->about.x, db->about.y, db->about.width, db->about.height);
-    give_scroll_bar_pictures(about, db->scrollbar_style);
     owner->add_popup(about, false);
     if (language_text(db, ABOUT)[0]) about->set_title(language_text(db, ABOUT));
     if (about->close_button) {

@@ -139,6 +139,20 @@ bool read_skin_from_named_file(DATABASE* db, INT_U8 appended_flags, INT_S32 appe
     return ok;
 }
 
+namespace {
+
+// The folder "-s" reads: the skin folder in the data folder it finds, or,
+// with none found, in the one beside the program that would be made.
+std::string skin_source_path(const DATABASE* db) {
+    FOLDER_PLAN plan;
+    if (folder_plan(SKIN_SOURCE_FOLDER, db->data_folder, &db->data_folder, false, false, &plan) ||
+        folder_plan(SKIN_SOURCE_FOLDER, db->data_folder, &db->data_folder, true, true, &plan))
+        return plan.folder.path;
+    return expand_path(SKIN_SOURCE_FOLDER, nullptr);
+}
+
+} // namespace
+
 INT_S32 compile_skin(DATABASE* db, const char* argument) {
     if (!db || !argument) return 1;
     char text[FOLDER_PATH_SIZE];
@@ -177,7 +191,7 @@ INT_S32 compile_skin(DATABASE* db, const char* argument) {
     if (!source_found) {
         // Not an error, but a skin without a single style set is seldom
         // what was meant.
-        std::string line = std::string("WARNING: no skin folder at ") + expand_path(SKIN_SOURCE_FOLDER, nullptr) +
+        std::string line = std::string("WARNING: no skin folder at ") + skin_source_path(db) +
                            "; wrote an empty skin to " + folder.get_path(name) + "\n";
         console_print(line.c_str());
     }

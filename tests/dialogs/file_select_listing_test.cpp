@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,41 @@ TEST_F(FileSelectListing, FoldersThenFilesByModeExtensionAndHiddenSortedByName) 
     EXPECT_FALSE(file_select_list(missing, FILE_SELECT_EXISTING_FILE, "", false, &folders, &files));
     EXPECT_TRUE(folders.empty());
     EXPECT_TRUE(files.empty());
+}
+
+// A name is offered only when it leads back to its own entry: Latin-1
+// "caf\xE9" would open the UTF-8 "café" beside it, the others nothing.
+TEST_F(FileSelectListing, EveryListedNameOpensItsOwnEntry) {
+    const std::string pick = dir.file("pick");
+    ASSERT_EQ(mkdir(pick.c_str(), 0755), 0);
+    const std::vector<std::string> on_disk = {"caf\xE9", "caf\xC3\xA9", "x\xFF", "\xE0\x80\xAE\xE0\x80\xAE",
+                                              "back\\x", "plain", "tab\tname"};
+    std::set<ino_t> made;
+    for (const std::string& name : on_disk) {
+        ASSERT_EQ(mkdir((pick + "/" + name).c_str(), 0755), 0) << name;
+        ASSERT_TRUE(write_file_bytes(pick + "/" + name + ".txt", {'f'})) << name;
+        struct stat st;
+        ASSERT_EQ(stat((pick + "/" + name).c_str(), &st), 0);
+        made.insert(st.st_ino);
+    }
+    FOLDER folder(pick.c_str());
+    std::vector<FILE_SELECT_ENTRY> folders, files;
+    ASSERT_TRUE(file_select_list(folder, FILE_SELECT_EXISTING_FILE, "", true, &folders, &files));
+    EXPECT_EQ(names_of(folders), (std::vector<std::string>{"caf\xE9", "plain", "tab\tname"}));
+    EXPECT_EQ(names_of(files), (std::vector<std::string>{"caf\xE9.txt", "plain.txt", "tab\tname.txt"}));
+    std::set<ino_t> opened;
+    for (const FILE_SELECT_ENTRY& e : folders) {
+        FOLDER entered = folder;
+        ASSERT_TRUE(entered.enter(e.name.c_str(), false)) << e.name;  // as a click on it does
+        struct stat st;
+        ASSERT_EQ(stat(internal_to_native(entered.path).c_str(), &st), 0) << e.name;
+        EXPECT_TRUE(made.count(st.st_ino)) << e.name;
+        EXPECT_TRUE(opened.insert(st.st_ino).second) << e.name << " opens an entry another name opens";
+    }
+    // "café" is the UTF-8 one.
+    struct stat utf8;
+    ASSERT_EQ(stat((pick + "/caf\xC3\xA9").c_str(), &utf8), 0);
+    EXPECT_TRUE(opened.count(utf8.st_ino));
 }
 
 TEST_F(FileSelectListing, LocationChainRunsFromTheFolderUpToTheRoot) {

@@ -1,14 +1,23 @@
 // What each run leaves in a fresh HOME: the one-shot jobs, the one-file
 // installer and the demo's package builder leave nothing but what an install
 // made; the interactive installer without a display says so at once.
+#include "controls/button.h"
+#include "controls/grid.h"
+#include "dialogs/file_select.h"
+#include "engine/database.h"
+#include "engine/install_worker.h"
 #include "fixture_builder.h"
 #include "installer_process.h"
 #include "test_support.h"
+#include "wizard/install_dialog.h"
+#include "wizard_driver.h"
+#include "wm/screen_object.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string UNINSTALL_KEY = ".config/vexo/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/"
+                                  "CurrentVersion/Uninstall/Vexo Demo";
+const std::string DESKTOP_ENTRY = "Desktop/Vexo Demo.desktop";
+const std::string MENU_ENTRY = ".local/share/applications/Vexo Demo/Vexo Demo Readme.desktop";
 const std::string AUTOMATIC_OUTPUT = "Loading automatic pack...\nPacking data...\nDone\n";
 const std::string NO_DISPLAY_LINE =
     "ERROR: no display to open the installer's window on; use -a to install without one\n";
@@ -160,8 +173,7 @@ TEST_F(FreshHome, AnInstallLeavesOnlyWhatItInstalled) {
 // folder that already held the user's own files: in a home whose path has
 // spaces, and in one whose path is not ASCII either.
 TEST_F(FreshHome, TheUninstallerRemovesWhatTheInstallMadeAndNothingElse) {
-    const std::string key = ".config/vexo/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/"
-                            "Uninstall/Vexo Demo";
+    const std::string& key = UNINSTALL_KEY;
     for (const char* name : {"my home", "Caf\xC3\xA9 \xE2\x82\xAC home"}) {
         SCOPED_TRACE(name);
         const std::string user_home = home.path() + "/" + name;
@@ -232,6 +244,107 @@ TEST_F(FreshHome, AnotherUninstallScriptInASubFolderDoesNotMoveTheUninstallersFo
     ASSERT_EQ(run_process({dest + "/uninstall.sh"}, {"HOME=" + home.path()}, &out, &err), 0) << err;
     EXPECT_EQ(read_file_text(dest + "/notes.txt"), "mine");
     EXPECT_EQ(tree(dest), std::set<std::string>{"notes.txt"});
+}
+
+// Run with another HOME than its install's, the uninstaller removes its own
+// files, but the desktop entries and the uninstall entry it finds there are
+// another install's: they stay, and it says what of its own it did not find.
+TEST_F(FreshHome, TheUninstallerLeavesAnotherInstallsShortcutsAlone) {
+    const std::string first = home.path() + "/first", second = home.path() + "/second";
+    for (const std::string& h : {first, second}) {
+        std::string out, err;
+        fs::create_directories(h);
+        ASSERT_EQ(run_process({exe, "-a"}, {"HOME=" + h, "VEXO_HEADLESS=1"}, &out, &err), 0) << err;
+        ASSERT_TRUE(fs::exists(h + "/" + DESKTOP_ENTRY));
+        ASSERT_TRUE(fs::exists(h + "/" + MENU_ENTRY));
+    }
+    const std::set<std::string> second_before = tree(second);
+    std::map<std::string, std::string> second_files;
+    for (const std::string& rel : second_before)
+        if (fs::is_regular_file(second + "/" + rel)) second_files[rel] = read_file_text(second + "/" + rel);
+
+    std::string out, err;
+    ASSERT_EQ(run_process({first + "/.local/opt/VexoDemo/uninstall.sh"}, {"HOME=" + second}, &out, &err), 0) << err;
+    EXPECT_EQ(tree(second), second_before);
+    for (const auto& f : second_files) EXPECT_EQ(read_file_text(second + "/" + f.first), f.second) << f.first;
+    EXPECT_FALSE(fs::exists(first + "/.local/opt/VexoDemo"));
+    EXPECT_EQ(err, "uninstall: " + second + "/" + UNINSTALL_KEY + " is another install's uninstall entry; left alone\n"
+                   "uninstall: " + second + "/" + DESKTOP_ENTRY + " is not this install's desktop entry; left alone\n"
+                   "uninstall: " + second + "/" + MENU_ENTRY + " is not this install's menu entry; left alone\n");
+    // Its own are where its HOME has them.
+    EXPECT_TRUE(fs::exists(first + "/" + DESKTOP_ENTRY));
+    EXPECT_TRUE(fs::exists(first + "/" + UNINSTALL_KEY + "/values.txt"));
+
+    // With its own HOME, once they are gone, it says they are not there.
+    ASSERT_EQ(run_process({second + "/.local/opt/VexoDemo/uninstall.sh"}, {"HOME=" + second}, &out, &err), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(fs::exists(second + "/" + DESKTOP_ENTRY));
+    EXPECT_FALSE(fs::exists(second + "/" + MENU_ENTRY));
+    EXPECT_FALSE(fs::exists(second + "/" + UNINSTALL_KEY));
+}
+
+// A folder the user chose in the wizard whose name holds a tab: the log
+// names it as it is, both shortcuts are made and valid, and the registered
+// uninstaller removes every installed file and both shortcuts and keeps the
+// user's own file.
+TEST_F(FreshHome, AChosenFolderWithATabIsInstalledAndUninstalledWhole) {
+    const std::string chosen = home.path() + "/my\tstuff";
+    fs::create_directories(chosen);
+    ASSERT_TRUE(write_file_bytes(chosen + "/my notes.txt", {'m', 'i', 'n', 'e'}));
+    {
+        WIZARD_DRIVER wizard(data_folder());
+        ASSERT_TRUE(wizard.loaded());
+        DATABASE* db = &installer_database;
+        for (int step = 0; step < 12 && wizard.page() != PAGE_SELECT_OPTIONS; ++step) {
+            if (wizard.page() == PAGE_SELECT_LANGUAGE)
+                ASSERT_TRUE(wizard.click(install_option_grid->get_cell(0, 0)));
+            else
+                ASSERT_TRUE(wizard.forward());
+        }
+        ASSERT_EQ(wizard.page(), PAGE_SELECT_OPTIONS);
+        // The system folders unticked, the folder chosen in the chooser.
+        ASSERT_TRUE(install_option_grid && install_browse_button);
+        ASSERT_TRUE(wizard.click(install_option_grid->get_cell(1, 2)));
+        ASSERT_TRUE(install_browse_button->enabled);
+        FOLDER(chosen.c_str()).get_portable_path(db->install_path);
+        ASSERT_TRUE(wizard.click(install_browse_button));
+        WM_FILE_SELECT* chooser = static_cast<WM_FILE_SELECT*>(find_popup(WM_KIND_FILE_SELECT));
+        ASSERT_TRUE(chooser && chooser->ok_button);
+        ASSERT_TRUE(wizard.click(chooser->ok_button));
+        ASSERT_EQ(db->install_path_chosen, 1);
+        ASSERT_TRUE(wizard.forward());
+        ASSERT_EQ(wizard.page(), PAGE_INSTALLING);
+        ASSERT_TRUE(wizard.install());
+        EXPECT_EQ(install_error_count, 0);
+        for (int step = 0; step < 4 && !wizard.quit(); ++step) ASSERT_TRUE(wizard.forward());
+        EXPECT_TRUE(wizard.quit());
+    }
+    const std::string log = read_file_text(chosen + "/install_log.txt");
+    EXPECT_NE(log.find("Installed \"" + chosen + "/readme.txt\"\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Installed \"" + chosen + "/uninstall.sh\"\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not made"), std::string::npos) << log;
+    for (const std::string& entry : {DESKTOP_ENTRY, MENU_ENTRY}) {
+        const std::string path = home.path() + "/" + entry;
+        ASSERT_TRUE(fs::exists(path)) << entry;
+        EXPECT_NE(read_file_text(path).find("my\\tstuff/"), std::string::npos) << read_file_text(path);
+        if (system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
+            std::string out, err;
+            EXPECT_EQ(run_process({"/bin/sh", "-c", "exec desktop-file-validate \"$0\"", path}, {}, &out, &err), 0)
+                << out << err;
+            EXPECT_EQ(out + err, "");
+        }
+    }
+    const std::string command = registry_value(home.path() + "/" + UNINSTALL_KEY + "/values.txt", "UninstallString");
+    ASSERT_EQ(command, chosen + "/uninstall.sh");
+
+    std::string out, err;
+    ASSERT_EQ(run_process({command}, {"HOME=" + home.path()}, &out, &err), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(tree(chosen), std::set<std::string>{"my notes.txt"});
+    EXPECT_EQ(read_file_text(chosen + "/my notes.txt"), "mine");
+    EXPECT_FALSE(fs::exists(home.path() + "/" + DESKTOP_ENTRY));
+    EXPECT_FALSE(fs::exists(home.path() + "/" + MENU_ENTRY));
+    EXPECT_FALSE(fs::exists(home.path() + "/" + UNINSTALL_KEY));
 }
 
 } // namespace

@@ -345,18 +345,15 @@ TEST_F(FileSystemTest, OverlongAndOtherInvalidUtf8StandsForItsBytes) {
         ASSERT_NE(nullptr, f);
         fclose(f);
     }
+    // Listed, they would not lead back to themselves: they are not offered.
+    FILE* f = fopen(tmp.file("plain").c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fclose(f);
     FOLDER_ENTRY* entries = nullptr;
     INT_S32 count = 0;
     dir.list(false, false, false, &entries, &count, nullptr, 0, 4, 4);
-    ASSERT_EQ(2, count);
-    for (INT_S32 i = 0; i < count; ++i) {
-        std::string native = internal_to_native(entries[i].name);
-        SCOPED_TRACE(native);
-        EXPECT_NE("..", native);
-        EXPECT_EQ(std::string::npos, native.find('/'));
-        EXPECT_EQ(STORED_NAME_OK, stored_name_problem(entries[i].name));
-        EXPECT_TRUE(entries[i].name == dots || entries[i].name == climb);
-    }
+    ASSERT_EQ(1, count);
+    EXPECT_STREQ("plain", entries[0].name);
     free_folder_entries(&entries);
 }
 

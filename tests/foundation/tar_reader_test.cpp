@@ -85,6 +85,13 @@ TAR_ENTRY file(const std::string& name, const std::string& data) {
     return e;
 }
 
+TAR_ENTRY link_entry(const std::string& name) {
+    TAR_ENTRY e;
+    e.name = name;
+    e.type = '2';
+    return e;
+}
+
 TAR_ENTRY folder_entry(const std::string& name) {
     TAR_ENTRY e;
     e.name = name;
@@ -231,6 +238,20 @@ TEST_F(TarReader, FailuresAreReported) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Unable to open tar file\n");
     EXPECT_EQ(calls, (CALLS{{"(null)", 0}}));
 
+    // A name too long for the file system leads nowhere outside: it is
+    // tried, and the folder it cannot make fails the run. 130 Latin-1
+    // characters are 260 bytes of UTF-8.
+    TAR_ENTRY long_folder = folder_entry("sub/");
+    long_folder.prefix = std::string(130, '\xe9');
+    TAR_ENTRY long_file = file("sub/f.txt", "f");
+    long_file.prefix = long_folder.prefix;
+    EXPECT_FALSE(extract(make_tar({long_folder, long_file})));
+    EXPECT_EQ(log, "Error: Unable to create folder\n");
+    EXPECT_EQ(calls, (CALLS{{"(null)", 0}}));
+    EXPECT_FALSE(extract(make_tar({long_file})));
+    EXPECT_EQ(log, "Error: Unable to open to set path\n");
+    EXPECT_TRUE(names_in(out_dir).empty());
+
     // A folder entry where a file stands.
     write_file_bytes(out_dir + "/taken", {'t'});
     EXPECT_FALSE(extract(make_tar({folder_entry("taken/")})));
@@ -288,8 +309,9 @@ TEST_F(TarReader, EntriesLeadingOutsideAreSkippedAndTheRunGoesOn) {
         file("\\rooted", "bad"),          file(escaped("\\") + "rooted", "bad"),
         file("..", "bad"),                file(up, "bad"),
         file("x/..", "bad"),              file("x/" + up, "bad"),
-        file("a/cut" + escaped(std::string(1, '\0')) + "short", "bad"),
         folder_entry("../dir_escape/"),   folder_entry(up + "/dir_escape/"),
+        link_entry("../x"),               link_entry(up + "/x"),
+        link_entry("/x"),
     };
     for (const TAR_ENTRY& bad : hostile) {
         SCOPED_TRACE(bad.name);
@@ -306,6 +328,12 @@ TEST_F(TarReader, EntriesLeadingOutsideAreSkippedAndTheRunGoesOn) {
         EXPECT_EQ(calls[4], std::make_pair(std::string("(null)"), 100));
         std::filesystem::remove_all(out_dir + "/a");
     }
+    // U+0000 would end the name early: skipped with its own reason.
+    const std::string cut = "a/cut" + escaped(std::string(1, '\0')) + "short";
+    EXPECT_TRUE(extract(make_tar({folder_entry("a/"), file(cut, "bad"), file("a\\ok.txt", "ok")})));
+    EXPECT_EQ(log, "tar: WARNING entry holding U+0000 skipped: " + cut + "\n");
+    EXPECT_EQ(names_in(out_dir + "/a"), std::vector<std::string>{"ok.txt"});
+
     std::vector<std::string> names = names_in(work.path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"archive.tar", "out", "outside"}));

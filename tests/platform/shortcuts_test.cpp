@@ -180,6 +180,44 @@ TEST_F(ShortcutsTest, TheValidatorAcceptsEveryEntryWritten) {
     for (const std::string& path : written) EXPECT_EQ("", validator_complaints(path)) << read_file_text(path);
 }
 
+// Linux lets a folder's name hold any control character. A tab, a newline
+// and a carriage return have the format's own escapes; any other is refused
+// before anything is written, and the refusal says why.
+TEST_F(ShortcutsTest, ATargetsControlCharactersAreEscapedOrRefusedWithTheReason) {
+    const std::string odd = home.path() + "/my\tst\nuf\rf";
+    std::filesystem::create_directories(odd + "/bin");
+    ASSERT_TRUE(write_file_bytes(odd + "/bin/game", {'#', '!'}));
+    ASSERT_EQ(0, chmod((odd + "/bin/game").c_str(), 0755));
+    ASSERT_TRUE(write_file_bytes(odd + "/readme.txt", {'r'}));
+    FOLDER top_odd(odd.c_str()), bin_odd((odd + "/bin").c_str());
+    const std::string spelled = home.path() + "/my\\tst\\nuf\\rf";
+    EXPECT_EQ("", shortcut_refusal(1, "game", "Game", nullptr, &bin_odd));
+    ASSERT_TRUE(create_desktop_shortcut(1, "game", nullptr, "Game", nullptr, nullptr, &bin_odd));
+    ASSERT_TRUE(create_os_menu_shortcut(3, "readme.txt", nullptr, "Read", "M", nullptr, nullptr, &top_odd));
+    const std::string game = read_file_text(desktop + "/Game.desktop");
+    EXPECT_EQ("\"" + spelled + "/bin/game\"", value_of(game, "Exec")) << game;
+    const std::string read = read_file_text(applications + "/M/Read.desktop");
+    EXPECT_EQ("xdg-open \"" + spelled + "/readme.txt\"", value_of(read, "Exec")) << read;
+    if (have_validator()) {
+        EXPECT_EQ("", validator_complaints(desktop + "/Game.desktop"));
+        EXPECT_EQ("", validator_complaints(applications + "/M/Read.desktop"));
+    }
+
+    const std::string bell = home.path() + "/bell\x07";
+    std::filesystem::create_directories(bell);
+    FOLDER top_bell(bell.c_str());
+    for (const char* menu : {static_cast<const char*>(nullptr), "M"})
+        EXPECT_EQ("its target's name holds a character a desktop entry cannot hold",
+                  shortcut_refusal(3, "readme.txt", "Bell", menu, &top_bell));
+    EXPECT_EQ("its arguments hold a character a desktop entry cannot hold",
+              shortcut_refusal(1, "game", "Game", nullptr, &bin_odd, "-a\tb"));
+    EXPECT_FALSE(create_desktop_shortcut(3, "readme.txt", nullptr, "Bell", nullptr, nullptr, &top_bell));
+    EXPECT_FALSE(create_os_menu_shortcut(3, "readme.txt", nullptr, "Bell", "M", nullptr, nullptr, &top_bell));
+    EXPECT_FALSE(create_desktop_shortcut(1, "game", "-a\tb", "Args", nullptr, nullptr, &bin_odd));
+    EXPECT_EQ(std::vector<std::string>{"Game.desktop"}, names_in(desktop));
+    EXPECT_EQ(std::vector<std::string>{"Read.desktop"}, names_in(applications + "/M"));
+}
+
 TEST_F(ShortcutsTest, PlantedSymbolicLinkIsReplacedNotFollowed) {
     ASSERT_EQ(0, mkdir(desktop.c_str(), 0755));
     std::string outside = home.path() + "/precious.txt";

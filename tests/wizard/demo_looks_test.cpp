@@ -307,16 +307,11 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
             WM_ABOUT* about = static_cast<WM_ABOUT*>(top_popup());
             ASSERT_TRUE(about && about->close_button);
             look(wizard, "about-box", about);
-            // Its text's scroll bar in the skin's pictures, as the chooser's.
+            // The about box builds its text's style itself, without pictures:
+            // its scroll bar is drawn plain, not from the skin.
             WM_SCROLLBAR* bar = text_scroll_bar(about);
             ASSERT_TRUE(bar);
-            EXPECT_TRUE(bar->has_complete_skin());
-            const SKIN_FRAME* slider = db->scrollbar_style.frames[SB_FIRST_STYLE_SLOT + SB_FRAME_SLIDER_UP];
-            ASSERT_TRUE(slider && slider->piece(SKIN_MID_MID));
-            const IMAGE* thumb = slider->piece(SKIN_MID_MID);
-            const INT_S32 p = bar->slider_position(bar->value->get_value());
-            EXPECT_EQ(wizard.wm().pixel(narrow16(bar->x + bar->width / 2), narrow16(p + bar->slider_length / 2)),
-                      *thumb->pixel_at(0, 0));
+            EXPECT_FALSE(bar->has_complete_skin());
             ASSERT_TRUE(wizard.click(about->close_button));
             saw_about = true;
         }

@@ -525,6 +525,26 @@ TEST_F(CompileSkin, WritesTheFileWholeAndReportsFailures) {
     EXPECT_FALSE(fs::exists(program.file("x.skin")));
 }
 
+// Without a skin folder "-s" names the one it reads, with a data folder
+// beside the program and without one: once that folder is made, it is read.
+TEST_F(CompileSkin, TheWarningNamesTheFolderItReads) {
+    for (bool with_data : {true, false}) {
+        SCOPED_TRACE(with_data);
+        fs::remove_all(data_folder());
+        if (with_data) fs::create_directories(data_folder());
+        RUN r = run({"-s", "out.skin"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string head = "WARNING: no skin folder at ";
+        ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+        const std::string named = r.out.substr(head.size(), r.out.find(';') - head.size());
+        EXPECT_EQ(named, data_folder() + "/skin");
+        fs::create_directories(named);
+        r = run({"-s", "out.skin"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 // What "-s" compiles carries pictures from the program's folders only: a
 // folder named with another variable loads, one reached through an escaped
 // ".." beside the program leaves nothing in the file.
