@@ -75,6 +75,34 @@ protected:
                                &r.out, &r.err);
         return r;
     }
+    // Walks the wizard on the demo package, with the folder chosen in the
+    // chooser in place of the system folders, and installs.
+    void install_through_the_wizard_into(const std::string& chosen) {
+        WIZARD_DRIVER wizard(data_folder());
+        ASSERT_TRUE(wizard.loaded());
+        DATABASE* db = &installer_database;
+        for (int step = 0; step < 12 && wizard.page() != PAGE_SELECT_OPTIONS; ++step) {
+            if (wizard.page() == PAGE_SELECT_LANGUAGE)
+                ASSERT_TRUE(wizard.click(install_option_grid->get_cell(0, 0)));
+            else
+                ASSERT_TRUE(wizard.forward());
+        }
+        ASSERT_EQ(wizard.page(), PAGE_SELECT_OPTIONS);
+        ASSERT_TRUE(install_option_grid && install_browse_button);
+        ASSERT_TRUE(wizard.click(install_option_grid->get_cell(1, 2)));
+        ASSERT_TRUE(install_browse_button->enabled);
+        FOLDER(chosen.c_str()).get_portable_path(db->install_path);
+        ASSERT_TRUE(wizard.click(install_browse_button));
+        WM_FILE_SELECT* chooser = static_cast<WM_FILE_SELECT*>(find_popup(WM_KIND_FILE_SELECT));
+        ASSERT_TRUE(chooser && chooser->ok_button);
+        ASSERT_TRUE(wizard.click(chooser->ok_button));
+        ASSERT_EQ(db->install_path_chosen, 1);
+        ASSERT_TRUE(wizard.forward());
+        ASSERT_EQ(wizard.page(), PAGE_INSTALLING);
+        ASSERT_TRUE(wizard.install());
+        for (int step = 0; step < 4 && !wizard.quit(); ++step) ASSERT_TRUE(wizard.forward());
+        EXPECT_TRUE(wizard.quit());
+    }
     // What the demo's install makes, and nothing else.
     std::set<std::string> demo_install() const {
         std::set<std::string> expected = {
@@ -291,34 +319,8 @@ TEST_F(FreshHome, AChosenFolderWithATabIsInstalledAndUninstalledWhole) {
     const std::string chosen = home.path() + "/my\tstuff";
     fs::create_directories(chosen);
     ASSERT_TRUE(write_file_bytes(chosen + "/my notes.txt", {'m', 'i', 'n', 'e'}));
-    {
-        WIZARD_DRIVER wizard(data_folder());
-        ASSERT_TRUE(wizard.loaded());
-        DATABASE* db = &installer_database;
-        for (int step = 0; step < 12 && wizard.page() != PAGE_SELECT_OPTIONS; ++step) {
-            if (wizard.page() == PAGE_SELECT_LANGUAGE)
-                ASSERT_TRUE(wizard.click(install_option_grid->get_cell(0, 0)));
-            else
-                ASSERT_TRUE(wizard.forward());
-        }
-        ASSERT_EQ(wizard.page(), PAGE_SELECT_OPTIONS);
-        // The system folders unticked, the folder chosen in the chooser.
-        ASSERT_TRUE(install_option_grid && install_browse_button);
-        ASSERT_TRUE(wizard.click(install_option_grid->get_cell(1, 2)));
-        ASSERT_TRUE(install_browse_button->enabled);
-        FOLDER(chosen.c_str()).get_portable_path(db->install_path);
-        ASSERT_TRUE(wizard.click(install_browse_button));
-        WM_FILE_SELECT* chooser = static_cast<WM_FILE_SELECT*>(find_popup(WM_KIND_FILE_SELECT));
-        ASSERT_TRUE(chooser && chooser->ok_button);
-        ASSERT_TRUE(wizard.click(chooser->ok_button));
-        ASSERT_EQ(db->install_path_chosen, 1);
-        ASSERT_TRUE(wizard.forward());
-        ASSERT_EQ(wizard.page(), PAGE_INSTALLING);
-        ASSERT_TRUE(wizard.install());
-        EXPECT_EQ(install_error_count, 0);
-        for (int step = 0; step < 4 && !wizard.quit(); ++step) ASSERT_TRUE(wizard.forward());
-        EXPECT_TRUE(wizard.quit());
-    }
+    ASSERT_NO_FATAL_FAILURE(install_through_the_wizard_into(chosen));
+    EXPECT_EQ(install_error_count, 0);
     const std::string log = read_file_text(chosen + "/install_log.txt");
     EXPECT_NE(log.find("Installed \"" + chosen + "/readme.txt\"\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Installed \"" + chosen + "/uninstall.sh\"\r\n"), std::string::npos) << log;
@@ -345,6 +347,24 @@ TEST_F(FreshHome, AChosenFolderWithATabIsInstalledAndUninstalledWhole) {
     EXPECT_FALSE(fs::exists(home.path() + "/" + DESKTOP_ENTRY));
     EXPECT_FALSE(fs::exists(home.path() + "/" + MENU_ENTRY));
     EXPECT_FALSE(fs::exists(home.path() + "/" + UNINSTALL_KEY));
+}
+
+// A bell has no escape in a desktop entry: both shortcuts are refused, and
+// the log says why, not with a system error left over from elsewhere.
+TEST_F(FreshHome, AChosenFolderWithABellRefusesTheShortcutsWithTheReason) {
+    const std::string chosen = home.path() + "/bell\x07";
+    fs::create_directories(chosen);
+    ASSERT_NO_FATAL_FAILURE(install_through_the_wizard_into(chosen));
+    EXPECT_EQ(install_error_count, 2);
+    EXPECT_EQ(read_file_text(chosen + "/readme.txt").rfind("Vexo Demo", 0), 0u);
+    const std::string log = read_file_text(chosen + "/install_log.txt");
+    for (const char* link : {"Vexo Demo", "Vexo Demo Readme"})
+        EXPECT_NE(log.find(std::string("Shortcut \"") + link +
+                           "\" not made (its target's name holds a character a desktop entry cannot hold)\r\n"),
+                  std::string::npos)
+            << log;
+    EXPECT_FALSE(fs::exists(home.path() + "/" + DESKTOP_ENTRY));
+    EXPECT_FALSE(fs::exists(home.path() + "/" + MENU_ENTRY));
 }
 
 } // namespace
