@@ -276,10 +276,11 @@ std::string shortcut_refusal(INT_U8 type, const char* target_name, const char* l
     std::vector<std::string> parts;
     if (menu_folder && !menu_parts(menu_folder, &parts, &problem))
         return std::string("a part of its menu folder ") + stored_name_problem_text(problem);
-    if (!target_is_absolute(type, stored_text_decoded(joined_target(target_name, target_folder).c_str())))
+    const std::string target = stored_text_decoded(joined_target(target_name, target_folder).c_str());
+    if (!target_is_absolute(type, target))
         return type == SHORTCUT_TYPE_WEB_LINK ? "its target is neither an absolute path nor a web address"
                                                : "its target is not an absolute path";
-    if (entry_cannot_hold(stored_text_decoded(joined_target(target_name, target_folder).c_str())))
+    if (entry_cannot_hold(target))
         return "its target's name holds a character a desktop entry cannot hold";
     if (arguments_have_control_character(split_arguments(arguments ? internal_to_utf8(arguments).c_str() : nullptr)))
         return "its arguments hold a character a desktop entry cannot hold";

@@ -380,26 +380,22 @@ bool depends_on_root(const char* text) {
 
 // --- the log ---
 
-// A control character in a log line could forge lines. A tab forges none:
-// the log keeps it, so a line names a file whose name holds one as it is.
-bool breaks_a_line(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F; }
-
-// Package texts on the console, in UTF-8 as the names on disk are: every
-// control character as '?'.
-std::string clean(const char* text) {
-    std::string s = internal_to_utf8(text ? text : "");
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return s;
+// A control character in a line could forge lines. A tab forges none: the
+// log keeps it, so a line names a file whose name holds one as it is; the
+// console shows it as '?' with the others, where it would be unseen.
+bool breaks_a_line(char c, bool keep_tab = true) {
+    return (static_cast<unsigned char>(c) < 0x20 && !(keep_tab && c == '\t')) || c == 0x7F;
 }
 
-// Package texts in a log line: as on the console, but a tab stays.
-std::string log_text(const char* text) {
+// Package texts on the console (keep_tab false) or in a log line, in UTF-8
+// as the names on disk are, every character that breaks a line as '?'.
+std::string clean(const char* text, bool keep_tab = false) {
     std::string s = internal_to_utf8(text ? text : "");
     for (char& c : s)
-        if (breaks_a_line(c)) c = '?';
+        if (breaks_a_line(c, keep_tab)) c = '?';
     return s;
 }
+std::string log_text(const char* text) { return clean(text, true); }
 
 // A fresh log: whatever stood at its name is replaced, never written
 // through (a link or a hard link to another file), and anything but a
