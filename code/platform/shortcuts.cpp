@@ -172,6 +172,42 @@ bool menu_parts(const char* menu_folder, std::vector<std::string>* parts, STORED
 // The entry's file name as the file system will see it.
 std::string entry_file_name(const char* link_name) { return stored_text_decoded(link_name) + ENTRY_SUFFIX; }
 
+// A path that does not fit is never cut to one that does.
+bool entry_path_fits(const std::string& folder_path, const char* link_name) {
+    return folder_path.size() + 1 + entry_file_name(link_name).size() < static_cast<size_t>(FOLDER_PATH_SIZE);
+}
+
+// The menu folder's path below the applications folder's path.
+std::string menu_path(const std::string& applications, const std::vector<std::string>& parts) {
+    std::string path = applications;
+    for (const std::string& part : parts) path += (path == "/" ? "" : "/") + part;
+    return path;
+}
+
+// The path a folder will have once made: the real path of the part of it
+// that exists, then the rest as written.
+std::string path_once_made(const std::string& native) {
+    std::string head = native, tail, real;
+    while (!resolved_native_path(head.empty() ? "/" : head.c_str(), &real)) {
+        size_t slash = head.rfind('/');
+        if (slash == std::string::npos) return native;
+        tail.insert(0, head, slash, std::string::npos);
+        head.erase(slash);
+    }
+    return (real == "/" ? std::string() : real) + tail;
+}
+
+// The folder the entry will be written in, judged before anything is made:
+// the desktop folder, or the menu folder below the applications folder's
+// real path. False when the folder cannot be found.
+bool entry_folder_path(const std::vector<std::string>* menu_parts, std::string* out) {
+    std::string native;
+    if (!menu_parts) return host_folder_path(HOST_FOLDER_DESKTOP, false, out);
+    if (!host_folder_path(HOST_FOLDER_START_MENU, false, &native)) return false;
+    *out = menu_path(path_once_made(native), *menu_parts);
+    return true;
+}
+
 // The entry written whole into the open folder dirfd (at folder_path); a
 // link at the name is replaced, never written through.
 bool write_entry(int dirfd, const std::string& folder_path, INT_U8 type, const char* target_name,
@@ -179,9 +215,8 @@ bool write_entry(int dirfd, const std::string& folder_path, INT_U8 type, const c
     std::string text;
     if (!shortcut_entry_text(type, joined_target(target_name, target_folder).c_str(), arguments, link_name, &text))
         return false;
+    if (!entry_path_fits(folder_path, link_name)) return false;
     std::string file = entry_file_name(link_name);
-    // A path that does not fit is never cut to one that does.
-    if (folder_path.size() + 1 + file.size() >= static_cast<size_t>(FOLDER_PATH_SIZE)) return false;
     int mode = static_cast<int>((executable ? 0777 : 0666) & ~current_umask());
     WHOLE_FILE out;
     bool ok = whole_file_begin(&out, dirfd, file.c_str()) && whole_file_write(&out, text.data(), text.size()) &&
@@ -215,8 +250,7 @@ bool open_menu_folder(const std::vector<std::string>& parts, MENU_FOLDER* menu) 
     for (const std::string& part : parts) relative += (relative.empty() ? "" : "/") + part;
     menu->fd = folder_descriptor_open_beneath(top, relative.c_str(), true);
     close_descriptor(top);
-    menu->path = menu->applications;
-    if (!relative.empty()) menu->path += (menu->path == "/" ? "" : "/") + relative;
+    menu->path = menu_path(menu->applications, parts);
     return menu->fd >= 0;
 }
 
@@ -276,6 +310,9 @@ std::string shortcut_refusal(INT_U8 type, const char* target_name, const char* l
     std::vector<std::string> parts;
     if (menu_folder && !menu_parts(menu_folder, &parts, &problem))
         return std::string("a part of its menu folder ") + stored_name_problem_text(problem);
+    std::string folder;
+    if (entry_folder_path(menu_folder ? &parts : nullptr, &folder) && !entry_path_fits(folder, link_name))
+        return "its entry's path would be longer than a path may be";
     const std::string target = stored_text_decoded(joined_target(target_name, target_folder).c_str());
     if (!target_is_absolute(type, target))
         return type == SHORTCUT_TYPE_WEB_LINK ? "its target is neither an absolute path nor a web address"

@@ -29,7 +29,9 @@
 // following any link, so the entry always lies inside that folder. A target
 // must be an absolute path once joined to its folder (a link entry may name
 // a web address instead): a relative one would be looked for wherever the
-// desktop starts it. Anything else writes and removes nothing.
+// desktop starts it. An entry whose path (folder and file name together)
+// would reach 2048 bytes is refused before any folder is made. Anything
+// else writes and removes nothing.
 #ifndef VEXO_SHORTCUTS_H
 #define VEXO_SHORTCUTS_H
 

@@ -1084,12 +1084,27 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     FIXTURE_SHORTCUT long_link = s;
     long_link.link_name = std::string(247, 'L');
     p.shortcuts.push_back(long_link);
+    // Menu folders too long for a path, or with a part too long for a name.
+    FIXTURE_SHORTCUT nine = s;
+    nine.link_name = "Nine";
+    nine.menu_folder = deep.substr(5);
+    p.shortcuts.push_back(nine);
+    FIXTURE_SHORTCUT wide = s;
+    wide.link_name = "Wide";
+    wide.menu_folder = "Vendor/" + std::string(256, 'w');
+    p.shortcuts.push_back(wide);
     write_package(p);
     RUN r = run({"-a"});
     EXPECT_EQ(r.status, 2) << r.err;
+    const std::string nine_reason = "its entry's path would be longer than a path may be";
+    const std::string wide_reason = "a part of its menu folder is longer than a name may be";
+    for (const std::string& line : {"ERROR: the shortcut \"Nine\" was refused: " + nine_reason + "\n",
+                                    "ERROR: the shortcut \"Wide\" was refused: " + wide_reason + "\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    EXPECT_TRUE(tree(home.path() + "/.local/share/applications").empty());
     std::vector<std::string> lines = log_lines(R + "/install_log.txt");
     std::vector<std::string> header = log_header("Settings: 1 1 $SYSAPP");
-    ASSERT_EQ(lines.size(), header.size() + 7) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), header.size() + 9) << ::testing::PrintToString(lines);
     size_t at = header.size();
     EXPECT_EQ(lines[at++], "\"" + R + "/x?Installed \"/etc/passwd\"\" failed to unpack (forged)");
     EXPECT_EQ(lines[at++].rfind("\"" + R + "/tab.txt\" failed to unpack (tab.txt)", 0), 0u);
@@ -1102,7 +1117,9 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     // A link name as long as a file name may be is made (its temporary
     // name is short).
     EXPECT_EQ(lines[at++].rfind("create_desktop_shortcut( 1, \"ok.txt\", \"\", \"" + std::string(247, 'L'), 0), 0u);
-    EXPECT_EQ(lines[at++], "Installation completed with 4 errors.");
+    EXPECT_EQ(lines[at++], "Shortcut \"Nine\" not made (" + nine_reason + ")");
+    EXPECT_EQ(lines[at++], "Shortcut \"Wide\" not made (" + wide_reason + ")");
+    EXPECT_EQ(lines[at++], "Installation completed with 6 errors.");
     EXPECT_TRUE(exists_no_follow(home.path() + "/Desktop/" + std::string(247, 'L') + ".desktop"));
     EXPECT_EQ(tree(R), (std::set<std::string>{"ok.txt", "install_log.txt"}));
 }

@@ -364,6 +364,50 @@ TEST_F(ShortcutsTest, AMenuFolderLinkedOutOfTheApplicationsFolderIsNotFollowed) 
     EXPECT_TRUE(exists(own + "/Vendor/Game.desktop"));
 }
 
+// An entry's path, folder and file name together, stays below 2048 bytes,
+// and each part within a name's 255: anything longer is refused with its
+// reason before any folder is made. One byte less is written.
+TEST_F(ShortcutsTest, AnEntryWhosePathIsTooLongIsRefusedBeforeAnyFolderIsMade) {
+    std::string real_home;
+    ASSERT_TRUE(resolved_native_path(home.path().c_str(), &real_home));
+    const std::string real_applications = real_home + "/.local/share/applications";
+    // A menu folder that makes "<applications>/<menu>/L.desktop" total bytes.
+    auto menu_of_length = [&](size_t total) {
+        size_t left = total - real_applications.size() - std::string("//L.desktop").size();
+        std::string menu;
+        for (; left > 255; left -= 201) menu += std::string(200, 'a') + "/";
+        return menu + std::string(left, 'b');
+    };
+    std::string nine;
+    for (int i = 0; i < 9; ++i) nine += (i ? "/" : "") + std::string(240, 'p');
+    const std::string path_too_long = "its entry's path would be longer than a path may be";
+    const struct {
+        std::string menu;
+        std::string reason;
+    } rows[] = {
+        {nine, path_too_long},
+        {menu_of_length(2048), path_too_long},
+        {"Vendor/" + std::string(256, 'x'), "a part of its menu folder is longer than a name may be"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.menu.size());
+        EXPECT_EQ(row.reason, shortcut_refusal(1, "bin/game", "L", row.menu.c_str(), &top));
+        EXPECT_FALSE(create_os_menu_shortcut(1, "bin/game", nullptr, "L", row.menu.c_str(), nullptr, nullptr, &top));
+        EXPECT_TRUE(names_in(applications).empty());
+    }
+    // The desktop folder counts as the menu folder does.
+    setenv("XDG_DESKTOP_DIR", (home.path() + "/" + nine).c_str(), 1);
+    EXPECT_EQ(path_too_long, shortcut_refusal(1, "bin/game", "L", nullptr, &top));
+    EXPECT_FALSE(create_desktop_shortcut(1, "bin/game", nullptr, "L", nullptr, nullptr, &top));
+    unsetenv("XDG_DESKTOP_DIR");
+    EXPECT_FALSE(exists(home.path() + "/" + std::string(240, 'p')));
+
+    const std::string fits = menu_of_length(2047);
+    EXPECT_EQ("", shortcut_refusal(1, "bin/game", "L", fits.c_str(), &top));
+    EXPECT_TRUE(create_os_menu_shortcut(1, "bin/game", nullptr, "L", fits.c_str(), nullptr, nullptr, &top));
+    EXPECT_TRUE(exists(real_applications + "/" + fits + "/L.desktop"));
+}
+
 TEST_F(ShortcutsTest, NoEntryHoldsARelativeTarget) {
     FOLDER relative("bin");
     struct CASE {
