@@ -387,13 +387,16 @@ bool breaks_a_line(char c, bool keep_tab = true) {
     return (static_cast<unsigned char>(c) < 0x20 && !(keep_tab && c == '\t')) || c == 0x7F;
 }
 
-// Package texts on the console (keep_tab false) or in a log line, in UTF-8
-// as the names on disk are, every character that breaks a line as '?'.
-std::string clean(const char* text, bool keep_tab = false) {
-    std::string s = internal_to_utf8(text ? text : "");
+// Text on the console (keep_tab false) or in a log line, every character
+// that breaks a line as '?'.
+std::string cleaned_native(std::string s, bool keep_tab = false) {
     for (char& c : s)
         if (breaks_a_line(c, keep_tab)) c = '?';
     return s;
+}
+// Package texts, in UTF-8 as the names on disk are.
+std::string clean(const char* text, bool keep_tab = false) {
+    return cleaned_native(internal_to_utf8(text ? text : ""), keep_tab);
 }
 std::string log_text(const char* text) { return clean(text, true); }
 
@@ -985,7 +988,8 @@ std::vector<std::string> install_failure_report() {
         lines.push_back("ERROR: no install log was written: " + failures.log_error + "\n");
     else if (install_log_failed && !failures.log_error.empty())
         lines.push_back("ERROR: the install log is incomplete: " + failures.log_error + "\n");
-    if (!lines.empty() && failures.log_created) lines.push_back("The install log is " + failures.log_path + "\n");
+    if (!lines.empty() && failures.log_created)
+        lines.push_back("The install log is " + cleaned_native(failures.log_path) + "\n");
     return lines;
 }
 

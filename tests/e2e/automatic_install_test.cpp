@@ -1124,6 +1124,29 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     EXPECT_EQ(tree(R), (std::set<std::string>{"ok.txt", "install_log.txt"}));
 }
 
+// The console line naming the log writes a control character in its path
+// as '?', as the ERROR lines beside it do.
+TEST_F(AutomaticInstall, TheLogsPathOnTheConsoleIsCleanedAsTheErrorLinesAre) {
+    const std::string H = home.path() + "/h\x1b[2Jo\tme";
+    ASSERT_TRUE(fs::create_directories(H));
+    FIXTURE_PACKAGE p;
+    p.app_string = "Esc";
+    p.files.push_back(payload("ok.txt", "$APP", "ok"));
+    FIXTURE_SHORTCUT s;
+    s.target_name = "ok.txt";
+    s.target_folder = "$APP";
+    s.link_name = "Bad\x1b[2J\tLink";
+    p.shortcuts.push_back(s);
+    write_package(p);
+    RUN r;
+    r.status = run_process({exe, "-a"}, {"HOME=" + H, "VEXO_HEADLESS=1"}, &r.out, &r.err);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\n"
+                     "ERROR: the shortcut \"Bad?[2J?Link\" was refused: its link name holds a control character\n"
+                     "The install log is " + home.path() + "/h?[2Jo?me/.local/opt/Esc/install_log.txt\nDone\n");
+    EXPECT_TRUE(exists_no_follow(H + "/.local/opt/Esc/install_log.txt"));
+}
+
 TEST_F(AutomaticInstall, ASecondInstallerIntoTheSameDestinationIsTurnedAway) {
     FIXTURE_PACKAGE p;
     p.app_string = "Locked";
