@@ -384,6 +384,67 @@ TEST_F(FreshHome, TheUninstallerTakesOnlyAnEntryWhoseOwnExecRunsAFileInItsFolder
     }
 }
 
+// The installer, its uninstaller and scripts/demo's summary find the desktop
+// folder alike: XDG_DESKTOP_DIR when absolute, else the first line of
+// user-dirs.dirs naming an absolute folder (with "$HOME" as the home) and
+// holding no escape, else ~/Desktop.
+TEST_F(FreshHome, TheInstallerTheUninstallerAndTheDemoFindTheSameDesktopFolder) {
+    ASSERT_NO_FATAL_FAILURE(write_small_demo());
+    const std::string h = home.path();
+    struct ROW {
+        std::string desktop_variable;  // "" leaves it unset
+        std::string config_home;       // likewise
+        std::string user_dirs;         // "" writes no file
+        std::string desktop;
+    };
+    // "@" stands for the home folder.
+    const std::vector<ROW> rows = {
+        {"", "",
+         "# This file is written by xdg-user-dirs-update\n"
+         "# Format is XDG_xxx_DIR=\"$HOME/yyy\", where yyy is a shell-escaped\n"
+         "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
+         "chargements\"\n",
+         "@/Bureau"},
+        {"", "@/conf", "XDG_DESKTOP_DIR=\"@/elsewhere/Escritorio\"", "@/elsewhere/Escritorio"},
+        {"", "",
+         "XDG_DESKTOP_DIR=\"Bureau\"\nXDG_DESKTOP_DIR=\"$HOMEdir\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch/\"\n",
+         "@/Schreibtisch"},
+        {"", "", "XDG_DESKTOP_DIR=\"$HOME/My \\\"Desk\\\"\"\n", "@/Desktop"},
+        {"", "", "XDG_DESKTOP_DIR=\"$HOME/Bureau\" # not C:\\\n", "@/Bureau"},
+        {"@/Skrivebord/", "", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", "@/Skrivebord"},
+        {"Skrivebord", "", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", "@/Bureau"},
+    };
+    auto at_home = [&](std::string text) {
+        for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + h.size()))
+            text.replace(at, 1, h);
+        return text;
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.desktop_variable + " | " + row.config_home + " | " + row.user_dirs);
+        std::vector<std::string> env = {"HOME=" + h, "VEXO_HEADLESS=1"};
+        if (!row.desktop_variable.empty()) env.push_back("XDG_DESKTOP_DIR=" + at_home(row.desktop_variable));
+        if (!row.config_home.empty()) env.push_back("XDG_CONFIG_HOME=" + at_home(row.config_home));
+        const std::string config = row.config_home.empty() ? h + "/.config" : at_home(row.config_home);
+        if (!row.user_dirs.empty()) {
+            fs::create_directories(config);
+            const std::string text = at_home(row.user_dirs);
+            ASSERT_TRUE(write_file_bytes(config + "/user-dirs.dirs", fixture_bytes(text)));
+        }
+        const std::string entry = at_home(row.desktop) + "/Vexo Demo.desktop";
+        std::string out, err;
+        ASSERT_EQ(run_process({exe, "-a"}, env, &out, &err), 0) << err;
+        EXPECT_TRUE(fs::is_regular_file(entry));
+        // As scripts/demo runs it.
+        const char* summary = "set -euo pipefail; . \"$0\"; find_desktop_folder; printf %s \"$desktop\"";
+        EXPECT_EQ(run_process({"/bin/bash", "-c", summary, VEXO_DESKTOP_FOLDER_SH}, env, &out, &err), 0) << err;
+        EXPECT_EQ(out, at_home(row.desktop));
+        ASSERT_EQ(run_process({h + "/.local/opt/VexoDemo/uninstall.sh"}, env, &out, &err), 0) << err;
+        EXPECT_EQ(err, "");
+        EXPECT_FALSE(fs::exists(entry));
+        empty_home();
+    }
+}
+
 // A folder the user chose in the wizard whose name holds a tab: the log
 // names it as it is, both shortcuts are made and valid, and the registered
 // uninstaller removes every installed file and both shortcuts and keeps the
