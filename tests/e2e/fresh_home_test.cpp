@@ -54,6 +54,14 @@ std::string registry_value(const std::string& values_file, const std::string& na
     return "";
 }
 
+FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, const std::string& contents) {
+    FIXTURE_FILE f;
+    f.src_name = name;
+    f.dest_path = dest_path;
+    f.contents = fixture_bytes(contents);
+    return f;
+}
+
 class FreshHome : public INSTALLER_PROCESS_TEST {
 protected:
     void SetUp() override {
@@ -102,6 +110,37 @@ protected:
         ASSERT_TRUE(wizard.install());
         for (int step = 0; step < 4 && !wizard.quit(); ++step) ASSERT_TRUE(wizard.forward());
         EXPECT_TRUE(wizard.quit());
+    }
+    // The demo's uninstaller as its install lays it out ("" when it is not
+    // installed); the install is gone again.
+    std::string demo_uninstaller() {
+        RUN r = run({"-a"});
+        const std::string script = read_file_text(home.path() + "/.local/opt/VexoDemo/uninstall.sh");
+        empty_home();
+        return r.status == 0 ? script : "";
+    }
+    // The demo's uninstaller with no more of the demo than judging its
+    // desktop entry needs: a program in a sub-folder, the desktop shortcut
+    // to it and the uninstall entry. Its log is short, so it runs at once.
+    void write_small_demo() {
+        const std::string script = demo_uninstaller();
+        ASSERT_FALSE(script.empty());
+        FIXTURE_PACKAGE p;
+        p.app_string = "VexoDemo";
+        p.files.push_back(payload("hello.sh", "$APP/bin", "#!/bin/sh\n"));
+        p.files.push_back(payload("uninstall.sh", "$APP", script));
+        FIXTURE_SHORTCUT desktop;
+        desktop.type = 1;
+        desktop.target_name = "hello.sh";
+        desktop.target_folder = "$APP/bin";
+        desktop.path = "$APP";
+        desktop.link_name = "Vexo Demo";
+        p.shortcuts.push_back(desktop);
+        p.uninstaller.name = "Vexo Demo";
+        p.uninstaller.filename = "uninstall.sh";
+        p.uninstaller.path = "$APP";
+        std::string error;
+        ASSERT_TRUE(fixture_write_package(p, data_folder(), &error)) << error;
     }
     // What the demo's install makes, and nothing else.
     std::set<std::string> demo_install() const {
@@ -240,27 +279,16 @@ TEST_F(FreshHome, TheUninstallerRemovesWhatTheInstallMadeAndNothingElse) {
 // installed file goes.
 TEST_F(FreshHome, AnotherUninstallScriptInASubFolderDoesNotMoveTheUninstallersFolder) {
     const std::string dest = home.path() + "/.local/opt/VexoDemo";
-    // The demo's uninstaller as its install lays it out.
-    ASSERT_EQ(run({"-a"}).status, 0);
-    const std::string script = read_file_text(dest + "/uninstall.sh");
+    const std::string script = demo_uninstaller();
     ASSERT_FALSE(script.empty());
-    empty_home();
-
-    auto file = [](const std::string& name, const std::string& dest_path, const std::string& contents) {
-        FIXTURE_FILE f;
-        f.src_name = name;
-        f.dest_path = dest_path;
-        f.contents = fixture_bytes(contents);
-        return f;
-    };
     FIXTURE_PACKAGE p;
     p.app_string = "VexoDemo";
-    p.files.push_back(file("readme.txt", "$APP", "readme"));
-    p.files.push_back(file("uninstall.sh", "$APP", script));
-    FIXTURE_FILE other = file("uninstall.sh", "$APP/sub", "#!/bin/sh\n");
+    p.files.push_back(payload("readme.txt", "$APP", "readme"));
+    p.files.push_back(payload("uninstall.sh", "$APP", script));
+    FIXTURE_FILE other = payload("uninstall.sh", "$APP/sub", "#!/bin/sh\n");
     other.packed_name = "sub_uninstall.sh";
     p.files.push_back(other);
-    p.files.push_back(file("notes.txt", "$APP/sub", "installed notes"));
+    p.files.push_back(payload("notes.txt", "$APP/sub", "installed notes"));
     std::string error;
     ASSERT_TRUE(fixture_write_package(p, data_folder(), &error)) << error;
     fs::create_directories(dest);
@@ -309,6 +337,112 @@ TEST_F(FreshHome, TheUninstallerLeavesAnotherInstallsShortcutsAlone) {
     EXPECT_FALSE(fs::exists(second + "/" + DESKTOP_ENTRY));
     EXPECT_FALSE(fs::exists(second + "/" + MENU_ENTRY));
     EXPECT_FALSE(fs::exists(second + "/" + UNINSTALL_KEY));
+}
+
+// Only the one Exec key of the entry's [Desktop Entry] group counts, and
+// only with a path of plain names inside the install's folder, spelled as
+// the installer writes it: any other entry at the shortcut's path is left
+// alone and named, while the entry the install wrote goes.
+TEST_F(FreshHome, TheUninstallerTakesOnlyAnEntryWhoseOwnExecRunsAFileInItsFolder) {
+    ASSERT_NO_FATAL_FAILURE(write_small_demo());
+    const std::string dest = home.path() + "/.local/opt/VexoDemo";
+    const std::string entry = home.path() + "/" + DESKTOP_ENTRY;
+    const std::string head = "[Desktop Entry]\nType=Application\nName=Vexo Demo\n";
+    const std::string other = head + "Exec=\"/usr/bin/other\"\n";
+    // "@" stands for the install's folder; "" keeps the entry the install wrote.
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true},
+        {head + "Exec=\"@/../x\"\n", false},
+        {head + "Exec=\"@//bin/hello.sh\"\n", false},
+        {head + "Exec=\"@/bin/hello.sh\" \"x\"\n", false},
+        {other + "Exec=\"@/bin/hello.sh\"\n", false},
+        {other + "\n[Desktop Entry]\nExec=\"@/bin/hello.sh\"\n", false},
+        {other + "Actions=hello;\n\n[Desktop Action hello]\nName=Hello\nExec=\"@/bin/hello.sh\"\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::string text = c.first;
+        for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dest.size()))
+            text.replace(at, 1, dest);
+        ASSERT_EQ(run({"-a"}).status, 0);
+        ASSERT_TRUE(fs::exists(entry));
+        if (!text.empty()) {
+            ASSERT_TRUE(write_file_bytes(entry, fixture_bytes(text)));
+        }
+        std::string out, err;
+        ASSERT_EQ(run_process({dest + "/uninstall.sh"}, {"HOME=" + home.path()}, &out, &err), 0) << err;
+        EXPECT_FALSE(fs::exists(dest));
+        EXPECT_FALSE(fs::exists(home.path() + "/" + UNINSTALL_KEY));
+        if (c.second) {
+            EXPECT_EQ(err, "");
+            EXPECT_FALSE(fs::exists(entry));
+        } else {
+            EXPECT_EQ(err, "uninstall: " + entry + " is not this install's desktop entry; left alone\n");
+            EXPECT_EQ(read_file_text(entry), text);
+        }
+        empty_home();
+    }
+}
+
+// The installer, its uninstaller and scripts/demo's summary find the desktop
+// folder alike: XDG_DESKTOP_DIR when absolute, else the first line of
+// user-dirs.dirs naming an absolute folder (with "$HOME" as the home) and
+// holding no escape, else ~/Desktop.
+TEST_F(FreshHome, TheInstallerTheUninstallerAndTheDemoFindTheSameDesktopFolder) {
+    ASSERT_NO_FATAL_FAILURE(write_small_demo());
+    const std::string h = home.path();
+    struct ROW {
+        std::string desktop_variable;  // "" leaves it unset
+        std::string config_home;       // likewise
+        std::string user_dirs;         // "" writes no file
+        std::string desktop;
+    };
+    // "@" stands for the home folder.
+    const std::vector<ROW> rows = {
+        {"", "",
+         "# This file is written by xdg-user-dirs-update\n"
+         "# Format is XDG_xxx_DIR=\"$HOME/yyy\", where yyy is a shell-escaped\n"
+         "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
+         "chargements\"\n",
+         "@/Bureau"},
+        {"", "@/conf", "XDG_DESKTOP_DIR=\"@/elsewhere/Escritorio\"", "@/elsewhere/Escritorio"},
+        {"", "",
+         "XDG_DESKTOP_DIR=\"Bureau\"\nXDG_DESKTOP_DIR=\"$HOMEdir\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch/\"\n",
+         "@/Schreibtisch"},
+        {"", "", "XDG_DESKTOP_DIR=\"$HOME/My \\\"Desk\\\"\"\n", "@/Desktop"},
+        {"", "", "XDG_DESKTOP_DIR=\"$HOME/Bureau\" # not C:\\\n", "@/Bureau"},
+        {"@/Skrivebord/", "", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", "@/Skrivebord"},
+        {"Skrivebord", "", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", "@/Bureau"},
+    };
+    auto at_home = [&](std::string text) {
+        for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + h.size()))
+            text.replace(at, 1, h);
+        return text;
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.desktop_variable + " | " + row.config_home + " | " + row.user_dirs);
+        std::vector<std::string> env = {"HOME=" + h, "VEXO_HEADLESS=1"};
+        if (!row.desktop_variable.empty()) env.push_back("XDG_DESKTOP_DIR=" + at_home(row.desktop_variable));
+        if (!row.config_home.empty()) env.push_back("XDG_CONFIG_HOME=" + at_home(row.config_home));
+        const std::string config = row.config_home.empty() ? h + "/.config" : at_home(row.config_home);
+        if (!row.user_dirs.empty()) {
+            fs::create_directories(config);
+            const std::string text = at_home(row.user_dirs);
+            ASSERT_TRUE(write_file_bytes(config + "/user-dirs.dirs", fixture_bytes(text)));
+        }
+        const std::string entry = at_home(row.desktop) + "/Vexo Demo.desktop";
+        std::string out, err;
+        ASSERT_EQ(run_process({exe, "-a"}, env, &out, &err), 0) << err;
+        EXPECT_TRUE(fs::is_regular_file(entry));
+        // As scripts/demo runs it.
+        const char* summary = "set -euo pipefail; . \"$0\"; find_desktop_folder; printf %s \"$desktop\"";
+        EXPECT_EQ(run_process({"/bin/bash", "-c", summary, VEXO_DESKTOP_FOLDER_SH}, env, &out, &err), 0) << err;
+        EXPECT_EQ(out, at_home(row.desktop));
+        ASSERT_EQ(run_process({h + "/.local/opt/VexoDemo/uninstall.sh"}, env, &out, &err), 0) << err;
+        EXPECT_EQ(err, "");
+        EXPECT_FALSE(fs::exists(entry));
+        empty_home();
+    }
 }
 
 // A folder the user chose in the wizard whose name holds a tab: the log
