@@ -512,6 +512,16 @@ bool FOLDER::is_directory(const char* native_path) {
     return native_path && native_is_directory(internal_to_native(native_path));
 }
 
+bool folder_identity(const FOLDER* folder, FOLDER_IDENTITY* out) {
+    if (!folder || !out) return false;
+    std::string native = internal_to_native(folder->path);
+    struct stat st;
+    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    out->device = static_cast<INT_U64>(st.st_dev);
+    out->inode = static_cast<INT_U64>(st.st_ino);
+    return true;
+}
+
 // ---- drives -----------------------------------------------------------------
 
 INT_S32 drive_count() { return 1; }

@@ -124,6 +124,15 @@ bool folder_scan_next(FOLDER_SCAN* scan, FOLDER_SCAN_ITEM* item);
 void folder_scan_close(FOLDER_SCAN* scan);
 void free_folder_entries(FOLDER_ENTRY** entries);
 
+// The folder a path reaches, links followed: two paths have one identity
+// exactly when they lead to the same folder.
+struct FOLDER_IDENTITY {
+    INT_U64 device;
+    INT_U64 inode;
+};
+// False when the folder is not there.
+bool folder_identity(const FOLDER* folder, FOLDER_IDENTITY* out);
+
 // --- host side ---
 
 // The running program's file (from /proc/self/exe); null when it cannot be

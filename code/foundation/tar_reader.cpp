@@ -4,6 +4,7 @@
 #include "foundation/debug_stream.h"
 #include "foundation/file_system.h"
 #include "foundation/stored_name.h"
+#include "foundation/text_utils.h"
 #include "foundation/whole_file.h"
 
 #include <cctype>
@@ -39,6 +40,23 @@ INT_U64 octal_field(const unsigned char* header, INT_S32 offset, INT_S32 length)
     unsigned long long value = 0;
     if (sscanf(text.c_str(), "%llo", &value) != 1) return 0;
     return value;
+}
+
+// The entry's name as internal text: the ustar prefix and the name joined
+// with '/' when there is a prefix. A name made on Linux is UTF-8: when its
+// bytes are valid UTF-8 they are read as such, so the file gets exactly
+// those bytes. Otherwise each byte stands for one character, as before; so
+// does a name in this system's own form (holding the wide-character
+// marker), whose runs are decoded where the name is judged.
+std::string entry_name(const unsigned char* header) {
+    std::string raw = field(header, 0, 100);
+    if (memcmp(header + 257, "ustar", 5) == 0) {
+        std::string prefix = field(header, 345, 155);
+        if (!prefix.empty()) raw = prefix + "/" + raw;
+    }
+    if (raw.find(WIDE_CHAR_MARKER) != std::string::npos) return raw;
+    std::string internal = native_to_internal(raw.c_str());
+    return internal_to_utf8(internal.c_str()) == raw ? internal : raw;
 }
 
 bool checksum_matches(const unsigned char* header) {
@@ -204,7 +222,10 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
     for (;;) {
         if (run.archive->eof()) break;
         if (run.archive->read(header, BLOCK) != BLOCK) break;
-        if (header[0] == 0) break;
+        // Only a header without name and prefix ends the archive: a folder
+        // name too long for the name field may stand in the prefix alone.
+        std::string entry = entry_name(header);
+        if (entry.empty()) break;
         if (header[148] != 0 && !checksum_matches(header)) return run.fail("Error: Checksum failed");
 
         // A compressed archive's length is its compressed size: the share
@@ -213,11 +234,6 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
         INT_S64 percent = length > 0 ? position * 100 / length : 100;
         INT_S32 shown = static_cast<INT_S16>(percent > 100 ? 100 : percent);
 
-        std::string entry = field(header, 0, 100);
-        if (memcmp(header + 257, "ustar", 5) == 0) {
-            std::string prefix = field(header, 345, 155);
-            if (!prefix.empty()) entry = prefix + "/" + entry;
-        }
         INT_U64 size = octal_field(header, 124, 12);
         INT_U16 mode = static_cast<INT_U16>(octal_field(header, 100, 8));
         char type = static_cast<char>(header[156]);

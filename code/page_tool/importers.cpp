@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 
 FOLDER* ptm_import_folder = nullptr;
 INT_U8 ptm_import_write_back = 0;
@@ -32,6 +34,17 @@ std::string portable_text(const FOLDER* folder) {
     return buffer;
 }
 
+// The folders the running walk has entered. A sub-folder that leads to
+// one of them again (a link to itself, to an ancestor or to a folder
+// walked already) is not walked twice, so a link loop ends.
+std::set<std::pair<INT_U64, INT_U64>> walked;
+INT_S32 walk_depth = 0;
+
+bool first_visit(const FOLDER& folder) {
+    FOLDER_IDENTITY id;
+    return folder_identity(&folder, &id) && walked.insert({id.device, id.inode}).second;
+}
+
 typedef void (WM_PTM_APP_INFO::*RECURSE)(FOLDER* folder);
 typedef void (*FILE_STEP)(WM_PTM_APP_INFO* app, const FOLDER_SCAN_ITEM& item);
 
@@ -40,6 +53,10 @@ typedef void (*FILE_STEP)(WM_PTM_APP_INFO* app, const FOLDER_SCAN_ITEM& item);
 void scan_folder(WM_PTM_APP_INFO* app, FOLDER* folder, const char* pattern, RECURSE recurse, FILE_STEP step) {
     FOLDER* saved = ptm_import_folder;
     ptm_import_folder = folder;
+    if (walk_depth++ == 0) {
+        walked.clear();
+        first_visit(*folder);
+    }
     FOLDER_SCAN* scan = folder_scan_open(folder, pattern, true, 0, false);
     if (scan) {
         FOLDER_SCAN_ITEM item;
@@ -47,13 +64,14 @@ void scan_folder(WM_PTM_APP_INFO* app, FOLDER* folder, const char* pattern, RECU
             if (item.is_folder) {
                 if (!recurse) continue;
                 FOLDER sub(*folder);
-                if (sub.enter(item.name, false)) (app->*recurse)(&sub);
+                if (sub.enter(item.name, false) && first_visit(sub)) (app->*recurse)(&sub);
             } else {
                 step(app, item);
             }
         }
         folder_scan_close(scan);
     }
+    if (--walk_depth == 0) walked.clear();
     ptm_import_folder = saved;
 }
 

@@ -200,6 +200,29 @@ TEST_F(TarReader, NamesFromPrefixAndFullFields) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+// A folder name longer than the name field may stand in the prefix alone,
+// with the name field empty (as Python's tarfile writes it): the header is
+// an entry, not the archive's end.
+TEST_F(TarReader, AnEntryNamedByItsPrefixAloneIsReadAndTheRunGoesOn) {
+    const std::string long_folder(120, 'd');
+    TAR_ENTRY folder = folder_entry("");
+    folder.prefix = long_folder;
+    TAR_ENTRY inside = file("in.txt", "i");
+    inside.prefix = long_folder;
+    TAR_ENTRY plain = file("", "");  // a normal file named "p/" is a folder
+    plain.prefix = "p";
+    ASSERT_TRUE(extract(make_tar({folder, inside, plain, file("p/after.txt", "a")})));
+    EXPECT_EQ(read_file_text(out_dir + "/" + long_folder + "/in.txt"), "i");
+    EXPECT_EQ(read_file_text(out_dir + "/p/after.txt"), "a");
+    EXPECT_EQ(calls, (CALLS{{"(null)", 0},
+                            {long_folder + "/", 12},
+                            {long_folder + "/in.txt", 25},
+                            {"p/", 50},
+                            {"p/after.txt", 62},
+                            {"(null)", 100}}));
+    EXPECT_EQ(log, "");
+}
+
 TEST_F(TarReader, EndOfArchiveAndChecksums) {
     // The first zero block ends it; what follows is not read.
     std::vector<unsigned char> a = make_tar({file("one", "1")}, 1);
@@ -343,6 +366,40 @@ TEST_F(TarReader, EntriesLeadingOutsideAreSkippedAndTheRunGoesOn) {
         EXPECT_FALSE(exists(above + "/" + name)) << name;
         EXPECT_FALSE(exists(above + "/../" + name)) << name;
     }
+}
+
+// A name made on Linux is UTF-8 and keeps its bytes; one that is not valid
+// UTF-8 (Latin-1, an overlong form) is read a byte a character, as before.
+// Listing, progress and the outside check see the decoded name.
+TEST_F(TarReader, Utf8NamesKeepTheirBytes) {
+    const std::string cafe = "caf\xc3\xa9.txt";
+    const std::string cjk_folder = "\xe4\xb8\xad\xe6\x96\x87";        // two CJK characters
+    const std::string cjk_file = cjk_folder + "/\xe6\x96\x87\xe4\xbb\xb6.txt";
+    ASSERT_TRUE(extract(make_tar({file(cafe, "c"), folder_entry(cjk_folder + "/"), file(cjk_file, "k"),
+                                  file("r\xe9sum\xe9.txt", "l"), file("\xc0\xae\xc0\xae", "o"),
+                                  file("caf\xc3\xa9/../../escape", "bad")}),
+                        true));
+    std::vector<std::string> names = names_in(out_dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"caf\xc3\xa9.txt", "r\xc3\xa9sum\xc3\xa9.txt",
+                                               "\xc3\x80\xc2\xae\xc3\x80\xc2\xae", cjk_folder}));
+    EXPECT_EQ(names_in(out_dir + "/" + cjk_folder), std::vector<std::string>{"\xe6\x96\x87\xe4\xbb\xb6.txt"});
+    EXPECT_EQ(read_file_text(out_dir + "/" + cafe), "c");
+    EXPECT_EQ(read_file_text(out_dir + "/" + cjk_file), "k");
+
+    // Internal text: U+00E9 is one byte, the CJK characters a run.
+    const std::string cjk_internal = "\x01,4E2D,6587\x01";
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls[1].first, "caf\xe9.txt");
+    EXPECT_EQ(calls[2].first, cjk_internal + "/");
+    EXPECT_EQ(calls[3].first, cjk_internal + "/\x01,6587,4EF6\x01.txt");
+    EXPECT_EQ(calls[4].first, "r\xe9sum\xe9.txt");
+    EXPECT_EQ(calls[5].first, "\xc0\xae\xc0\xae");
+    EXPECT_EQ(calls[6].first, "(null)");
+    EXPECT_NE(log.find("tar: caf\xe9.txt (0 - Normal file - 1 bytes)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("tar: WARNING entry outside the destination skipped: caf\xe9/../../escape\n"),
+              std::string::npos)
+        << log;
 }
 
 // Linux takes any byte but '/' and NUL in a name: a control character in an

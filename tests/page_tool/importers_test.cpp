@@ -10,9 +10,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,6 +120,52 @@ TEST_F(Importers, FontsFromATree) {
     FOLDER missing((top + "/none").c_str());
     app.import_fonts(&missing);
     EXPECT_EQ(app.font_count, 6);
+}
+
+// A link may lead back to the folder itself, to one above it or to a folder
+// walked already: each folder is walked once and the walk ends. Links to
+// other folders are followed.
+TEST_F(Importers, LinksLeadingBackAreNotWalkedAgain) {
+    font_skip_builtin_fonts();
+    font_system_start();
+    const std::vector<unsigned char> font = read_file_bytes(font_file());
+    ASSERT_FALSE(font.empty());
+    const struct {
+        std::vector<std::pair<const char*, const char*>> links;  // below the font folder: name, target
+        std::vector<std::string> fonts;
+    } cases[] = {
+        {{{"loop", "."}}, {"a"}},
+        {{{"loop1", "."}, {"loop2", "."}}, {"a"}},
+        {{{"sub/up", ".."}, {"sub/top", "../.."}}, {"a", "b"}},  // the row above holds elsewhere
+        {{{"other", "../elsewhere"}, {"again", "../elsewhere"}, {"sub/there", "../../elsewhere"}}, {"a", "b"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string row = sub("row" + std::to_string(n++));
+        const std::string fonts = row + "/fonts";
+        for (const std::string& made : {fonts, fonts + "/sub", row + "/elsewhere"}) mkdir(made.c_str(), 0700);
+        ASSERT_TRUE(write_file_bytes(fonts + "/a.ttf", font));
+        ASSERT_TRUE(write_file_bytes(row + "/elsewhere/b.ttf", font));
+        ASSERT_EQ(symlink("../fonts", (row + "/elsewhere/back").c_str()), 0);
+        for (const auto& link : c.links) ASSERT_EQ(symlink(link.second, (fonts + "/" + link.first).c_str()), 0);
+
+        app.clear();
+        FOLDER folder(fonts.c_str());
+        app.import_fonts(&folder);
+        ASSERT_EQ(app.font_count, static_cast<INT_S32>(c.fonts.size()));
+        for (size_t i = 0; i < c.fonts.size(); ++i) EXPECT_STREQ(app.fonts[i]->name, c.fonts[i].c_str());
+        EXPECT_EQ(std::string(app.fonts[0]->folder), portable(fonts));
+    }
+
+    // The config importers walk the same way.
+    const std::string pairs = sub("pairs");
+    put(pairs + "/colours.cfg", "red\n#FF0000\n");
+    ASSERT_EQ(symlink(".", (pairs + "/loop1").c_str()), 0);
+    ASSERT_EQ(symlink(".", (pairs + "/loop2").c_str()), 0);
+    FOLDER folder(pairs.c_str());
+    app.import_colours(&folder);
+    EXPECT_EQ(app.colour_count, 1);
 }
 
 TEST_F(Importers, ConfigPairsInNameOrderWithoutDuplicateChecks) {
