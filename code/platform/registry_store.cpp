@@ -59,23 +59,67 @@ bool is_real_folder(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool make_folder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return is_real_folder(path);
+// Why the last call refused what it found in the way; see registry_refusal.
+std::string refusal;
+
+// A link or another kind of entry where the store wants a folder (or a
+// file) of its own is refused by name; any other failure is left to errno.
+// Always false.
+bool refuse_in_the_way(const std::string& path, bool folder) {
+    int saved = errno;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            refusal = "\"" + path + "\" is a link, which the registry store does not follow";
+            return false;
+        }
+        if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
+            refusal = "\"" + path + "\" is not a " + (folder ? "folder" : "file");
+            return false;
+        }
+    }
+    errno = saved;
+    return false;
 }
 
+// A folder of the store: never one reached through a link.
+bool make_folder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return is_real_folder(path) || refuse_in_the_way(path, true);
+}
+
+// Only read: a folder that is missing is an empty one.
+bool real_or_missing_folder(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISDIR(st.st_mode) || refuse_in_the_way(path, true);
+}
+
+// The configuration folder and the folders above it are the user's: taken
+// as they resolve, links included (a HOME or a ~/.config reached through
+// one), and made where missing.
+bool make_user_folder(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        if (mkdir(path.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+// The store's own folders below the configuration folder ("vexo",
+// "registry", the root's) are checked like its keys.
 bool root_folder(REGISTRY_ROOT root, bool create, std::string* out) {
     const char* name = root_name(root);
     std::string s;
     if (!name || !config_folder(&s)) return false;
-    if (create) {
-        // The configuration folder may itself be missing.
-        for (size_t i = 1; i <= s.size(); ++i)
-            if ((i == s.size() || s[i] == '/') && !make_folder(s.substr(0, i))) return false;
-    }
+    if (create && !make_user_folder(s)) return false;
     for (const char* part : {"vexo", "registry", name}) {
         s = join(s, part);
-        if (create && !make_folder(s)) return false;
+        if (create ? !make_folder(s) : !real_or_missing_folder(s)) return false;
     }
     *out = s;
     return true;
@@ -223,7 +267,10 @@ bool read_values(const REGISTRY_KEY* key, std::vector<REGISTRY_VALUE>* values) {
     values->clear();
     std::string path = join(key->folder, VALUES_FILE);
     int fd = open_regular_file_at(AT_FDCWD, path.c_str(), O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT && is_real_folder(key->folder);
+    if (fd < 0) {
+        if (errno == ENOENT) return is_real_folder(key->folder) || refuse_in_the_way(key->folder, true);
+        return refuse_in_the_way(path, false);
+    }
     std::string text;
     char buf[8192];
     bool ok = true;
@@ -330,15 +377,23 @@ bool delete_below(REGISTRY_KEY* start, const char* path) {
 
 } // namespace
 
-REGISTRY_KEY* registry_open_key(REGISTRY_ROOT root, const char* path) { return open_from_root(root, path, false); }
+REGISTRY_KEY* registry_open_key(REGISTRY_ROOT root, const char* path) {
+    refusal.clear();
+    return open_from_root(root, path, false);
+}
 
-REGISTRY_KEY* registry_create_key(REGISTRY_ROOT root, const char* path) { return open_from_root(root, path, true); }
+REGISTRY_KEY* registry_create_key(REGISTRY_ROOT root, const char* path) {
+    refusal.clear();
+    return open_from_root(root, path, true);
+}
 
 REGISTRY_KEY* registry_open_sub_key(const REGISTRY_KEY* key, const char* path) {
+    refusal.clear();
     return key ? walk(key->root, key->folder, path, false, key->is_root) : nullptr;
 }
 
 REGISTRY_KEY* registry_create_sub_key(const REGISTRY_KEY* key, const char* path) {
+    refusal.clear();
     if (!key) return nullptr;
     if (key->is_root) return open_from_root(key->root, path, true);
     return walk(key->root, key->folder, path, true, false);
@@ -346,18 +401,23 @@ REGISTRY_KEY* registry_create_sub_key(const REGISTRY_KEY* key, const char* path)
 
 void registry_close_key(REGISTRY_KEY* key) { delete key; }
 
+const char* registry_refusal() { return refusal.c_str(); }
+
 bool registry_set_string(REGISTRY_KEY* key, const char* name, const char* value) {
+    refusal.clear();
     if (!value) return false;
     REGISTRY_VALUE v{std::string(), false, value, 0};
     return set_value(key, name, v);
 }
 
 bool registry_set_dword(REGISTRY_KEY* key, const char* name, INT_U32 value) {
+    refusal.clear();
     REGISTRY_VALUE v{std::string(), true, std::string(), value};
     return set_value(key, name, v);
 }
 
 bool registry_query_string(const REGISTRY_KEY* key, const char* name, char* buffer, size_t size, size_t* length) {
+    refusal.clear();
     if (!key || !name) return false;
     std::vector<REGISTRY_VALUE> values;
     if (!read_values(key, &values)) return false;
@@ -373,6 +433,7 @@ bool registry_query_string(const REGISTRY_KEY* key, const char* name, char* buff
 }
 
 bool registry_query_dword(const REGISTRY_KEY* key, const char* name, INT_U32* value) {
+    refusal.clear();
     if (!key || !name || !value) return false;
     std::vector<REGISTRY_VALUE> values;
     if (!read_values(key, &values)) return false;
@@ -383,6 +444,7 @@ bool registry_query_dword(const REGISTRY_KEY* key, const char* name, INT_U32* va
 }
 
 bool registry_delete_value(REGISTRY_KEY* key, const char* name) {
+    refusal.clear();
     if (!key || !name) return false;
     std::vector<REGISTRY_VALUE> values;
     if (!read_values(key, &values)) return false;
@@ -400,6 +462,7 @@ bool registry_delete_key(REGISTRY_ROOT root, const char* path) {
 }
 
 bool registry_delete_sub_key(const REGISTRY_KEY* key, const char* path) {
+    refusal.clear();
     if (!key) return false;
     REGISTRY_KEY* copy = new REGISTRY_KEY(*key);
     return delete_below(copy, path);

@@ -10,6 +10,11 @@
 // names compare without regard to ASCII case and keep the case they were
 // created with.
 //
+// The configuration folder and the folders above it are the user's and are
+// taken as they resolve, links included (a HOME or a ~/.config that is
+// one). From "vexo" down, no key is entered and no values file is read or
+// written through a link.
+//
 // A key's values live in "values.txt" in its folder, one line each:
 //   name=type:data
 // with type "sz" (text) or "dword" (a decimal 32-bit number). In names and
@@ -53,6 +58,13 @@ bool registry_query_string(const REGISTRY_KEY* key, const char* name, char* buff
 bool registry_query_dword(const REGISTRY_KEY* key, const char* name, INT_U32* value);
 // False when there was no such value.
 bool registry_delete_value(REGISTRY_KEY* key, const char* name);
+
+// Why the last call above failed when the store itself refused it: a link,
+// or an entry of another kind, where it keeps a folder or a file of its own
+// ("\"<path>\" is a link, which the registry store does not follow", or
+// "... is not a folder"). Empty after a success, and after a failure of the
+// system's, which errno names.
+const char* registry_refusal();
 
 // Deletes a key with its values; a key that still has sub-keys, or the root
 // itself, is not deleted.

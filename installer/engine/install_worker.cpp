@@ -875,12 +875,16 @@ void register_uninstaller(DATABASE* db, INSTALLATION* in) {
     bool written = key && registry_set_string(key, "DisplayName", in->uninstaller_name) &&
                    registry_set_string(key, "UninstallString", command.c_str());
     int error = errno;
+    // What the store refused in its own folders (a link where a key
+    // belongs) is the reason; else the system's error.
+    std::string refused = clean(native_to_internal(registry_refusal()).c_str());
     registry_close_key(key);
     registry_close_key(uninstall);
     if (written)
         append_log(format_text("RegKey \"%s\"\n", name.c_str()));
     else
-        registration_failed(name, system_reason(error, "the registry store could not be written"));
+        registration_failed(name, !refused.empty() ? refused
+                                                   : system_reason(error, "the registry store could not be written"));
 }
 
 void step_finish(DATABASE* db, INSTALL_DIALOG* dialog) {

@@ -8,6 +8,7 @@
 #include "engine/install_worker.h"
 #include "fixture_builder.h"
 #include "installer_process.h"
+#include "platform/registry_store.h"
 #include "test_support.h"
 #include "wizard/install_dialog.h"
 #include "wizard_driver.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -442,6 +444,63 @@ TEST_F(FreshHome, TheInstallerTheUninstallerAndTheDemoFindTheSameDesktopFolder) 
         EXPECT_EQ(err, "");
         EXPECT_FALSE(fs::exists(entry));
         empty_home();
+    }
+}
+
+// A HOME, a ~/.config or an $XDG_CONFIG_HOME reached through a link, as a
+// dotfiles folder or a system with /home in /var lays them out: the uninstall
+// entry is written where the link leads, reads back through the store, and
+// the registered uninstaller then removes the install. A small package with
+// the demo's uninstaller keeps the runs short.
+TEST_F(FreshHome, TheUninstallEntryIsWrittenThroughALinkedHomeOrConfigFolder) {
+    ASSERT_NO_FATAL_FAILURE(write_small_demo());
+    const std::string b = home.path();
+    struct SETUP {
+        const char* what;
+        std::string home, xdg_config, link, target;
+    };
+    const std::vector<SETUP> setups = {
+        {"~/.config a link", b + "/dots/home", "", b + "/dots/home/.config", b + "/dots/files/config"},
+        {"HOME through a link", b + "/sys/home/user", "", b + "/sys/home", b + "/sys/var/home"},
+        {"XDG_CONFIG_HOME a link", b + "/xdg/home", b + "/xdg/config", b + "/xdg/config", b + "/xdg/files/config"},
+    };
+    const std::string key_path = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexo Demo";
+    for (const SETUP& s : setups) {
+        SCOPED_TRACE(s.what);
+        fs::create_directories(s.target);
+        fs::create_directories(fs::path(s.link).parent_path());
+        fs::create_directory_symlink(s.target, s.link);
+        fs::create_directories(s.home);
+        const std::string config = s.xdg_config.empty() ? s.home + "/.config" : s.xdg_config;
+        const std::string key = config + "/" + UNINSTALL_KEY.substr(std::string(".config/").size());
+        const std::string dest = s.home + "/.local/opt/VexoDemo";
+        const std::vector<std::string> env = {"HOME=" + s.home, "XDG_CONFIG_HOME=" + s.xdg_config};
+
+        std::vector<std::string> install_env = env;
+        install_env.push_back("VEXO_HEADLESS=1");
+        RUN r;
+        r.status = run_process({exe, "-a"}, install_env, &r.out, &r.err);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, AUTOMATIC_OUTPUT);
+        EXPECT_EQ(registry_value(key + "/values.txt", "UninstallString"), dest + "/uninstall.sh");
+        EXPECT_TRUE(fs::is_symlink(s.link));
+
+        // The store reads it back the same way.
+        setenv("HOME", s.home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", s.xdg_config.c_str(), 1);
+        REGISTRY_KEY* entry = registry_open_key(REGISTRY_LOCAL_MACHINE, key_path.c_str());
+        char value[4096] = "";
+        EXPECT_TRUE(entry && registry_query_string(entry, "UninstallString", value, sizeof value));
+        EXPECT_EQ(std::string(value), dest + "/uninstall.sh");
+        registry_close_key(entry);
+        setenv("HOME", home.path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+
+        std::string out, err;
+        ASSERT_EQ(run_process({dest + "/uninstall.sh"}, env, &out, &err), 0) << err;
+        EXPECT_EQ(err, "");
+        EXPECT_FALSE(fs::exists(dest));
+        EXPECT_FALSE(fs::exists(key));
     }
 }
 

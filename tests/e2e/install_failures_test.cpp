@@ -168,6 +168,55 @@ TEST_F(InstallFailures, TheUninstallEntryIsNamedInUtf8AndARefusedNameIsAnError) 
     }
 }
 
+// Inside the registry store nothing is reached through a link: a link (or
+// a file) where the store's own folder, the entry's key folder or its values
+// file belongs is refused, the reason names it, and where the link leads is
+// left as it was.
+TEST_F(InstallFailures, ALinkInsideTheRegistryStoreIsRefusedByName) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "Linked";
+    p.files.push_back(payload("uninstall.sh", "#!/bin/sh\n"));
+    p.uninstaller = {"Linked", "uninstall.sh", "$APP", ""};
+    write_package(p);
+    const std::string elsewhere = program.file("elsewhere");
+    const std::string store = home.path() + "/.config/vexo";
+    const std::string key = store + "/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/"
+                                    "Uninstall/Linked";
+    const std::string link = " is a link, which the registry store does not follow";
+    enum KIND { FOLDER_LINK, FILE_LINK, A_FILE };
+    struct CASE {
+        std::string at;
+        KIND kind;
+        std::string reason;
+    };
+    const std::vector<CASE> cases = {
+        {store, FOLDER_LINK, link},
+        {key, FOLDER_LINK, link},
+        {key + "/values.txt", FILE_LINK, link},
+        {key, A_FILE, " is not a folder"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.at + c.reason);
+        fs::remove_all(home.path() + "/.config");
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        ASSERT_TRUE(write_file_bytes(elsewhere + "/mine.txt", {'m', 'i', 'n', 'e'}));
+        fs::create_directories(fs::path(c.at).parent_path());
+        if (c.kind == FOLDER_LINK) fs::create_directory_symlink(elsewhere, c.at);
+        if (c.kind == FILE_LINK) fs::create_symlink(elsewhere + "/mine.txt", c.at);
+        if (c.kind == A_FILE) {
+            ASSERT_TRUE(write_file_bytes(c.at, {'x'}));
+        }
+
+        RUN r = run({"-a"});
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_EQ(r.out, PACKING + "ERROR: the uninstall entry \"Linked\" was not written: \"" + c.at + "\"" +
+                             c.reason + "\nThe install log is " + root("Linked") + "/install_log.txt\nDone\n");
+        EXPECT_EQ(tree(elsewhere), std::set<std::string>{"mine.txt"});
+        EXPECT_EQ(read_file_text(elsewhere + "/mine.txt"), "mine");
+    }
+}
+
 TEST_F(InstallFailures, AnApplicationNameThatCannotBeAFolderIsRefusedWhole) {
     struct CASE {
         std::string name, shown, problem;

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -200,6 +202,44 @@ TEST_F(RegistryStoreTest, RootsAndConfigurationFolder) {
     EXPECT_EQ("x=dword:5\n", read_file_text(config.path() + "/cfg/vexo/registry/HKEY_CURRENT_USER/values.txt"));
     EXPECT_FALSE(is_dir(home.path() + "/.config"));
     unsetenv("XDG_CONFIG_HOME");
+}
+
+// The configuration folder is the user's, a link to a dotfiles folder here:
+// the store writes and reads through it. Its own folders it never enters
+// through a link, reading or writing, and it names the link it refused.
+TEST_F(RegistryStoreTest, LinksAboveTheStoreAreFollowedAndLinksInsideAreRefused) {
+    TEMP_DIR dots;
+    ASSERT_EQ(0, symlink(dots.path().c_str(), (home.path() + "/.config").c_str()));
+    const char* cpu = "Hardware\\Description\\System\\CentralProcessor\\0";
+    REGISTRY_KEY* key = registry_create_key(REGISTRY_LOCAL_MACHINE, cpu);
+    ASSERT_NE(nullptr, key);
+    EXPECT_TRUE(registry_set_dword(key, "~MHz", 2400));
+    EXPECT_STREQ("", registry_refusal());
+    registry_close_key(key);
+    const std::string store = dots.path() + "/vexo/registry";
+    EXPECT_EQ("~MHz=dword:2400\n",
+              read_file_text(store + "/HKEY_LOCAL_MACHINE/Hardware/Description/System/CentralProcessor/0/values.txt"));
+    key = registry_open_key(REGISTRY_LOCAL_MACHINE, cpu);
+    INT_U32 mhz = 0;
+    EXPECT_TRUE(key && registry_query_dword(key, "~MHz", &mhz));
+    EXPECT_EQ(2400u, mhz);
+    registry_close_key(key);
+
+    // The store's "registry" folder moved elsewhere and linked back.
+    ASSERT_EQ(0, rename(store.c_str(), (dots.path() + "/moved").c_str()));
+    ASSERT_EQ(0, symlink((dots.path() + "/moved").c_str(), store.c_str()));
+    const std::string refused =
+        "\"" + home.path() + "/.config/vexo/registry\" is a link, which the registry store does not follow";
+    for (const char* path : {cpu, ""}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(nullptr, registry_open_key(REGISTRY_LOCAL_MACHINE, path));
+        EXPECT_EQ(refused, registry_refusal());
+        EXPECT_EQ(nullptr, registry_create_key(REGISTRY_LOCAL_MACHINE, path));
+        EXPECT_EQ(refused, registry_refusal());
+    }
+    EXPECT_EQ(std::vector<std::string>{"HKEY_LOCAL_MACHINE"}, names_in(dots.path() + "/moved"));
+    EXPECT_EQ("~MHz=dword:2400\n", read_file_text(dots.path() + "/moved/HKEY_LOCAL_MACHINE/Hardware/Description/System/"
+                                                                "CentralProcessor/0/values.txt"));
 }
 
 } // namespace
