@@ -257,6 +257,10 @@ std::string internal_to_native(const char* text) {
 
 std::string native_to_internal(const char* text) { return utf8_to_internal(text); }
 
+bool native_leads_back(const char* native) {
+    return native && internal_to_native(native_to_internal(native).c_str()) == native;
+}
+
 // ---- program file and special folders --------------------------------------
 
 const char* program_file_path() {
@@ -328,6 +332,45 @@ bool host_folder_path(HOST_FOLDER_KIND kind, bool create, std::string* out) {
     if (create && !make_dirs(s, 0700)) return false;
     *out = s;
     return true;
+}
+
+namespace {
+
+// "<what> "<path>" <why>"; the path's control characters as '?', as on
+// every console line.
+std::string path_refusal(const char* what, const std::string& native) {
+    std::string slashed = native, shown = native;
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    const char* why = native_leads_back(slashed.c_str()) ? "holds a backslash, which is read as a folder separator"
+                                                         : "is not valid UTF-8, so it would be read as another path";
+    return std::string(what) + " \"" + shown + "\" " + why;
+}
+
+} // namespace
+
+std::string system_path_refusal() {
+    const char* program = program_file_path();
+    if (program && !native_leads_back(program)) return path_refusal("the program's path", program);
+    std::string path;
+    if (host_home_folder(&path) && !native_leads_back(path.c_str())) return path_refusal("the home folder", path);
+    // Each of these derives from HOME unless its variable (or, for the
+    // desktop, the user's "user-dirs.dirs") names a folder of its own. The
+    // configuration folder is not among them: the registry store uses it
+    // as the system gives it, never as internal text.
+    const struct {
+        HOST_FOLDER_KIND kind;
+        const char* what;
+    } folders[] = {{HOST_FOLDER_APP_DATA, "XDG_DATA_HOME"},
+                   {HOST_FOLDER_LOCAL_APP_DATA, "XDG_STATE_HOME"},
+                   {HOST_FOLDER_CACHE, "XDG_CACHE_HOME"},
+                   {HOST_FOLDER_DESKTOP, "the desktop folder"}};
+    for (const auto& f : folders)
+        if (host_folder_path(f.kind, false, &path) && !native_leads_back(path.c_str()))
+            return path_refusal(f.what, path);
+    return std::string();
 }
 
 namespace {
@@ -762,7 +805,7 @@ bool folder_scan_next(FOLDER_SCAN* scan, FOLDER_SCAN_ITEM* item) {
         if (name.size() >= sizeof scan->current_name) continue;
         // A name that is no valid UTF-8, or holds a '\\', would lead to
         // another entry, or none, on its way back to the disk: not offered.
-        if (internal_to_native(name.c_str()) != e->d_name) continue;
+        if (!native_leads_back(e->d_name)) continue;
         bool folder = S_ISDIR(st.st_mode);
         if (name[0] == '.' && !scan->include_hidden) continue;
         if (scan->pattern[0] && (!folder || scan->pattern_applies_to_folders) &&

@@ -174,5 +174,13 @@ std::string internal_to_native(const char* text);
 // The same into out, whose buffer is reused.
 void internal_to_native(const char* text, std::string* out);
 std::string native_to_internal(const char* text);
+// True when the native name or path, turned into internal text, turns back
+// into the same bytes; false for one that is no valid UTF-8 or holds a '\\'.
+bool native_leads_back(const char* native);
+// The first path the system hands the program that is used as internal
+// text (its own file, the home folder, the data, state and cache folders and
+// the desktop folder) and does not lead back to itself, as a console text
+// naming it and why; "" when every one does.
+std::string system_path_refusal();
 
 #endif

@@ -69,6 +69,15 @@ void print_load_refusal(DATABASE* db) {
     if (!db->load_refusal.empty()) console_print(("ERROR: " + db->load_refusal + "\n").c_str());
 }
 
+// Every job reads the program's folder and HOME: a path of the system's
+// that would stand for another folder ends the run before anything is made.
+void refuse_unusable_system_paths() {
+    const std::string refusal = system_path_refusal();
+    if (refusal.empty()) return;
+    console_print(("ERROR: " + refusal + "\n").c_str());
+    fatal_exit_with_status(1);
+}
+
 void interactive(DATABASE* db) {
     // Without a display the wizard could only wait where nobody sees it.
     if (host_display_missing()) {
@@ -167,12 +176,14 @@ INT_S32 installer_main(INT_S32 count, char** vector) {
             option_xml(db, option_argument, program_folder);
             break;
         case 's':
+            refuse_unusable_system_paths();
             if (!installer_compile_skin) {
                 console_print("ERROR: skin compilation is not available in this build\n");
                 fatal_exit_with_status(1);
             }
             fatal_exit_with_status(installer_compile_skin(db, option_argument));
         case 'd':
+            refuse_unusable_system_paths();
             fatal_exit_with_status(write_patch_description(db, option_argument));
         case 'p':
             set_platform_code(db, option_argument);
@@ -200,6 +211,7 @@ INT_S32 installer_main(INT_S32 count, char** vector) {
         fatal_exit(nullptr);
     }
 
+    refuse_unusable_system_paths();
     if (automatic_mode) {
         // A one-file installer installs from its own package, unpacked
         // without a window.

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,79 @@ TEST_F(AppendedPackage, DamagedAppendedDataFallsBackToTheDataFolder) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, head + why + "\nERROR: " + data_folder() +
                              "/installer.pkg is not an installation package\nDone\n");
+    }
+}
+
+// Every file and folder below root, as paths relative to it.
+std::set<std::string> tree(const std::string& root) {
+    std::set<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        out.insert(entry.path().lexically_relative(root).string());
+    return out;
+}
+
+// Both installers kept in a folder whose name would be read as the folder
+// beside it, which holds another package: every job but "-h" ends at start
+// naming the program's path, and neither package is read nor anything made.
+TEST_F(AppendedPackage, AProgramFolderWhoseNameDoesNotLeadBackIsRefused) {
+    FIXTURE_PACKAGE other;
+    other.app_string = "Twin";
+    other.files.push_back(file("twin.txt", "$APP", "the twin's\r\n"));
+    TEMP_DIR other_staging;
+    std::string error;
+    ASSERT_TRUE(fixture_write_package(other, other_staging.path(), &error)) << error;
+    struct CASE {
+        const char* folder;
+        const char* twin;
+        const char* why;
+    };
+    const CASE cases[] = {
+        {"caf\xE9", "caf\xC3\xA9", "is not valid UTF-8, so it would be read as another path"},
+        {"p\\q", "p/q", "holds a backslash, which is read as a folder separator"},
+    };
+    const std::vector<std::vector<std::string>> jobs = {
+        {"-a"}, {}, {"-d", "installer.pkg=installer.pkg"}, {"-s", "skin.bin"}};
+    for (const CASE& c : cases) {
+        TEMP_DIR base;
+        const std::string folder = base.file(c.folder), twin = base.file(c.twin);
+        fs::create_directories(twin + "/data");
+        fs::copy_file(VEXO_INSTALLER_EXE, twin + "/installer");
+        fs::copy_file(other_staging.file("installer.pkg"), twin + "/data/installer.pkg");
+        for (bool one_file : {false, true}) {
+            SCOPED_TRACE(std::string(c.folder) + (one_file ? ", one-file installer" : ", data folder"));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            const std::string program = folder + "/installer";
+            if (one_file) {
+                ASSERT_EQ(append({}, VEXO_INSTALLER_EXE, staging.file("installer.pkg"), program).status, 0);
+            } else {
+                fs::copy_file(VEXO_INSTALLER_EXE, program);
+                fs::create_directories(folder + "/data");
+                fs::copy_file(staging.file("installer.pkg"), folder + "/data/installer.pkg");
+            }
+            const std::set<std::string> before = tree(base.path()), home_before = tree(home.path());
+            // The jobs that read no package are refused alike: once is enough.
+            const bool every_job = &c == &cases[0] && !one_file;
+            for (const std::vector<std::string>& job : jobs) {
+                if (!every_job && job.size() > 1) continue;
+                SCOPED_TRACE(::testing::PrintToString(job));
+                // An opened wizard would wait for a user until the timeout.
+                std::vector<std::string> argv = {"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "5", program};
+                argv.insert(argv.end(), job.begin(), job.end());
+                RUN r;
+                r.status = run_process(argv, {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.out, "ERROR: the program's path \"" + program + "\" " + c.why + "\n");
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(tree(base.path()), before);
+                EXPECT_EQ(tree(home.path()), home_before);
+            }
+            if (!every_job) continue;
+            RUN r;
+            r.status = run_process({program, "-h"}, {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out.rfind("Usage:\n", 0), 0u) << r.out;
+        }
     }
 }
 

@@ -238,6 +238,45 @@ TEST_F(FreshHome, AnInstallLeavesOnlyWhatItInstalled) {
     EXPECT_EQ(tree(home.path()), std::set<std::string>{});
 }
 
+// A HOME or XDG folder whose name would be read as the folder beside it:
+// the install ends at start naming it, and neither folder gets anything.
+TEST_F(FreshHome, AHomeWhoseNameDoesNotLeadBackIsRefused) {
+    const char* const not_utf8 = "is not valid UTF-8, so it would be read as another path";
+    const char* const backslash = "holds a backslash, which is read as a folder separator";
+    struct CASE {
+        const char* variable;
+        const char* named;
+        const char* folder;
+        const char* twin;
+        const char* why;
+    };
+    const CASE cases[] = {
+        {"HOME", "the home folder", "h\xE9", "h\xC3\xA9", not_utf8},
+        {"HOME", "the home folder", "h\\q", "h/q", backslash},
+        {"XDG_DATA_HOME", "XDG_DATA_HOME", "d\xE9", "d\xC3\xA9", not_utf8},
+        {"XDG_STATE_HOME", "XDG_STATE_HOME", "s\xE9", "s\xC3\xA9", not_utf8},
+        {"XDG_CACHE_HOME", "XDG_CACHE_HOME", "t\\q", "t/q", backslash},
+        {"XDG_DESKTOP_DIR", "the desktop folder", "k\xE9", "k\xC3\xA9", not_utf8},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.folder);
+        TEMP_DIR base;
+        const std::string folder = base.file(c.folder);
+        fs::create_directories(folder);
+        fs::create_directories(base.file(c.twin));
+        const std::set<std::string> before = tree(base.path());
+        const std::vector<std::string> env = {"HOME=" + home.path(), "VEXO_HEADLESS=1",
+                                              std::string(c.variable) + "=" + folder};
+        RUN r;
+        r.status = run_process({exe, "-a"}, env, &r.out, &r.err);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "ERROR: " + std::string(c.named) + " \"" + folder + "\" " + c.why + "\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(tree(base.path()), before);
+        EXPECT_EQ(tree(home.path()), std::set<std::string>{});
+    }
+}
+
 // The registered uninstaller, run as a user runs it, after an install into a
 // folder that already held the user's own files: in a home whose path has
 // spaces, and in one whose path is not ASCII either.
