@@ -2,6 +2,7 @@
 #include "host/host.h"
 #include "host/host_backends.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,10 +72,74 @@ void run_before_fatal_exit() {
     }
 }
 
+const int INTERRUPTS[] = {SIGINT, SIGHUP};
+const size_t INTERRUPT_COUNT = sizeof INTERRUPTS / sizeof INTERRUPTS[0];
+volatile sig_atomic_t interrupt_signal = 0;
+bool interrupt_caught[INTERRUPT_COUNT] = {};
+struct sigaction interrupt_before[INTERRUPT_COUNT];
+
+void set_default_action(int sig) {
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+}
+
+void on_interrupt(int sig) {
+    if (!interrupt_signal) {
+        interrupt_signal = sig;
+        return;
+    }
+    // A user who presses Ctrl-C again does not wait for the cleanup. A
+    // closed terminal may send SIGHUP more than once: that one waits. The
+    // signal is blocked here and arrives as the handler returns.
+    if (sig == SIGINT) {
+        set_default_action(SIGINT);
+        raise(SIGINT);
+    }
+}
+
 } // namespace
+
+void host_catch_interrupts(bool install) {
+    for (size_t i = 0; i < INTERRUPT_COUNT; ++i) {
+        if (install == interrupt_caught[i]) continue;
+        if (!install) {
+            sigaction(INTERRUPTS[i], &interrupt_before[i], nullptr);
+            interrupt_caught[i] = false;
+            continue;
+        }
+        struct sigaction current;
+        if (sigaction(INTERRUPTS[i], nullptr, &current) != 0) continue;
+        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+        struct sigaction action = {};
+        action.sa_handler = on_interrupt;
+        // Reads and writes in progress carry on; the run looks at the note.
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        if (sigaction(INTERRUPTS[i], &action, &interrupt_before[i]) == 0) interrupt_caught[i] = true;
+    }
+}
+
+int host_interrupt_signal() { return interrupt_signal; }
+
+void host_end_if_interrupted() {
+    const int sig = interrupt_signal;
+    if (!sig) return;
+    run_before_fatal_exit();
+    fflush(nullptr);
+    set_default_action(sig);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, sig);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
 
 void fatal_exit(const char* text) {
     run_before_fatal_exit();
+    host_end_if_interrupted();
     if (text) {
         host_backend()->message_box("Fatal Application Exit", text, HOST_BOX_OK);
     }
@@ -85,6 +150,7 @@ void fatal_exit(const char* text) {
 
 void fatal_exit_with_status(INT_S32 status) {
     run_before_fatal_exit();
+    host_end_if_interrupted();
     fflush(nullptr);
     _exit(status);
 }

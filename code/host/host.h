@@ -70,6 +70,22 @@ HOST_EXIT_HOOK host_before_fatal_exit();
 // exit status (an error already written to the console).
 [[noreturn]] void fatal_exit_with_status(INT_S32 status);
 
+// Ctrl-C (SIGINT) and a closed terminal (SIGHUP) end the run as its normal
+// end would, then by that signal, so the shell sees the status it expects.
+// The handler only notes the signal: the event pump turns it into
+// quit_requested, and long jobs (an install, an unpacking) look between
+// their blocks. A second SIGINT ends the run at once, wherever it is. A
+// signal the run was started with ignored (nohup, a background job) stays
+// ignored. install false gives back what was there before.
+void host_catch_interrupts(bool install);
+// The signal that asked the run to end, or 0.
+int host_interrupt_signal();
+// When a signal asked the run to end: the before-exit hook runs (the window
+// goes, the temporary folders go) and the process ends by that signal.
+// Returns at once when none did; fatal_exit and fatal_exit_with_status call
+// it too.
+void host_end_if_interrupted();
+
 // Headless back end controls for tests. Answers queued here are given to
 // message boxes in order; with none queued a Yes/No box answers No. The
 // environment variable VEXO_HEADLESS_ANSWERS ("yes,no,ok") seeds the queue.

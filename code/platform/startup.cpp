@@ -5,6 +5,7 @@
 #include "foundation/debug_stream.h"
 #include "foundation/file_system.h"
 #include "foundation/folder.h"
+#include "host/host.h"
 #include "platform/app_description.h"
 #include "platform/event_queue.h"
 #include "platform/framework_options.h"
@@ -103,6 +104,9 @@ void shut_down(const APP_HOOKS& hooks) {
 INT_S32 message_pump() {
     process_events();
     host_backend()->pump_events();
+    // Ctrl-C or a closed terminal ends the run as a request to quit does;
+    // platform_main then ends it by that signal.
+    if (host_interrupt_signal()) quit_requested = 1;
     INT_S32 result = idle_wait_ms;
     if (idle_wait_ms != 0 && !activity_flag) result = host_backend()->wait_events(idle_wait_ms);
     activity_flag = 0;
@@ -115,6 +119,7 @@ INT_S32 platform_main(INT_S32 argc, char** argv, const APP_HOOKS& hooks) {
     debug_streams_register_system();
 
     host_set_before_fatal_exit(before_fatal_exit);
+    host_catch_interrupts(true);
 
     const char* exe = program_file_path();
     snprintf(program_path, sizeof program_path, "%s", exe ? native_to_internal(exe).c_str() : "");
@@ -153,5 +158,7 @@ INT_S32 platform_main(INT_S32 argc, char** argv, const APP_HOOKS& hooks) {
     }
 
     shut_down(hooks);
+    host_end_if_interrupted();
+    host_catch_interrupts(false);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "foundation/text_utils.h"
 #include "foundation/whole_file.h"
 #include "graphics/image_cache.h"
+#include "host/host.h"
 #include "platform/os_services.h"
 
 #include <zlib.h>
@@ -130,6 +131,8 @@ struct PACKAGE_OUT {
     std::string why;
 
     bool put(const unsigned char* bytes, size_t length) {
+        // The run is ending: the package is given up between two pieces.
+        if (host_interrupt_signal()) return false;
         if (length > limit - written) {
             why = format_text("its chunks hold more than the package's %llu bytes",
                               static_cast<unsigned long long>(limit));
@@ -327,6 +330,8 @@ bool unpack_appended_package(FOLDER* program_folder, const char* program_name, I
     }
     if (!ok) whole_file_abort(&out.file);
     close_descriptor(dirfd);
+    // An interrupted unpacking refuses nothing: the caller ends the run.
+    if (!ok && host_interrupt_signal()) return u.end(false);
     if (!ok) return u.refuse(out.why);
 
     // Only now does loading look in "$TEMP".

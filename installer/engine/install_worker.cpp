@@ -8,6 +8,7 @@
 #include "foundation/text_file.h"
 #include "foundation/text_utils.h"
 #include "foundation/whole_file.h"
+#include "host/host.h"
 #include "host/host_paths.h"
 #include "platform/os_services.h"
 #include "platform/registry_store.h"
@@ -488,12 +489,21 @@ struct WHOLE_FILE_SINK {
     WHOLE_FILE* file;
 };
 
+// A file is given up between two blocks when the run is asked to end.
+bool interrupted_between_blocks() {
+    if (!host_interrupt_signal()) return false;
+    errno = EINTR;
+    return true;
+}
+
 bool write_to_whole_file(void* context, const INT_U8* bytes, INT_U32 length) {
-    return whole_file_write(static_cast<WHOLE_FILE_SINK*>(context)->file, bytes, length);
+    return !interrupted_between_blocks() &&
+           whole_file_write(static_cast<WHOLE_FILE_SINK*>(context)->file, bytes, length);
 }
 
 bool copy_to_whole_file(void* context, int fd, INT_U64 offset, INT_U32 length) {
-    return whole_file_copy_range(static_cast<WHOLE_FILE_SINK*>(context)->file, fd, offset, length);
+    return !interrupted_between_blocks() &&
+           whole_file_copy_range(static_cast<WHOLE_FILE_SINK*>(context)->file, fd, offset, length);
 }
 
 // The entry written whole into native_name in the folder, or nothing
@@ -726,6 +736,9 @@ void step_file(DATABASE* db, INSTALL_DIALOG* dialog) {
         reason = "something other than a file stands at its name";
     }
     if (decision == UNPACK && !unpack_file(db->package, folder_fd, native_name.c_str(), file.packed_name, &error)) {
+        // Given up for the end of the run: nothing of it was written, and
+        // nothing failed.
+        if (host_interrupt_signal()) return;
         decision = FAIL;
         PACKAGE_ENTRY entry;
         kind = db->package && db->package->find_entry(file.packed_name, &entry) ? FAILED_WRITE : FAILED_MISSING;
@@ -948,6 +961,8 @@ void install_step(DATABASE* database, INSTALL_DIALOG* dialog) {
         atexit(destroy_install_log_folder);
     }
     if (dialog && install_dialog_hooks.question_open && install_dialog_hooks.question_open(dialog)) return;
+    // The run is ending: no step begins.
+    if (host_interrupt_signal()) return;
     if (database->settings.page != PAGE_INSTALLING) {
         // Left half way: "$APP" must not go on naming the destination.
         if (install_step_counter > 0 && !install_step_done() && !install_stopped) end_install_run();

@@ -87,6 +87,7 @@ void interactive(DATABASE* db) {
     INSTALLER_WINDOW_HOOKS& h = installer_window_hooks;
     bool splash_window_open = false;
     bool unpacked = h.unpack_appended_data && h.unpack_appended_data(db, &splash_window_open);
+    host_end_if_interrupted();
     if (!unpacked && h.show_start_picture) h.show_start_picture();
 
     if (!load_installation_package(db, "installer.pkg")) {
@@ -143,6 +144,9 @@ INT_S32 automatic_install(DATABASE* database) {
     while (!install_step_done()) {
         INT_S32 before = install_step_counter;
         install_step(database, nullptr);
+        // Ctrl-C or a closed terminal ends the run here: what is installed
+        // stays, the file in hand is dropped, each line of the log is whole.
+        host_end_if_interrupted();
         // A step that cannot start, or a destination that could not be made,
         // never moves on: nothing has been installed.
         if (install_stopped || install_step_counter == before) {
@@ -216,6 +220,7 @@ INT_S32 installer_main(INT_S32 count, char** vector) {
         // A one-file installer installs from its own package, unpacked
         // without a window.
         bool unpacked = unpack_program_appended_data(db, nullptr, nullptr);
+        host_end_if_interrupted();
         INT_S32 status = automatic_install(db);
         if (unpacked) {
             delete db->package;

@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -20,6 +25,26 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string AUTOMATIC_OUTPUT = "Loading automatic pack...\nPacking data...\nDone\n";
+
+// Ctrl-C and a closed terminal.
+const int INTERRUPTS[] = {SIGINT, SIGHUP};
+
+// The state letter of a running process ('S' while it sleeps in a wait,
+// 'Z' once it ended); 0 when there is none.
+char process_state(pid_t pid) {
+    const std::string stat = read_file_text("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : 0;
+}
+
+// Every folder and file below root, relative to it, sorted.
+std::vector<std::string> everything_below(const std::string& root) {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+        found.push_back(fs::relative(e.path(), root).string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 class AppendedPackage : public INSTALLER_PROCESS_TEST {
 protected:
@@ -57,6 +82,29 @@ protected:
     std::string app_root() const { return home.path() + "/.local/opt/OneFile"; }
     // The per-user "$TEMP" of the copy, with the unpacked package in it.
     std::string user_temp() const { return home.path() + "/.cache/installer"; }
+    // Starts the copy as run() runs it, its output into the staging folder.
+    pid_t start(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{exe};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return start_process(argv, {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, staging.file("out"),
+                             staging.file("err"));
+    }
+    // Ends the started copy with the signal once ready says so (or it ended,
+    // or 30 s passed); its wait status.
+    template <typename READY>
+    int interrupt_when(pid_t pid, int sig, READY ready) {
+        for (int i = 0; i < 30000 && !ready(); ++i) {
+            const char state = process_state(pid);
+            if (state == 'Z' || state == 0) break;
+            usleep(1000);
+        }
+        kill(pid, sig);
+        const int status = wait_process(pid);
+        const std::string err = read_file_text(staging.file("err"));
+        for (const char* report : {"Sanitizer", "runtime error:"})
+            EXPECT_EQ(err.find(report), std::string::npos) << err;
+        return status;
+    }
     void expect_installed() {
         EXPECT_EQ(read_file_text(app_root() + "/readme.txt"), "One file\r\n");
         EXPECT_EQ(read_file_text(app_root() + "/bin/hello.sh"), "#!/bin/sh\necho hello\n");
@@ -110,6 +158,77 @@ TEST_F(AppendedPackage, WithoutAutomaticModeThePackageIsUnpackedAndLoadedForTheW
     EXPECT_EQ((r.out + r.err).find("No installation data found!"), std::string::npos);
     for (const char* report : {"Sanitizer", "runtime error:"}) EXPECT_EQ(r.err.find(report), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(user_temp()));
+}
+
+TEST_F(AppendedPackage, AnInterruptOnTheWizardsFirstPageTakesTheUnpackedPackageAway) {
+    ASSERT_EQ(append({}, exe, staging.file("installer.pkg"), exe).status, 0);
+    for (int sig : INTERRUPTS) {
+        SCOPED_TRACE(strsignal(sig));
+        pid_t pid = start({});
+        ASSERT_GT(pid, 0);
+        // The package is unpacked and the wizard waits for input: loading
+        // never sleeps, the frame loop's idle wait does.
+        int asleep = 0;
+        int status = interrupt_when(pid, sig, [&] {
+            const bool waiting = process_state(pid) == 'S' && fs::exists(user_temp() + "/temp/installer.pkg");
+            asleep = waiting ? asleep + 1 : 0;
+            return asleep >= 20;
+        });
+        EXPECT_GE(asleep, 20) << "the wizard never waited on its first page";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "wait status " << status;
+        EXPECT_EQ(everything_below(home.path()), std::vector<std::string>()) << "left in HOME";
+    }
+}
+
+TEST_F(AppendedPackage, AnInterruptedAutomaticInstallLeavesNoTemporaryFolderNorHalfAFile) {
+    FIXTURE_PACKAGE p;
+    p.app_string = "OneFile";
+    p.files.push_back(file("first.txt", "$APP", "First\r\n"));
+    // In hand long enough for the signal to come while it is unpacked: a
+    // few megabytes in very small blocks, so that the package stays small.
+    FIXTURE_FILE large = file("large.bin", "$APP", "");
+    large.contents.resize(4u << 20);
+    for (size_t i = 0; i < large.contents.size(); ++i) large.contents[i] = static_cast<unsigned char>(i % 251);
+    p.files.push_back(large);
+    p.files.push_back(file("last.txt", "$APP", "Last\r\n"));
+    p.block_size = 32;
+    TEMP_DIR package;
+    std::string error;
+    ASSERT_TRUE(fixture_write_package(p, package.path(), &error)) << error;
+    ASSERT_EQ(append({"-s"}, exe, package.file("installer.pkg"), exe).status, 0);
+
+    const std::string log = app_root() + "/install_log.txt";
+    const std::string first_line = "Installed \"" + app_root() + "/first.txt\"\r\n";
+    for (int sig : INTERRUPTS) {
+        SCOPED_TRACE(strsignal(sig));
+        int status = 0;
+        std::string text;
+        // The signal comes as the large file is begun. A run that got past
+        // it first (a busy machine) is tried again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            fs::remove_all(home.path() + "/.local");
+            pid_t pid = start({"-a"});
+            ASSERT_GT(pid, 0);
+            status = interrupt_when(pid, sig,
+                                    [&] { return read_file_text(log).find(first_line) != std::string::npos; });
+            text = read_file_text(log);
+            if (text.find("large.bin") == std::string::npos) break;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "wait status " << status;
+        // What was installed stays; the file in hand was dropped between
+        // two blocks, not finished; each line of the log is whole and none
+        // says that a file failed.
+        EXPECT_EQ(read_file_text(app_root() + "/first.txt"), "First\r\n");
+        ASSERT_GE(text.size(), first_line.size());
+        EXPECT_EQ(text.substr(text.size() - first_line.size()), first_line) << text;
+        // Nothing else: no temporary folder, no unfinished file.
+        const std::vector<std::string> left = {".local",
+                                               ".local/opt",
+                                               ".local/opt/OneFile",
+                                               ".local/opt/OneFile/first.txt",
+                                               ".local/opt/OneFile/install_log.txt"};
+        EXPECT_EQ(everything_below(home.path()), left);
+    }
 }
 
 TEST_F(AppendedPackage, WithoutAnyFontTheWizardIsNotOpened) {

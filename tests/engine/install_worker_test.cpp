@@ -8,6 +8,8 @@
 #include "foundation/package.h"
 #include "foundation/package_data_file.h"
 #include "foundation/text_utils.h"
+#include "foundation/whole_file.h"
+#include "host/host.h"
 #include "platform/os_services.h"
 #include "platform/registry_store.h"
 #include "platform/short_options.h"
@@ -25,10 +27,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -854,6 +858,48 @@ TEST_F(INSTALL_FIXTURE, AutomaticInstallExitStatus) {
     EXPECT_FALSE(exists(own + "/a.dat"));
     EXPECT_FALSE(exists(home.path() + "/.local/share/elsewhere"));
     EXPECT_FALSE(base_path_is_set());
+}
+
+// Ctrl-C while a file is written through a named temporary (a file system
+// without unnamed files): the file in hand is dropped between two blocks
+// with its temporary name, the run ends by the signal, and what was
+// installed before stays, with every line of the log whole.
+TEST_F(INSTALL_FIXTURE, AnInterruptInTheMiddleOfAFileLeavesNoPartOfIt) {
+    set(installation().default_path, "$USERAPP");
+    add_file("first.dat", "first.dat");
+    add_file("large.dat", "large.dat");
+    add_file("last.dat", "last.dat");
+    build({{"first.dat", "first"}, {"large.dat", std::string(4u << 20, 'x')}, {"last.dat", "last"}});
+    db->data_folder = FOLDER(data.path().c_str());
+    const std::string own = home.path() + "/.local/share/demo";
+    EXPECT_EXIT(
+        {
+            whole_file_try_unnamed = false;
+            host_catch_interrupts(true);
+            // The signal comes the moment the large file's temporary name
+            // appears.
+            std::thread([own] {
+                for (;;) {
+                    if (!exists(own + "/first.dat")) continue;
+                    for (const std::string& name : names_in(own))
+                        if (is_whole_file_temp_name(name.c_str())) {
+                            kill(getpid(), SIGINT);
+                            return;
+                        }
+                }
+            }).detach();
+            automatic_install(db.get());
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+    std::vector<std::string> left = names_in(own);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, std::vector<std::string>({"first.dat", "install_log.txt"}));
+    EXPECT_EQ(read_file_text(own + "/first.dat"), "first");
+    const std::string text = read_file_text(own + "/install_log.txt");
+    const std::string last_line = "Installed \"" + own + "/first.dat\"\r\n";
+    ASSERT_GE(text.size(), last_line.size());
+    EXPECT_EQ(text.substr(text.size() - last_line.size()), last_line) << text;
 }
 
 // The interactive start: the built-in start picture stands in only when no

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,20 +115,8 @@ std::vector<std::string> names_in(const std::string& dir) {
     return names;
 }
 
-namespace {
-std::string slurp_fd(int fd) {
-    std::string s;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
-    return s;
-}
-} // namespace
-
-int run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* out,
-                std::string* err) {
-    TEMP_DIR io;
-    std::string out_path = io.file("out"), err_path = io.file("err");
+pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& out_path, const std::string& err_path) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -149,23 +138,41 @@ int run_process(const std::vector<std::string>& argv, const std::vector<std::str
     std::vector<char*> envp;
     for (std::string& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    // Ctrl-C and a closed terminal reach the program as they would from a
+    // terminal, however the test itself was started (a background job
+    // ignores SIGINT).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attr, &signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    posix_spawnattr_setsigdefault(&attr, &signals);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
-    int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
+    int rc = posix_spawn(&pid, args[0], &fa, &attr, args.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
+    return rc == 0 ? pid : -1;
+}
+
+int wait_process(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
-    if (out) {
-        int fd = open(out_path.c_str(), O_RDONLY);
-        *out = slurp_fd(fd);
-        close(fd);
-    }
-    if (err) {
-        int fd = open(err_path.c_str(), O_RDONLY);
-        *err = slurp_fd(fd);
-        close(fd);
-    }
+    return status;
+}
+
+int run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* out,
+                std::string* err) {
+    TEMP_DIR io;
+    std::string out_path = io.file("out"), err_path = io.file("err");
+    pid_t pid = start_process(argv, env, out_path, err_path);
+    if (pid < 0) return -1;
+    int status = wait_process(pid);
+    if (out) *out = read_file_text(out_path);
+    if (err) *err = read_file_text(err_path);
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 128 + WTERMSIG(status);
 }

@@ -5,6 +5,7 @@
 #include "foundation/memory_device.h"
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // A data device over bytes in memory whose reads and writes can be made to
@@ -61,8 +62,16 @@ std::string escaped(const std::string& text);
 // The names in a folder, without "." and "..", in the folder's own order.
 std::vector<std::string> names_in(const std::string& dir);
 
+// Starts a program with arguments and the given extra environment, its
+// standard input empty and its output into the two files; -1 when it could
+// not start.
+pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& out_path, const std::string& err_path);
+// Waits for the started program to end; its wait status.
+int wait_process(pid_t pid);
 // Runs a program with arguments and the given extra environment; returns its
-// exit status (-1 when it could not run) and fills its output.
+// exit status (-1 when it could not run; 128 + the signal that ended it) and
+// fills its output.
 int run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* out,
                 std::string* err);
 
