@@ -72,7 +72,9 @@ void run_before_fatal_exit() {
     }
 }
 
-const int INTERRUPTS[] = {SIGINT, SIGHUP};
+// SIGTERM only while no window is open: the window takes it as the
+// session's end, which it asks about first (host_session_signal).
+const int INTERRUPTS[] = {SIGINT, SIGHUP, SIGTERM};
 const size_t INTERRUPT_COUNT = sizeof INTERRUPTS / sizeof INTERRUPTS[0];
 volatile sig_atomic_t interrupt_signal = 0;
 bool interrupt_caught[INTERRUPT_COUNT] = {};
@@ -91,8 +93,9 @@ void on_interrupt(int sig) {
         return;
     }
     // A user who presses Ctrl-C again does not wait for the cleanup. A
-    // closed terminal may send SIGHUP more than once: that one waits. The
-    // signal is blocked here and arrives as the handler returns.
+    // closed terminal may send SIGHUP more than once, a stopping session
+    // SIGTERM: those wait. The signal is blocked here and arrives as the
+    // handler returns.
     if (sig == SIGINT) {
         set_default_action(SIGINT);
         raise(SIGINT);

@@ -28,6 +28,9 @@ const std::string AUTOMATIC_OUTPUT = "Loading automatic pack...\nPacking data...
 
 // Ctrl-C and a closed terminal.
 const int INTERRUPTS[] = {SIGINT, SIGHUP};
+// With no window open a kill ends the run as they do; with one, it is the
+// session's end (WithoutAutomaticModeThePackageIsUnpackedAndLoadedForTheWizard).
+const int AUTOMATIC_INTERRUPTS[] = {SIGINT, SIGHUP, SIGTERM};
 
 // The state letter of a running process ('S' while it sleeps in a wait,
 // 'Z' once it ended); 0 when there is none.
@@ -199,7 +202,7 @@ TEST_F(AppendedPackage, AnInterruptedAutomaticInstallLeavesNoTemporaryFolderNorH
 
     const std::string log = app_root() + "/install_log.txt";
     const std::string first_line = "Installed \"" + app_root() + "/first.txt\"\r\n";
-    for (int sig : INTERRUPTS) {
+    for (int sig : AUTOMATIC_INTERRUPTS) {
         SCOPED_TRACE(strsignal(sig));
         int status = 0;
         std::string text;
