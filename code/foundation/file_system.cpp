@@ -339,11 +339,10 @@ namespace {
 // "<what> "<path>" <why>"; the path's control characters as '?', as on
 // every console line.
 std::string path_refusal(const char* what, const std::string& native) {
-    std::string slashed = native, shown = native;
+    std::string slashed = native;
     for (char& c : slashed)
         if (c == '\\') c = '/';
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    const std::string shown = line_safe(native);
     const char* why = native_leads_back(slashed.c_str()) ? "holds a backslash, which is read as a folder separator"
                                                          : "is not valid UTF-8, so it would be read as another path";
     return std::string(what) + " \"" + shown + "\" " + why;

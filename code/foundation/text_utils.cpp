@@ -112,6 +112,16 @@ void append_utf8(std::string& out, INT_U32 cp) {
     }
 }
 
+bool breaks_a_line(char c, bool keep_tab) {
+    return (static_cast<unsigned char>(c) < 0x20 && !(keep_tab && c == '\t')) || c == 0x7F;
+}
+
+std::string line_safe(std::string text, bool keep_tab) {
+    for (char& c : text)
+        if (breaks_a_line(c, keep_tab)) c = '?';
+    return text;
+}
+
 std::string internal_to_utf8(const char* text) {
     std::string out;
     for (INT_U32 c : internal_text_characters(text)) append_utf8(out, c);

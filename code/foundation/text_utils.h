@@ -36,6 +36,12 @@ std::vector<INT_U32> internal_text_characters(const char* text);
 std::string internal_to_utf8(const char* text);
 std::vector<INT_U16> internal_to_utf16(const char* text);
 
+// Text for one line of a log or of the console: every character that could
+// end the line or act on a terminal (the control characters and DEL) as
+// '?'. A tab forges no line: it stays where keep_tab asks.
+bool breaks_a_line(char c, bool keep_tab);
+std::string line_safe(std::string text, bool keep_tab = false);
+
 // Builds internal text one character at a time; finish() closes an open run.
 class INTERNAL_TEXT_WRITER {
 public:

@@ -381,23 +381,12 @@ bool depends_on_root(const char* text) {
 
 // --- the log ---
 
-// A control character in a line could forge lines. A tab forges none: the
-// log keeps it, so a line names a file whose name holds one as it is; the
-// console shows it as '?' with the others, where it would be unseen.
-bool breaks_a_line(char c, bool keep_tab = true) {
-    return (static_cast<unsigned char>(c) < 0x20 && !(keep_tab && c == '\t')) || c == 0x7F;
-}
-
-// Text on the console (keep_tab false) or in a log line, every character
-// that breaks a line as '?'.
-std::string cleaned_native(std::string s, bool keep_tab = false) {
-    for (char& c : s)
-        if (breaks_a_line(c, keep_tab)) c = '?';
-    return s;
-}
-// Package texts, in UTF-8 as the names on disk are.
+// Package texts on the console (keep_tab false) or in a log line, in UTF-8
+// as the names on disk are. The log keeps a tab, so a line names a file
+// whose name holds one as it is; the console shows it as '?' with the other
+// control characters, where it would be unseen.
 std::string clean(const char* text, bool keep_tab = false) {
-    return cleaned_native(internal_to_utf8(text ? text : ""), keep_tab);
+    return line_safe(internal_to_utf8(text ? text : ""), keep_tab);
 }
 std::string log_text(const char* text) { return clean(text, true); }
 
@@ -473,7 +462,7 @@ public:
         else
             l.append(t, static_cast<size_t>(p - t));
         for (size_t i = start; i < l.size(); ++i)
-            if (breaks_a_line(l[i])) l[i] = '?';
+            if (breaks_a_line(l[i], true)) l[i] = '?';
         return *this;
     }
     void write() { append_log(line()); }
@@ -1008,7 +997,7 @@ std::vector<std::string> install_failure_report() {
     else if (install_log_failed && !failures.log_error.empty())
         lines.push_back("ERROR: the install log is incomplete: " + failures.log_error + "\n");
     if (!lines.empty() && failures.log_created)
-        lines.push_back("The install log is " + cleaned_native(failures.log_path) + "\n");
+        lines.push_back("The install log is " + line_safe(failures.log_path) + "\n");
     return lines;
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/package.h"
 #include "foundation/debug_stream.h"
 #include "foundation/file_system.h"
+#include "foundation/text_utils.h"
 #include "host/host.h"
 #include "platform/os_services.h"
 #include "platform/short_options.h"
@@ -61,7 +62,7 @@ void print_load_refusal(DATABASE* db) {
         char program[FOLDER_PATH_SIZE];
         FOLDER folder;
         get_program_location(&folder, program, sizeof program);
-        console_print(("ERROR: the package appended to " + internal_to_native(folder.get_path(program)) +
+        console_print(("ERROR: the package appended to " + line_safe(internal_to_native(folder.get_path(program))) +
                        " was refused: " + appended_data_refusal + "\n")
                           .c_str());
         if (!db->data_folder.file_exists("installer.pkg")) return;

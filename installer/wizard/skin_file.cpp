@@ -7,8 +7,10 @@
 #include "engine/database.h"
 #include "engine/package_loading.h"
 #include "foundation/data_file.h"
+#include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "foundation/memory_device.h"
+#include "foundation/text_utils.h"
 #include "foundation/whole_file.h"
 #include "graphics/image_cache.h"
 #include "platform/os_services.h"
@@ -143,6 +145,10 @@ namespace {
 
 // The folder "-s" reads: the skin folder in the data folder it finds, or,
 // with none found, in the one beside the program that would be made.
+// A folder's path on a console line: as the file system names it, with
+// nothing in it that acts on the terminal.
+std::string console_path(const char* path) { return line_safe(internal_to_native(path)); }
+
 std::string skin_source_path(const DATABASE* db) {
     FOLDER_PLAN plan;
     if (folder_plan(SKIN_SOURCE_FOLDER, db->data_folder, &db->data_folder, false, false, &plan) ||
@@ -184,15 +190,15 @@ INT_S32 compile_skin(DATABASE* db, const char* argument) {
     bool ok = block.write_uint8(0) && write_skin(db, &block);
     if (ok) ok = write_file_whole(&folder, name, block.bytes.data(), block.bytes.size());
     if (!ok) {
-        std::string line = std::string("ERROR: cannot write the skin file ") + folder.get_path(name) + "\n";
+        std::string line = "ERROR: cannot write the skin file " + console_path(folder.get_path(name)) + "\n";
         console_print(line.c_str());
         return 1;
     }
     if (!source_found) {
         // Not an error, but a skin without a single style set is seldom
         // what was meant.
-        std::string line = std::string("WARNING: no skin folder at ") + skin_source_path(db) +
-                           "; wrote an empty skin to " + folder.get_path(name) + "\n";
+        std::string line = "WARNING: no skin folder at " + console_path(skin_source_path(db).c_str()) +
+                           "; wrote an empty skin to " + console_path(folder.get_path(name)) + "\n";
         console_print(line.c_str());
     }
     return 0;
