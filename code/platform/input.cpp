@@ -20,6 +20,7 @@ INT_U8 last_char = 0;
 INT_S16 keyboard_count = 0;
 
 INT_S16 mouse_x = -1, mouse_y = -1;
+INT_S16 mouse_live_x = -1, mouse_live_y = -1;
 INT_U32 mouse_buttons_down = 0;
 INT_S32 mouse_wheel_count = 0;
 INT_S32 mouse_wheel_remainder = 0;
@@ -245,16 +246,20 @@ namespace {
 
 // Two quick clicks between frames still reach the widgets as two; beyond
 // three, pairs are dropped so the widgets do not lag behind the hand.
-const INT_U8 MOST_UNSEEN_CHANGES = 6;
-
 void note_button_changes(INT_U32 before) {
     INT_U32 changed = before ^ mouse_buttons_down;
     for (int b = 0; changed; ++b, changed >>= 1) {
         if (!(changed & 1u)) continue;
         INT_U8& n = mouse_frame_view.unseen[b];
+        mouse_frame_view.made_at[b][n] = MOUSE_POINT{mouse_live_x, mouse_live_y};
         n = static_cast<INT_U8>(n + 1);
-        if (n > MOST_UNSEEN_CHANGES) n = static_cast<INT_U8>(n - 2);
+        if (n > MOUSE_MOST_UNSEEN_CHANGES) n = static_cast<INT_U8>(n - 2);
     }
+}
+
+void set_frame_pointer(INT_S16 x, INT_S16 y) {
+    mouse_x = x;
+    mouse_y = y;
 }
 
 } // namespace
@@ -263,17 +268,23 @@ void mouse_latch_frame() {
     MOUSE_FRAME_VIEW& v = mouse_frame_view;
     v.latched = 0;
     v.value = 0;
+    bool shows_change = false;
     for (int b = 0; b < 32; ++b) {
         if (v.unseen[b] == 0) continue;
         const INT_U32 bit = 1u << b;
         const INT_U32 next = (v.reported & bit) ^ bit;
+        if (!shows_change) set_frame_pointer(v.made_at[b][0].x, v.made_at[b][0].y);
+        shows_change = true;
         --v.unseen[b];
+        for (int i = 0; i < v.unseen[b]; ++i) v.made_at[b][i] = v.made_at[b][i + 1];
         // With more to come the frame shows this change, not the live state.
         if (v.unseen[b] != 0) {
             v.latched |= bit;
             v.value |= next;
         }
     }
+    if (!shows_change && v.pointer_held) set_frame_pointer(mouse_live_x, mouse_live_y);
+    v.pointer_held = shows_change ? 1 : 0;
     v.reported = (mouse_buttons_down & ~v.latched) | (v.value & v.latched);
 }
 
@@ -331,6 +342,21 @@ void record_button_event(INT_S16 button, INT_U8 down) {
 void MOUSE::button_event(INT_S16 button, INT_U8 down) {
     const INT_U32 before = mouse_buttons_down;
     record_button_event(button, down);
+    note_button_changes(before);
+}
+
+void MOUSE::moved(INT_S16 x, INT_S16 y) {
+    mouse_live_x = x;
+    mouse_live_y = y;
+    if (!mouse_frame_view.pointer_held) set_frame_pointer(x, y);
+}
+
+void MOUSE::left_window() {
+    moved(-1, -1);
+    // Nothing held outside is reported: a button still held is let go
+    // there, after whatever the hand did inside.
+    const INT_U32 before = mouse_buttons_down;
+    mouse_buttons_down = 0;
     note_button_changes(before);
 }
 

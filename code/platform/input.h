@@ -75,14 +75,30 @@ extern INT_U32 mouse_release_count[2];
 // them to the widgets one change per button and frame, so a press that was
 // released before the next frame is still seen held for one frame and
 // released at the next (one click), and no click between two frames is lost.
+// A frame that shows a change sees the pointer where the change was made
+// (mouse_x, mouse_y), not where the pointer went after it: a click that the
+// hand ends by moving away, or out of the window, before the frame comes is
+// still seen on what it clicked.
+const INT_U8 MOUSE_MOST_UNSEEN_CHANGES = 6;
+struct MOUSE_POINT {
+    INT_S16 x, y;
+};
 struct MOUSE_FRAME_VIEW {
     INT_U32 latched;   // buttons the frame sees otherwise than they are now
     INT_U32 value;     // what it sees of them
     INT_U32 reported;  // the buttons as a reader last saw them
     INT_U8 unseen[32]; // changes of each button no reader has seen yet
+    // Where the pointer was at each unseen change, oldest first.
+    MOUSE_POINT made_at[32][MOUSE_MOST_UNSEEN_CHANGES + 1];
+    // This frame shows a change: the pointer stays where it was made, and
+    // moves reach mouse_x and mouse_y at the next frame.
+    INT_U8 pointer_held;
 };
 extern MOUSE_FRAME_VIEW mouse_frame_view;
-// At the start of a frame: every button with unseen changes shows the next.
+// The pointer as the window procedure last reported it (-1 outside).
+extern INT_S16 mouse_live_x, mouse_live_y;
+// At the start of a frame: every button with unseen changes shows the next,
+// and the pointer is where the first of them was made, else where it is.
 void mouse_latch_frame();
 // The buttons for this frame, bit n-1 for button n. A button with nothing
 // pending shows its live state, which counts as seen.
@@ -96,6 +112,10 @@ public:
     MOUSE() = default;
     // button 1 left, 2 right, 3 middle, up to 32.
     static void button_event(INT_S16 button, INT_U8 down);
+    // The window procedure's pointer: a move within the window, and the
+    // pointer leaving it, which lets go of every button held.
+    static void moved(INT_S16 x, INT_S16 y);
+    static void left_window();
     // Moves the pointer to a client position.
     static void set_position(INT_S16 x, INT_S16 y);
 };

@@ -58,8 +58,7 @@ void window_char(INT_U32 code, bool control, bool alt) {
 void window_mouse_move(INT_S32 x, INT_S32 y) {
     last_mouse_event_time = static_cast<INT_S64>(time(nullptr));
     // The low and high words of the message.
-    mouse_x = static_cast<INT_S16>(x);
-    mouse_y = static_cast<INT_S16>(y);
+    MOUSE::moved(static_cast<INT_S16>(x), static_cast<INT_S16>(y));
 }
 
 void window_mouse_button(INT_S32 button, bool down) { MOUSE::button_event(static_cast<INT_S16>(button), down ? 1 : 0); }
@@ -73,9 +72,4 @@ void window_mouse_wheel(INT_S32 delta) {
     }
 }
 
-void window_mouse_leave() {
-    mouse_x = mouse_y = -1;
-    mouse_buttons_down = 0;
-    // Nothing held outside is reported, not even a release still to show.
-    mouse_frame_view = MOUSE_FRAME_VIEW{};
-}
+void window_mouse_leave() { MOUSE::left_window(); }

@@ -52,7 +52,8 @@ TEST_F(ButtonHint, OpensWhenTheWholeSecondsPassTheStampByTwoAboveThePointer) {
     EXPECT_FALSE(open(b));
     h.mouse_up(1);
     h.mouse_move(150, 10);
-    h.frame();
+    // The release is seen where it was made, the pointer away at the next frame.
+    h.frames(2);
     EXPECT_EQ(b->hint_x, -1);
 }
 

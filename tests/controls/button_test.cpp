@@ -508,6 +508,9 @@ TEST_F(Button, PointerShapeOverTheButton) {
     EXPECT_EQ(wm_system->cursor_shape, 2);
     h.mouse_up(1);
     h.mouse_move(40, 30);
+    // The release is seen where it was made, the pointer away at the next frame.
+    h.frame();
+    EXPECT_EQ(wm_system->cursor_shape, 1);
     h.frame();
     EXPECT_EQ(wm_system->cursor_shape, 0);
 }

@@ -27,6 +27,9 @@ void open_test_window(INT_S16 width, INT_S16 height) {
 void reset_input() {
     for (INT_S32 vk = 0; vk < 256; ++vk) headless_key_up(vk);
     headless_mouse_leave();
+    // Nothing an earlier harness did is left for a frame to show.
+    mouse_frame_view = MOUSE_FRAME_VIEW{};
+    mouse_x = mouse_y = -1;
     last_key = -1;
     mouse_wheel_count = 0;
     mouse_wheel_remainder = 0;

@@ -198,7 +198,7 @@ TEST_F(Input, FramesSeeEveryPressAndReleaseOnceInOrder) {
     }
 }
 
-TEST_F(Input, AReadBetweenFramesAndLeavingTheWindowLeaveNothingToReplay) {
+TEST_F(Input, AReadBetweenFramesLeavesNothingToReplayAndLeavingLetsGo) {
     // A reader that saw the press and the release live: no click later.
     headless_mouse_button(1, true);
     EXPECT_EQ(mouse_frame_buttons(), 1u);
@@ -206,12 +206,35 @@ TEST_F(Input, AReadBetweenFramesAndLeavingTheWindowLeaveNothingToReplay) {
     EXPECT_EQ(mouse_frame_buttons(), 0u);
     mouse_latch_frame();
     EXPECT_EQ(mouse_frame_buttons(), 0u);
-    // A quick click, then the pointer leaves: nothing is held.
+    // A quick click, then the pointer moves out and leaves before the next
+    // frame: the click is seen where it was made, then nothing is held,
+    // outside.
+    headless_mouse_move(12, 7);
     headless_mouse_button(3, true);
     headless_mouse_button(3, false);
+    headless_mouse_move(-30, 40);
     headless_mouse_leave();
+    EXPECT_EQ(mouse_x, -1) << "no frame holds the pointer yet";
+    struct SEEN {
+        INT_U32 buttons;
+        INT_S16 x, y;
+    } seen[] = {{4u, 12, 7}, {0u, 12, 7}, {0u, -1, -1}};
+    for (const SEEN& s : seen) {
+        mouse_latch_frame();
+        EXPECT_EQ(mouse_frame_buttons(), s.buttons);
+        EXPECT_EQ(mouse_x, s.x);
+        EXPECT_EQ(mouse_y, s.y);
+    }
+    // A button held as the pointer leaves is let go outside.
+    headless_mouse_move(12, 7);
+    headless_mouse_button(1, true);
+    mouse_latch_frame();
+    EXPECT_EQ(mouse_frame_buttons(), 1u);
+    headless_mouse_leave();
+    EXPECT_EQ(mouse_x, 12) << "the frame that saw the press keeps its pointer";
     mouse_latch_frame();
     EXPECT_EQ(mouse_frame_buttons(), 0u);
+    EXPECT_EQ(mouse_x, -1);
     // A forced view lasts until the saved view is put back.
     const MOUSE_FRAME_VIEW saved = mouse_frame_view;
     mouse_frame_force(2u, 2u);

@@ -110,6 +110,42 @@ TEST_F(InstallEvents, NavigationStoresThePageAndCompleteQuits) {
     EXPECT_EQ(event(d->forward_button, INSTALL_EVENT_CLOSE_QUESTION, 0), WM_RESULT_CLOSE_DIALOG);
 }
 
+// A click made while the wizard is slow: the press, the release and the
+// pointer's way out reach the window before the frame that would see them.
+// The click counts where it was made, wherever the pointer went after it.
+TEST_F(InstallEvents, ASlowFrameStillTakesTheClickWhereItWasMade) {
+    struct CASE {
+        const char* name;
+        bool press_seen; // a frame saw the press before the release came
+        bool leaves;     // the pointer leaves the window, else moves to 0,0
+    } cases[] = {
+        {"release, then out of the window", true, true},
+        {"release, then elsewhere", true, false},
+        {"press and release, then out of the window", false, true},
+        {"press and release, then elsewhere", false, false},
+    };
+    open(false);
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        go_to(PAGE_INSTALL_TYPE);
+        WM_SCREEN_OBJECT* next = wizard->dialog()->forward_button;
+        WM_HARNESS& h = wizard->wm();
+        h.mouse_move(static_cast<INT_S16>(next->x + next->width / 2), static_cast<INT_S16>(next->y + next->height / 2));
+        h.frame();
+        h.mouse_down(1);
+        if (c.press_seen) h.frame();
+        h.mouse_up(1);
+        if (c.leaves) {
+            h.mouse_move(-200, -150);
+            h.mouse_leave();
+        } else {
+            h.mouse_move(0, 0);
+        }
+        wizard->settle(10);
+        EXPECT_EQ(db->settings.page, PAGE_SELECT_OPTIONS);
+    }
+}
+
 // The target is worked out with the language just chosen: the second
 // language has a licence that the first has not.
 TEST_F(InstallEvents, LanguageChoiceSetsTitleAndLeadsByTheNewLanguage) {
