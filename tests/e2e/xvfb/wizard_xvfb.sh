@@ -20,7 +20,9 @@ if [ "${WIZARD_XVFB_INNER:-}" != 1 ]; then
         exit 0
     fi
     fbdir=$(mktemp -d)
-    server_args="-screen 0 1024x768x24 -nolisten tcp -fbdir $fbdir"
+    # -noreset: a server that resets when its last client leaves turns away
+    # whoever connects meanwhile (the walk's xdotool calls come and go).
+    server_args="-screen 0 1024x768x24 -nolisten tcp -noreset -fbdir $fbdir"
     if ! xvfb-run -a -s "$server_args" true >/dev/null 2>&1; then
         rm -rf "$fbdir"
         echo "SKIPPED: Xvfb cannot start here; the wizard was not driven in a window"

@@ -7,7 +7,10 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
     echo "SKIPPED: xvfb-run is not installed (scripts/setup installs xvfb); the real SDL window was not tested"
     exit 0
 fi
-server_args="-screen 0 1024x768x24 -nolisten tcp"
+# -noreset: a server that resets when its last client leaves turns away
+# whoever connects meanwhile (a program may connect more than once as it
+# starts).
+server_args="-screen 0 1024x768x24 -nolisten tcp -noreset"
 if ! xvfb-run -a -s "$server_args" true >/dev/null 2>&1; then
     echo "SKIPPED: Xvfb cannot start here; the real SDL window was not tested"
     exit 0
