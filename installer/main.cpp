@@ -11,6 +11,8 @@
 #include "wizard/unpack_display.h"
 
 int main(int argc, char** argv) {
+    const INT_S32 refused = installer_start_refusal(argc, argv);
+    if (refused >= 0) return refused;
     platform_module_hooks.font_system_start = font_system_start;
     platform_module_hooks.font_system_stop = font_system_stop;
     package_load_hooks.load_fonts = load_package_fonts;

@@ -6,6 +6,7 @@
 #include "foundation/folder.h"
 #include "foundation/ptrarray.h"
 #include "foundation/text_file.h"
+#include "foundation/text_utils.h"
 #include "foundation/vexo_string.h"
 #include "platform/app_description.h"
 #include "platform/os_services.h"
@@ -98,7 +99,7 @@ void read_arguments_file(PTRARRAY& list) {
 void print_usage(const char* program) {
     console_printf("usage: %s [--vexo | --vexo-listdebug | --vexo-showdebug=x | --vexo-varsz | --vexo-varsz-continue | "
                    "--vexo-info | --vexo-info-continue ]\n\n",
-                   program ? program : "");
+                   line_safe(internal_to_native(program ? program : "")).c_str());
     for (const char* line : USAGE_TEXT) console_print(line);
 }
 

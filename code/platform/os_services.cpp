@@ -2,6 +2,7 @@
 #include "platform/os_services.h"
 
 #include "foundation/owned_text.h"
+#include "foundation/text_utils.h"
 #include "foundation/vexo_string.h"
 
 #include <cerrno>
@@ -97,7 +98,10 @@ INT_S32 shell_open(const char* text) {
     reap_openers();
     // A relative name that begins with '-' would read as an option to the
     // opener; "./" keeps it a name.
-    std::string target = text[0] == '-' ? std::string("./") + text : std::string(text);
+    // Internal text goes to the opener as UTF-8, converted once.
+    std::string target = internal_to_utf8(text);
+    if (target.empty()) return 0;
+    if (target[0] == '-') target.insert(0, "./");
     const char* program = opener_program ? opener_program.get() : DEFAULT_OPENER;
     char* argv[] = {const_cast<char*>(program), const_cast<char*>(target.c_str()), nullptr};
     pid_t pid = 0;

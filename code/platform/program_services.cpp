@@ -31,7 +31,8 @@ INT_S32 shell_open_in_folder(const FOLDER* folder, const char* name) {
 
 INT_S32 spawn_program(const FOLDER* folder, const char* file_name) {
     if (!folder || !file_name) return -1;
-    std::string path = joined_path(folder->path, file_name);
+    // The folder and the name are internal text; the system takes UTF-8.
+    std::string path = internal_to_native(joined_path(folder->path, file_name).c_str());
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     fflush(nullptr);
     execv(path.c_str(), argv);
@@ -55,6 +56,7 @@ void get_program_location(FOLDER* folder, char* name, INT_S32 name_size) {
             dir = "";
         }
     }
-    if (folder) snprintf(folder->path, sizeof folder->path, "%s", dir.c_str());
-    if (name && name_size > 0) snprintf(name, static_cast<size_t>(name_size), "%s", file);
+    // The system's path is UTF-8; a folder and a name are internal text.
+    if (folder) snprintf(folder->path, sizeof folder->path, "%s", native_to_internal(dir.c_str()).c_str());
+    if (name && name_size > 0) snprintf(name, static_cast<size_t>(name_size), "%s", native_to_internal(file).c_str());
 }

@@ -70,15 +70,6 @@ void print_load_refusal(DATABASE* db) {
     if (!db->load_refusal.empty()) console_print(("ERROR: " + db->load_refusal + "\n").c_str());
 }
 
-// Every job reads the program's folder and HOME: a path of the system's
-// that would stand for another folder ends the run before anything is made.
-void refuse_unusable_system_paths() {
-    const std::string refusal = system_path_refusal();
-    if (refusal.empty()) return;
-    console_print(("ERROR: " + refusal + "\n").c_str());
-    fatal_exit_with_status(1);
-}
-
 void interactive(DATABASE* db) {
     // Without a display the wizard could only wait where nobody sees it.
     if (host_display_missing()) {
@@ -115,9 +106,12 @@ void interactive(DATABASE* db) {
 
 } // namespace
 
-void print_installer_usage(const char* program) {
+namespace {
+
+// The usage with the program's path as the console shows it.
+void print_usage_naming(const std::string& shown_program) {
     std::string first = "Usage:\n\t";
-    first += program ? program : "";
+    first += shown_program;
     first += " [-h] [-a] [-v] [-s filename] [-x filename] [-p filter] [-d filename1=filename2]\n\n";
     console_print(first.c_str());
     console_print("\t-h\t- Show help\n");
@@ -128,6 +122,35 @@ void print_installer_usage(const char* program) {
     console_print("\t-p\t- Platform filter\n");
     console_print("\t-d\t- Diff files (used for patching)\n\n");
     console_print("\t-f\t- Force either 32bit or 64bit install\n\n");
+}
+
+} // namespace
+
+void print_installer_usage(const char* program) {
+    print_usage_naming(line_safe(internal_to_native(program ? program : "")));
+}
+
+INT_S32 installer_start_refusal(INT_S32 argc, char** argv) {
+    const std::string refusal = system_path_refusal();
+    if (refusal.empty()) return -1;
+    // Only what was typed is looked at, and only for the usage: the
+    // program's folder (vexo_args.txt) is not read.
+    option_report_errors = 0;
+    INT_S16 option;
+    while ((option = get_option(argc, argv, INSTALLER_OPTIONS)) != -1 && option != '?') {
+        if (option == 'h') break;
+    }
+    const bool help = option == 'h' || (option == -1 && option_index < argc && argv[option_index] &&
+                                        strcmp(argv[option_index], "--help") == 0);
+    if (help) {
+        // As the system gives it: read as internal text it would name the
+        // other folder.
+        const char* program = program_file_path();
+        print_usage_naming(line_safe(program ? program : ""));
+        return 0;
+    }
+    console_print(("ERROR: " + refusal + "\n").c_str());
+    return 1;
 }
 
 INT_S32 automatic_install(DATABASE* database) {
@@ -181,14 +204,12 @@ INT_S32 installer_main(INT_S32 count, char** vector) {
             option_xml(db, option_argument, program_folder);
             break;
         case 's':
-            refuse_unusable_system_paths();
             if (!installer_compile_skin) {
                 console_print("ERROR: skin compilation is not available in this build\n");
                 fatal_exit_with_status(1);
             }
             fatal_exit_with_status(installer_compile_skin(db, option_argument));
         case 'd':
-            refuse_unusable_system_paths();
             fatal_exit_with_status(write_patch_description(db, option_argument));
         case 'p':
             set_platform_code(db, option_argument);
@@ -216,7 +237,6 @@ INT_S32 installer_main(INT_S32 count, char** vector) {
         fatal_exit(nullptr);
     }
 
-    refuse_unusable_system_paths();
     if (automatic_mode) {
         // A one-file installer installs from its own package, unpacked
         // without a window.

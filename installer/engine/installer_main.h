@@ -17,8 +17,16 @@ INT_S32 installer_main(INT_S32 count, char** vector);
 void app_spare_hook1();
 void app_spare_hook2();
 
-// Prints the usage text with the program path in its first line.
+// Prints the usage text with the program path (internal text) in its first
+// line.
 void print_installer_usage(const char* program);
+
+// Run before anything else: a program folder, HOME or XDG folder whose path
+// would be read as another folder ends the run before anything is read from
+// it (vexo_args.txt, fonts) or made. Gives -1 when the run goes on, else
+// the exit status, having printed the usage ("-h" or "--help" typed on the
+// command line) or the refusal.
+INT_S32 installer_start_refusal(INT_S32 argc, char** argv);
 
 // The automatic installation of the database's default choices, with its
 // console lines. The exit status: 0 installed without errors, 1 nothing

@@ -1,3 +1,4 @@
+#include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "host/host.h"
 #include "platform/os_services.h"
@@ -87,6 +88,10 @@ TEST_F(ShellOpen, InFolderJoinsPathAndName) {
     set_folder(&folder, "/");
     EXPECT_EQ(opened(shell_open_in_folder(&folder, "etc")), "1\n/etc\n");
     EXPECT_EQ(opened(shell_open_in_folder(nullptr, "page.html")), "1\npage.html\n");
+    // Internal text reaches the opener as UTF-8, converted once.
+    set_folder(&folder, "/srv/caf\xE9");
+    EXPECT_EQ(opened(shell_open_in_folder(&folder, "\x01,4E0B,8F7D\x01.txt")), "1\n/srv/café/下载.txt\n");
+    EXPECT_EQ(opened(shell_open("na\xEFve.txt")), "1\nnaïve.txt\n");
 }
 
 TEST(OsServices, ProgramLocationIsThisExecutable) {
@@ -105,12 +110,31 @@ TEST(OsServices, ProgramLocationIsThisExecutable) {
     EXPECT_EQ(std::string(small), std::string(name).substr(0, 4));
 }
 
+// The system's path is UTF-8; the folder and the name are internal text,
+// and lead back to the same file.
+TEST(OsServices, ProgramLocationOfAPathBeyondAsciiIsInternalText) {
+    const std::string program = "/tmp/T\xC3\xA9l\xC3\xA9" "chargements/\xE4\xB8\x8B\xE8\xBD\xBD setup";
+    set_program_file_path(program.c_str());
+    FOLDER folder;
+    char name[2048];
+    get_program_location(&folder, name, sizeof name);
+    set_program_file_path(nullptr);
+    EXPECT_EQ(std::string(folder.path), "/tmp/T\xE9l\xE9" "chargements");
+    EXPECT_EQ(std::string(name), "\x01,4E0B,8F7D\x01 setup");
+    EXPECT_EQ(internal_to_native(folder.get_path(name)), program);
+}
+
 TEST(OsServicesDeathTest, SpawnProgramReplacesTheProcess) {
     TEMP_DIR dir;
     write_script(dir.file("prog"), "[ \"$#\" = 0 ] && exit 7; exit 3");
     FOLDER folder;
     set_folder(&folder, dir.path() + "/");
     EXPECT_EXIT(spawn_program(&folder, "prog"), ::testing::ExitedWithCode(7), "");
+    // A folder and a name beyond ASCII, as internal text.
+    ASSERT_EQ(mkdir(dir.file("caf\xC3\xA9").c_str(), 0755), 0);
+    write_script(dir.file("caf\xC3\xA9/\xE4\xB8\x8B"), "exit 9");
+    set_folder(&folder, dir.path() + "/caf\xE9");
+    EXPECT_EXIT(spawn_program(&folder, "\x01,4E0B\x01"), ::testing::ExitedWithCode(9), "");
 }
 
 TEST(OsServices, SpawnOfAMissingProgramReturns) {
