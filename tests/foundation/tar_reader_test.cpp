@@ -1,6 +1,7 @@
 #include "foundation/tar_reader.h"
 
 #include "foundation/debug_stream.h"
+#include "foundation/file_system.h"
 #include "foundation/gzip_stream.h"
 #include "foundation/whole_file.h"
 #include "test_support.h"
@@ -123,8 +124,9 @@ protected:
     void SetUp() override {
         out_dir = work.file("out");
         mkdir(out_dir.c_str(), 0755);
-        source.set_native(work.path().c_str());
-        destination.set_native(out_dir.c_str());
+        // A folder's path is internal text.
+        ASSERT_TRUE(source.set_native(native_to_internal(work.path().c_str()).c_str()));
+        ASSERT_TRUE(destination.set_native(native_to_internal(out_dir.c_str()).c_str()));
     }
     void TearDown() override { debug_platform.flags = 0; }
 
