@@ -42,21 +42,54 @@ INT_U64 octal_field(const unsigned char* header, INT_S32 offset, INT_S32 length)
     return value;
 }
 
-// The entry's name as internal text: the ustar prefix and the name joined
-// with '/' when there is a prefix. A name made on Linux is UTF-8: when its
-// bytes are valid UTF-8 they are read as such, so the file gets exactly
-// those bytes. Otherwise each byte stands for one character, as before; so
-// does a name in this system's own form (holding the wide-character
-// marker), whose runs are decoded where the name is judged.
-std::string entry_name(const unsigned char* header) {
+// An entry's name: as internal text, and in UTF-8 for the listing.
+struct ENTRY_NAME {
+    std::string internal;
+    std::string shown;
+};
+
+// Each byte as the character of that number, in UTF-8.
+std::string bytes_as_utf8(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) append_utf8(out, c);
+    return out;
+}
+
+// The ustar prefix and the name joined with '/' when there is a prefix,
+// decided part by part between the separators, as an archive of old and new
+// files mixes them. A part made on Linux is UTF-8: when its bytes are valid
+// UTF-8 they are read as such, so the file gets exactly those bytes.
+// Otherwise (Latin-1 from an older system) each byte stands for one
+// character; so does a part in this system's own form (holding the
+// wide-character marker), whose runs are decoded where the name is judged
+// and stay spelled in the listing.
+ENTRY_NAME entry_name(const unsigned char* header) {
     std::string raw = field(header, 0, 100);
     if (memcmp(header + 257, "ustar", 5) == 0) {
         std::string prefix = field(header, 345, 155);
         if (!prefix.empty()) raw = prefix + "/" + raw;
     }
-    if (raw.find(WIDE_CHAR_MARKER) != std::string::npos) return raw;
-    std::string internal = native_to_internal(raw.c_str());
-    return internal_to_utf8(internal.c_str()) == raw ? internal : raw;
+    ENTRY_NAME name;
+    size_t start = 0;
+    while (start <= raw.size()) {
+        size_t end = raw.find_first_of("/\\", start);
+        if (end == std::string::npos) end = raw.size();
+        std::string part = raw.substr(start, end - start);
+        std::string decoded = native_to_internal(part.c_str());
+        if (part.find(WIDE_CHAR_MARKER) == std::string::npos && internal_to_utf8(decoded.c_str()) == part) {
+            name.internal += decoded;
+            name.shown += part;
+        } else {
+            name.internal += part;
+            name.shown += bytes_as_utf8(part);
+        }
+        if (end < raw.size()) {
+            name.internal += raw[end];
+            name.shown += raw[end];
+        }
+        start = end + 1;
+    }
+    return name;
 }
 
 bool checksum_matches(const unsigned char* header) {
@@ -224,7 +257,8 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
         if (run.archive->read(header, BLOCK) != BLOCK) break;
         // Only a header without name and prefix ends the archive: a folder
         // name too long for the name field may stand in the prefix alone.
-        std::string entry = entry_name(header);
+        ENTRY_NAME names = entry_name(header);
+        const std::string& entry = names.internal;
         if (entry.empty()) break;
         if (header[148] != 0 && !checksum_matches(header)) return run.fail("Error: Checksum failed");
 
@@ -238,16 +272,18 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
         INT_U16 mode = static_cast<INT_U16>(octal_field(header, 100, 8));
         char type = static_cast<char>(header[156]);
         if (type == 0) type = '0';
-        if (type == '0' && entry.back() == '/') type = '5';
+        // A normal file taken as a folder still has its data skipped.
+        bool taken_as_folder = type == '0' && entry.back() == '/';
+        if (taken_as_folder) type = '5';
 
         if (verbose && debug_platform.flags)
-            debug_stream_printf(&debug_platform, "tar: %s (%s - %d bytes)\n", entry.c_str(), tar_kind_text(type),
+            debug_stream_printf(&debug_platform, "tar: %s (%s - %d bytes)\n", names.shown.c_str(), tar_kind_text(type),
                                 static_cast<INT_S32>(size));
 
         std::vector<std::string> parts;
         TAR_SKIP skip = split_inside(entry, &parts);
         if (skip != TAR_INSIDE) {
-            if (debug_platform.flags) debug_stream_printf(&debug_platform, skip_reason(skip), entry.c_str());
+            if (debug_platform.flags) debug_stream_printf(&debug_platform, skip_reason(skip), names.shown.c_str());
             type = 'u';  // skipped like an unsupported entry
         }
 
@@ -258,6 +294,7 @@ bool tar_extract(FOLDER* folder, const char* name, FOLDER* destination, bool gzi
                 if (mode != 0) fchmod(fd, folder_mode(mode));
                 close(fd);
             }
+            if (taken_as_folder && !run.skip_data(size)) return run.fail("Error: Read error, tar file is corrupt!");
             run.tell(entry.c_str(), shown);
         } else if (type == '0' && !parts.empty()) {
             if (!run.extract_file(parts, size, mode)) return false;

@@ -8,10 +8,15 @@
 //   148 8 checksum    octal; tested only when its first byte is not NUL
 //                     (sum of the block's bytes, the checksum counted as
 //                     eight blanks)
-//   156 1 type flag   '0' or NUL file, '5' directory, anything else skipped
+//   156 1 type flag   '0' or NUL file, '5' directory, anything else skipped;
+//                     a file whose name ends in '/' is a directory, its
+//                     data skipped
 //   257 5 magic       "ustar"
 //   345 155 prefix    ustar only: joined to the name with '/'
 // An empty name (an all-zero block) or the end of the data ends the archive.
+// Each part of a name between its separators that is valid UTF-8 keeps its
+// bytes; any other is read a byte a character. The listing shows names in
+// UTF-8.
 //
 // Entries stay inside the destination: a name that, decoded from its
 // wide-character runs, is absolute, starts with a drive, has a ".."

@@ -1,6 +1,7 @@
 #include "foundation/tar_reader.h"
 
 #include "foundation/debug_stream.h"
+#include "foundation/file_system.h"
 #include "foundation/gzip_stream.h"
 #include "foundation/whole_file.h"
 #include "test_support.h"
@@ -123,8 +124,9 @@ protected:
     void SetUp() override {
         out_dir = work.file("out");
         mkdir(out_dir.c_str(), 0755);
-        source.set_native(work.path().c_str());
-        destination.set_native(out_dir.c_str());
+        // A folder's path is internal text.
+        ASSERT_TRUE(source.set_native(native_to_internal(work.path().c_str()).c_str()));
+        ASSERT_TRUE(destination.set_native(native_to_internal(out_dir.c_str()).c_str()));
     }
     void TearDown() override { debug_platform.flags = 0; }
 
@@ -370,7 +372,7 @@ TEST_F(TarReader, EntriesLeadingOutsideAreSkippedAndTheRunGoesOn) {
 
 // A name made on Linux is UTF-8 and keeps its bytes; one that is not valid
 // UTF-8 (Latin-1, an overlong form) is read a byte a character, as before.
-// Listing, progress and the outside check see the decoded name.
+// Progress and the outside check see the decoded name, the listing its UTF-8.
 TEST_F(TarReader, Utf8NamesKeepTheirBytes) {
     const std::string cafe = "caf\xc3\xa9.txt";
     const std::string cjk_folder = "\xe4\xb8\xad\xe6\x96\x87";        // two CJK characters
@@ -396,10 +398,96 @@ TEST_F(TarReader, Utf8NamesKeepTheirBytes) {
     EXPECT_EQ(calls[4].first, "r\xe9sum\xe9.txt");
     EXPECT_EQ(calls[5].first, "\xc0\xae\xc0\xae");
     EXPECT_EQ(calls[6].first, "(null)");
-    EXPECT_NE(log.find("tar: caf\xe9.txt (0 - Normal file - 1 bytes)\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("tar: WARNING entry outside the destination skipped: caf\xe9/../../escape\n"),
+    EXPECT_NE(log.find("tar: caf\xc3\xa9.txt (0 - Normal file - 1 bytes)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("tar: WARNING entry outside the destination skipped: caf\xc3\xa9/../../escape\n"),
               std::string::npos)
         << log;
+}
+
+// Every path below dir, relative to it and sorted; a folder ends in '/'.
+std::vector<std::string> tree_of(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        std::string relative = e.path().string().substr(dir.size() + 1);
+        out.push_back(e.is_directory() ? relative + "/" : relative);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Names are judged part by part between the separators: a UTF-8 folder may
+// hold a Latin-1 file and the other way round, each part keeping what it is.
+// The listing shows every name in UTF-8. A normal file taken as a folder (its
+// name ends in '/', or it is named by its prefix alone) still has its data
+// skipped, so nothing hidden in them is read as an entry.
+TEST_F(TarReader, NamesArePartByPartAndFolderTakenEntriesSkipTheirData) {
+    const std::string nihon = "\xe6\x97\xa5\xe6\x9c\xac";  // two CJK characters
+    const std::string nihon_internal = "\x01,65E5,672C\x01";
+    const std::string cafe = "caf\xc3\xa9";
+    std::vector<unsigned char> hidden_bytes = make_tar({file("hidden.txt", "h")}, 0);
+    const std::string hidden(hidden_bytes.begin(), hidden_bytes.end());  // 1024 bytes
+    TAR_ENTRY in_prefix = file("r\xe9sum\xe9.txt", "r");
+    in_prefix.prefix = nihon;
+    TAR_ENTRY prefix_alone = file("", hidden);
+    prefix_alone.prefix = "p";
+
+    const struct {
+        const char* what;
+        std::vector<TAR_ENTRY> entries;
+        std::vector<std::string> tree;
+        std::vector<std::string> reported;  // names given to the progress callback
+        std::string log;
+    } rows[] = {
+        {"a UTF-8 folder holding Latin-1 names",
+         {folder_entry(nihon + "/"), file(nihon + "/caf\xe9.txt", "c"), in_prefix, file(nihon + "\\b\xe9", "b"),
+          file("after", "a")},
+         {"after", nihon + "/", nihon + "/b\xc3\xa9", nihon + "/" + cafe + ".txt", nihon + "/r\xc3\xa9sum\xc3\xa9.txt"},
+         {nihon_internal + "/", nihon_internal + "/caf\xe9.txt", nihon_internal + "/r\xe9sum\xe9.txt",
+          nihon_internal + "\\b\xe9", "after"},
+         "tar: " + nihon + "/ (5 - Directory - 0 bytes)\n"
+         "tar: " + nihon + "/" + cafe + ".txt (0 - Normal file - 1 bytes)\n"
+         "tar: " + nihon + "/r\xc3\xa9sum\xc3\xa9.txt (0 - Normal file - 1 bytes)\n"
+         "tar: " + nihon + "\\b\xc3\xa9 (0 - Normal file - 1 bytes)\n"
+         "tar: after (0 - Normal file - 1 bytes)\n"},
+        {"a Latin-1 folder holding a UTF-8 name",
+         {folder_entry("caf\xe9/"), file("caf\xe9/" + nihon + ".txt", "n")},
+         {cafe + "/", cafe + "/" + nihon + ".txt"},
+         {"caf\xe9/", "caf\xe9/" + nihon_internal + ".txt"},
+         "tar: " + cafe + "/ (5 - Directory - 0 bytes)\n"
+         "tar: " + cafe + "/" + nihon + ".txt (0 - Normal file - 1 bytes)\n"},
+        {"listing and warning lines in UTF-8",
+         {file("caf\xe9.txt", "c"), file(nihon + ".txt", "n"), file(nihon + "/../../x", "bad")},
+         {cafe + ".txt", nihon + ".txt"},
+         {"caf\xe9.txt", nihon_internal + ".txt"},
+         "tar: " + cafe + ".txt (0 - Normal file - 1 bytes)\n"
+         "tar: " + nihon + ".txt (0 - Normal file - 1 bytes)\n"
+         "tar: " + nihon + "/../../x (0 - Normal file - 3 bytes)\n"
+         "tar: WARNING entry outside the destination skipped: " + nihon + "/../../x\n"},
+        {"a normal file named with a final '/' skips its data",
+         {file("d/", hidden), file("after", "a")},
+         {"after", "d/"},
+         {"d/", "after"},
+         "tar: d/ (5 - Directory - 1024 bytes)\n"
+         "tar: after (0 - Normal file - 1 bytes)\n"},
+        {"a normal file named by its prefix alone skips its data",
+         {prefix_alone, file("after", "a")},
+         {"after", "p/"},
+         {"p/", "after"},
+         "tar: p/ (5 - Directory - 1024 bytes)\n"
+         "tar: after (0 - Normal file - 1 bytes)\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_TRUE(extract(make_tar(row.entries), true));
+        EXPECT_EQ(tree_of(out_dir), row.tree);
+        std::vector<std::string> reported;
+        for (const auto& call : calls)
+            if (call.first != "(null)") reported.push_back(call.first);
+        EXPECT_EQ(reported, row.reported);
+        EXPECT_EQ(log, row.log);
+        std::filesystem::remove_all(out_dir);
+        mkdir(out_dir.c_str(), 0755);
+    }
 }
 
 // Linux takes any byte but '/' and NUL in a name: a control character in an
