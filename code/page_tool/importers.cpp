@@ -7,12 +7,13 @@
 #include "page_tool/app_info.h"
 #include "page_tool/design_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 FOLDER* ptm_import_folder = nullptr;
 INT_U8 ptm_import_write_back = 0;
@@ -34,15 +35,22 @@ std::string portable_text(const FOLDER* folder) {
     return buffer;
 }
 
-// The folders the running walk has entered. A sub-folder that leads to
-// one of them again (a link to itself, to an ancestor or to a folder
-// walked already) is not walked twice, so a link loop ends.
-std::set<std::pair<INT_U64, INT_U64>> walked;
-INT_S32 walk_depth = 0;
+// The folders the running walk is inside: the one being scanned and those
+// above it. A sub-folder that leads back to one of them (a link to itself
+// or to a parent) would never end, so it is not walked; any other folder
+// is walked each time the tree reaches it.
+std::vector<std::pair<INT_U64, INT_U64>> walk_path;
 
-bool first_visit(const FOLDER& folder) {
+bool identity_of(const FOLDER& folder, std::pair<INT_U64, INT_U64>* out) {
     FOLDER_IDENTITY id;
-    return folder_identity(&folder, &id) && walked.insert({id.device, id.inode}).second;
+    if (!folder_identity(&folder, &id)) return false;
+    *out = {id.device, id.inode};
+    return true;
+}
+
+bool leads_back(const FOLDER& folder) {
+    std::pair<INT_U64, INT_U64> id;
+    return !identity_of(folder, &id) || std::find(walk_path.begin(), walk_path.end(), id) != walk_path.end();
 }
 
 typedef void (WM_PTM_APP_INFO::*RECURSE)(FOLDER* folder);
@@ -53,10 +61,9 @@ typedef void (*FILE_STEP)(WM_PTM_APP_INFO* app, const FOLDER_SCAN_ITEM& item);
 void scan_folder(WM_PTM_APP_INFO* app, FOLDER* folder, const char* pattern, RECURSE recurse, FILE_STEP step) {
     FOLDER* saved = ptm_import_folder;
     ptm_import_folder = folder;
-    if (walk_depth++ == 0) {
-        walked.clear();
-        first_visit(*folder);
-    }
+    std::pair<INT_U64, INT_U64> id;
+    const bool inside = identity_of(*folder, &id);
+    if (inside) walk_path.push_back(id);
     FOLDER_SCAN* scan = folder_scan_open(folder, pattern, true, 0, false);
     if (scan) {
         FOLDER_SCAN_ITEM item;
@@ -64,14 +71,14 @@ void scan_folder(WM_PTM_APP_INFO* app, FOLDER* folder, const char* pattern, RECU
             if (item.is_folder) {
                 if (!recurse) continue;
                 FOLDER sub(*folder);
-                if (sub.enter(item.name, false) && first_visit(sub)) (app->*recurse)(&sub);
+                if (sub.enter(item.name, false) && !leads_back(sub)) (app->*recurse)(&sub);
             } else {
                 step(app, item);
             }
         }
         folder_scan_close(scan);
     }
-    if (--walk_depth == 0) walked.clear();
+    if (inside) walk_path.pop_back();
     ptm_import_folder = saved;
 }
 

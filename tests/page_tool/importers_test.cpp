@@ -1,4 +1,5 @@
 #include "foundation/config_file.h"
+#include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "graphics/font.h"
 #include "graphics/image_cache.h"
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -56,7 +58,7 @@ protected:
     }
     void put(const std::string& path, const char* text) { ASSERT_TRUE(write_file_bytes(path, bytes_of(text))); }
     static std::string portable(const std::string& native) {
-        FOLDER f(native.c_str());
+        FOLDER f(native_to_internal(native.c_str()).c_str());
         char buffer[FOLDER_PATH_SIZE];
         f.get_portable_path(buffer, nullptr);
         return buffer;
@@ -122,50 +124,78 @@ TEST_F(Importers, FontsFromATree) {
     EXPECT_EQ(app.font_count, 6);
 }
 
-// A link may lead back to the folder itself, to one above it or to a folder
-// walked already: each folder is walked once and the walk ends. Links to
-// other folders are followed.
+// A link back to the folder being walked or to one above it is passed
+// over, so a loop ends; any other folder is walked every time the tree
+// reaches it, under the name it is reached by.
 TEST_F(Importers, LinksLeadingBackAreNotWalkedAgain) {
     font_skip_builtin_fonts();
     font_system_start();
     const std::vector<unsigned char> font = read_file_bytes(font_file());
     ASSERT_FALSE(font.empty());
+    // Each row: fonts/a.ttf, fonts/下载/c.ttf, elsewhere/b.ttf and
+    // elsewhere/back -> ../fonts, plus the row's links below fonts.
     const struct {
-        std::vector<std::pair<const char*, const char*>> links;  // below the font folder: name, target
-        std::vector<std::string> fonts;
+        std::vector<std::pair<const char*, const char*>> links;  // name, target
+        std::vector<std::string> found;                          // font name, a space, its folder below the row
     } cases[] = {
-        {{{"loop", "."}}, {"a"}},
-        {{{"loop1", "."}, {"loop2", "."}}, {"a"}},
-        {{{"sub/up", ".."}, {"sub/top", "../.."}}, {"a", "b"}},  // the row above holds elsewhere
-        {{{"other", "../elsewhere"}, {"again", "../elsewhere"}, {"sub/there", "../../elsewhere"}}, {"a", "b"}},
+        {{{"loop", "."}}, {"a fonts", "c fonts/下载"}},
+        {{{"loop1", "."}, {"loop2", "."}}, {"a fonts", "c fonts/下载"}},
+        {{{"下载/up", ".."}, {"下载/top", "../.."}}, {"a fonts", "b fonts/下载/top/elsewhere", "c fonts/下载"}},
+        // Two links to one shared folder: walked under each.
+        {{{"other", "../elsewhere"}, {"again", "../elsewhere"}},
+         {"a fonts", "b fonts/again", "b fonts/other", "c fonts/下载"}},
+        // A real folder and a link to it beside it, or further down.
+        {{{"to", "下载"}}, {"a fonts", "c fonts/to", "c fonts/下载"}},
+        {{{"b/toa", "../下载"}}, {"a fonts", "c fonts/b/toa", "c fonts/下载"}},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(n);
-        const std::string row = sub("row" + std::to_string(n++));
+        const std::string row = sub("café " + std::to_string(n++));
         const std::string fonts = row + "/fonts";
-        for (const std::string& made : {fonts, fonts + "/sub", row + "/elsewhere"}) mkdir(made.c_str(), 0700);
+        for (const std::string& made : {fonts, fonts + "/下载", row + "/elsewhere"}) mkdir(made.c_str(), 0700);
         ASSERT_TRUE(write_file_bytes(fonts + "/a.ttf", font));
+        ASSERT_TRUE(write_file_bytes(fonts + "/下载/c.ttf", font));
         ASSERT_TRUE(write_file_bytes(row + "/elsewhere/b.ttf", font));
         ASSERT_EQ(symlink("../fonts", (row + "/elsewhere/back").c_str()), 0);
-        for (const auto& link : c.links) ASSERT_EQ(symlink(link.second, (fonts + "/" + link.first).c_str()), 0);
+        for (const auto& link : c.links) {
+            const std::string at = fonts + "/" + link.first;
+            mkdir(at.substr(0, at.rfind('/')).c_str(), 0700);
+            ASSERT_EQ(symlink(link.second, at.c_str()), 0);
+        }
 
         app.clear();
-        FOLDER folder(fonts.c_str());
+        FOLDER folder(native_to_internal(fonts.c_str()).c_str());
         app.import_fonts(&folder);
-        ASSERT_EQ(app.font_count, static_cast<INT_S32>(c.fonts.size()));
-        for (size_t i = 0; i < c.fonts.size(); ++i) EXPECT_STREQ(app.fonts[i]->name, c.fonts[i].c_str());
-        EXPECT_EQ(std::string(app.fonts[0]->folder), portable(fonts));
+        std::vector<std::string> found, expected;
+        for (INT_S32 i = 0; i < app.font_count; ++i) {
+            found.push_back(std::string(app.fonts[i]->name) + " " + app.fonts[i]->folder);
+        }
+        for (const std::string& e : c.found) {
+            const size_t space = e.find(' ');
+            expected.push_back(e.substr(0, space + 1) + portable(row + "/" + e.substr(space + 1)));
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(ptm_import_folder, nullptr);
     }
 
     // The config importers walk the same way.
     const std::string pairs = sub("pairs");
+    const std::string more = sub("pairs/更多");
     put(pairs + "/colours.cfg", "red\n#FF0000\n");
-    ASSERT_EQ(symlink(".", (pairs + "/loop1").c_str()), 0);
-    ASSERT_EQ(symlink(".", (pairs + "/loop2").c_str()), 0);
-    FOLDER folder(pairs.c_str());
+    put(more + "/colours.cfg", "green\n#00FF00\n");
+    for (const auto& link : {std::make_pair(".", "/loop1"), std::make_pair(".", "/loop2"),
+                             std::make_pair("..", "/更多/up"), std::make_pair("更多", "/again")}) {
+        ASSERT_EQ(symlink(link.first, (pairs + link.second).c_str()), 0);
+    }
+    FOLDER folder(native_to_internal(pairs.c_str()).c_str());
     app.import_colours(&folder);
-    EXPECT_EQ(app.colour_count, 1);
+    std::vector<std::string> colours;
+    for (INT_S32 i = 0; i < app.colour_count; ++i) colours.push_back(app.colours[i]->name);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(colours, (std::vector<std::string>{"green", "green", "red"}));
 }
 
 TEST_F(Importers, ConfigPairsInNameOrderWithoutDuplicateChecks) {
