@@ -73,8 +73,10 @@ void run_before_fatal_exit() {
 }
 
 // SIGTERM only while no window is open: the window takes it as the
-// session's end, which it asks about first (host_session_signal).
-const int INTERRUPTS[] = {SIGINT, SIGHUP, SIGTERM};
+// session's end, which it asks about first (host_session_signal). SIGPIPE
+// comes from a write to an output whose reader went away (| head, a pager
+// quit early); the write fails and the run ends as for a closed terminal.
+const int INTERRUPTS[] = {SIGINT, SIGHUP, SIGPIPE, SIGTERM};
 const size_t INTERRUPT_COUNT = sizeof INTERRUPTS / sizeof INTERRUPTS[0];
 volatile sig_atomic_t interrupt_signal = 0;
 bool interrupt_caught[INTERRUPT_COUNT] = {};
@@ -87,19 +89,11 @@ void set_default_action(int sig) {
     sigaction(sig, &action, nullptr);
 }
 
+// The first signal decides how the run ends. One that comes later, another
+// Ctrl-C included, finds the run already ending and does not cut its
+// cleanup short; the run still ends by the first.
 void on_interrupt(int sig) {
-    if (!interrupt_signal) {
-        interrupt_signal = sig;
-        return;
-    }
-    // A user who presses Ctrl-C again does not wait for the cleanup. A
-    // closed terminal may send SIGHUP more than once, a stopping session
-    // SIGTERM: those wait. The signal is blocked here and arrives as the
-    // handler returns.
-    if (sig == SIGINT) {
-        set_default_action(SIGINT);
-        raise(SIGINT);
-    }
+    if (!interrupt_signal) interrupt_signal = sig;
 }
 
 } // namespace
@@ -119,7 +113,10 @@ void host_catch_interrupts(bool install) {
         action.sa_handler = on_interrupt;
         // Reads and writes in progress carry on; the run looks at the note.
         action.sa_flags = SA_RESTART;
+        // One handler at a time: of two signals that come together, the one
+        // delivered first is the one noted.
         sigemptyset(&action.sa_mask);
+        for (int sig : INTERRUPTS) sigaddset(&action.sa_mask, sig);
         if (sigaction(INTERRUPTS[i], &action, &interrupt_before[i]) == 0) interrupt_caught[i] = true;
     }
 }

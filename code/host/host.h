@@ -70,14 +70,16 @@ HOST_EXIT_HOOK host_before_fatal_exit();
 // exit status (an error already written to the console).
 [[noreturn]] void fatal_exit_with_status(INT_S32 status);
 
-// Ctrl-C (SIGINT), a closed terminal (SIGHUP) and, while no window is open,
-// a kill (SIGTERM) end the run as its normal end would, then by that
-// signal, so the shell sees the status it expects.
+// Ctrl-C (SIGINT), a closed terminal (SIGHUP), a closed output pipe
+// (SIGPIPE) and, while no window is open, a kill (SIGTERM) end the run as
+// its normal end would, then by that signal, so the shell sees the status
+// it expects.
 // The handler only notes the signal: the event pump turns it into
 // quit_requested, and long jobs (an install, an unpacking) look between
-// their blocks. A second SIGINT ends the run at once, wherever it is. A
-// signal the run was started with ignored (nohup, a background job) stays
-// ignored. install false gives back what was there before.
+// their blocks. The first signal decides; one that follows, a second Ctrl-C
+// too, leaves the cleanup to finish. A signal the run was started with
+// ignored (nohup, a background job) stays ignored. install false gives back
+// what was there before.
 void host_catch_interrupts(bool install);
 // The signal that asked the run to end, or 0.
 int host_interrupt_signal();

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -26,11 +28,23 @@ namespace {
 
 const std::string AUTOMATIC_OUTPUT = "Loading automatic pack...\nPacking data...\nDone\n";
 
-// Ctrl-C and a closed terminal.
-const int INTERRUPTS[] = {SIGINT, SIGHUP};
-// With no window open a kill ends the run as they do; with one, it is the
-// session's end (WithoutAutomaticModeThePackageIsUnpackedAndLoadedForTheWizard).
-const int AUTOMATIC_INTERRUPTS[] = {SIGINT, SIGHUP, SIGTERM};
+// Signals sent one after the other, each once the one before it reached the
+// program: the run ends by the first, its cleanup done whatever came next.
+using SIGNALS = std::vector<int>;
+// Ctrl-C and a closed terminal, once, and with a second Ctrl-C or a kill
+// right behind them (while the window is open, that kill is the session's
+// end: WithoutAutomaticModeThePackageIsUnpackedAndLoadedForTheWizard).
+const SIGNALS INTERRUPTS[] = {{SIGINT}, {SIGHUP}, {SIGINT, SIGINT}, {SIGINT, SIGTERM}};
+// With no window open a kill ends the run as they do, and so does a write
+// into a pipe that closed.
+const SIGNALS AUTOMATIC_INTERRUPTS[] = {{SIGINT}, {SIGHUP}, {SIGTERM},
+                                       {SIGINT, SIGINT}, {SIGHUP, SIGINT}, {SIGINT, SIGPIPE}};
+
+std::string signal_names(const SIGNALS& signals) {
+    std::string names;
+    for (int sig : signals) names += std::string(names.empty() ? "" : ", ") + strsignal(sig);
+    return names;
+}
 
 // The state letter of a running process ('S' while it sleeps in a wait,
 // 'Z' once it ended); 0 when there is none.
@@ -38,6 +52,17 @@ char process_state(pid_t pid) {
     const std::string stat = read_file_text("/proc/" + std::to_string(pid) + "/stat");
     const size_t name_end = stat.rfind(')');
     return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : 0;
+}
+
+// Whether sig waits to be delivered to the process (or its thread).
+bool signal_pending(pid_t pid, int sig) {
+    const std::string status = read_file_text("/proc/" + std::to_string(pid) + "/status");
+    for (const char* field : {"\nShdPnd:", "\nSigPnd:"}) {
+        const size_t at = status.find(field);
+        if (at != std::string::npos && (strtoull(status.c_str() + at + strlen(field), nullptr, 16) >> (sig - 1)) & 1)
+            return true;
+    }
+    return false;
 }
 
 // Every folder and file below root, relative to it, sorted.
@@ -92,16 +117,24 @@ protected:
         return start_process(argv, {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, staging.file("out"),
                              staging.file("err"));
     }
-    // Ends the started copy with the signal once ready says so (or it ended,
-    // or 30 s passed); its wait status.
-    template <typename READY>
-    int interrupt_when(pid_t pid, int sig, READY ready) {
-        for (int i = 0; i < 30000 && !ready(); ++i) {
+    // Waits until done() says so, the copy ended or 30 s passed.
+    template <typename DONE>
+    static void wait_for(pid_t pid, DONE done) {
+        for (int i = 0; i < 30000 && !done(); ++i) {
             const char state = process_state(pid);
             if (state == 'Z' || state == 0) break;
             usleep(1000);
         }
-        kill(pid, sig);
+    }
+    // Ends the started copy with the signals once ready says so, each one
+    // as soon as the one before it was delivered; its wait status.
+    template <typename READY>
+    int interrupt_when(pid_t pid, const SIGNALS& signals, READY ready) {
+        wait_for(pid, ready);
+        for (size_t i = 0; i < signals.size(); ++i) {
+            if (i > 0) wait_for(pid, [&] { return !signal_pending(pid, signals[i - 1]); });
+            kill(pid, signals[i]);
+        }
         const int status = wait_process(pid);
         const std::string err = read_file_text(staging.file("err"));
         for (const char* report : {"Sanitizer", "runtime error:"})
@@ -165,20 +198,20 @@ TEST_F(AppendedPackage, WithoutAutomaticModeThePackageIsUnpackedAndLoadedForTheW
 
 TEST_F(AppendedPackage, AnInterruptOnTheWizardsFirstPageTakesTheUnpackedPackageAway) {
     ASSERT_EQ(append({}, exe, staging.file("installer.pkg"), exe).status, 0);
-    for (int sig : INTERRUPTS) {
-        SCOPED_TRACE(strsignal(sig));
+    for (const SIGNALS& signals : INTERRUPTS) {
+        SCOPED_TRACE(signal_names(signals));
         pid_t pid = start({});
         ASSERT_GT(pid, 0);
         // The package is unpacked and the wizard waits for input: loading
         // never sleeps, the frame loop's idle wait does.
         int asleep = 0;
-        int status = interrupt_when(pid, sig, [&] {
+        int status = interrupt_when(pid, signals, [&] {
             const bool waiting = process_state(pid) == 'S' && fs::exists(user_temp() + "/temp/installer.pkg");
             asleep = waiting ? asleep + 1 : 0;
             return asleep >= 20;
         });
         EXPECT_GE(asleep, 20) << "the wizard never waited on its first page";
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "wait status " << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signals[0]) << "wait status " << status;
         EXPECT_EQ(everything_below(home.path()), std::vector<std::string>()) << "left in HOME";
     }
 }
@@ -202,8 +235,8 @@ TEST_F(AppendedPackage, AnInterruptedAutomaticInstallLeavesNoTemporaryFolderNorH
 
     const std::string log = app_root() + "/install_log.txt";
     const std::string first_line = "Installed \"" + app_root() + "/first.txt\"\r\n";
-    for (int sig : AUTOMATIC_INTERRUPTS) {
-        SCOPED_TRACE(strsignal(sig));
+    for (const SIGNALS& signals : AUTOMATIC_INTERRUPTS) {
+        SCOPED_TRACE(signal_names(signals));
         int status = 0;
         std::string text;
         // The signal comes as the large file is begun. A run that got past
@@ -212,12 +245,12 @@ TEST_F(AppendedPackage, AnInterruptedAutomaticInstallLeavesNoTemporaryFolderNorH
             fs::remove_all(home.path() + "/.local");
             pid_t pid = start({"-a"});
             ASSERT_GT(pid, 0);
-            status = interrupt_when(pid, sig,
+            status = interrupt_when(pid, signals,
                                     [&] { return read_file_text(log).find(first_line) != std::string::npos; });
             text = read_file_text(log);
             if (text.find("large.bin") == std::string::npos) break;
         }
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "wait status " << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signals[0]) << "wait status " << status;
         // What was installed stays; the file in hand was dropped between
         // two blocks, not finished; each line of the log is whole and none
         // says that a file failed.
@@ -232,6 +265,24 @@ TEST_F(AppendedPackage, AnInterruptedAutomaticInstallLeavesNoTemporaryFolderNorH
                                                ".local/opt/OneFile/install_log.txt"};
         EXPECT_EQ(everything_below(home.path()), left);
     }
+}
+
+TEST_F(AppendedPackage, AnOutputPipeThatClosedEndsTheRunByItsSignalAndTakesTheUnpackedPackageAway) {
+    ASSERT_EQ(append({}, exe, staging.file("installer.pkg"), exe).status, 0);
+    // "installer -a | head -0": the reader is gone before the first line.
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    const pid_t pid =
+        start_process({exe, "-a"}, {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, ends[1], staging.file("err"));
+    close(ends[1]);
+    ASSERT_GT(pid, 0);
+    const int status = wait_process(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
+    // It ended before installing anything, and took its package with it.
+    EXPECT_EQ(everything_below(home.path()), std::vector<std::string>()) << "left in HOME";
+    const std::string err = read_file_text(staging.file("err"));
+    for (const char* report : {"Sanitizer", "runtime error:"}) EXPECT_EQ(err.find(report), std::string::npos) << err;
 }
 
 TEST_F(AppendedPackage, WithoutAnyFontTheWizardIsNotOpened) {

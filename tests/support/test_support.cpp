@@ -115,12 +115,17 @@ std::vector<std::string> names_in(const std::string& dir) {
     return names;
 }
 
-pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                    const std::string& out_path, const std::string& err_path) {
+namespace {
+
+// Starts argv, its standard output into the file out_path or, without
+// one, onto out_fd.
+pid_t spawn_process(const std::vector<std::string>& argv, const std::vector<std::string>& env, const char* out_path,
+                    int out_fd, const std::string& err_path) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out_path) posix_spawn_file_actions_addopen(&fa, 1, out_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
     posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -138,9 +143,9 @@ pid_t start_process(const std::vector<std::string>& argv, const std::vector<std:
     std::vector<char*> envp;
     for (std::string& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    // Ctrl-C and a closed terminal reach the program as they would from a
-    // terminal, however the test itself was started (a background job
-    // ignores SIGINT).
+    // Ctrl-C, a closed terminal and a closed pipe reach the program as they
+    // would from a terminal, however the test itself was started (a
+    // background job ignores SIGINT, some runners SIGPIPE).
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t signals;
@@ -148,6 +153,7 @@ pid_t start_process(const std::vector<std::string>& argv, const std::vector<std:
     posix_spawnattr_setsigmask(&attr, &signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGHUP);
+    sigaddset(&signals, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &signals);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
@@ -155,6 +161,18 @@ pid_t start_process(const std::vector<std::string>& argv, const std::vector<std:
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     return rc == 0 ? pid : -1;
+}
+
+} // namespace
+
+pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& out_path, const std::string& err_path) {
+    return spawn_process(argv, env, out_path.c_str(), -1, err_path);
+}
+
+pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::string>& env, int out_fd,
+                    const std::string& err_path) {
+    return spawn_process(argv, env, nullptr, out_fd, err_path);
 }
 
 int wait_process(pid_t pid) {

@@ -67,6 +67,9 @@ std::vector<std::string> names_in(const std::string& dir);
 // not start.
 pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                     const std::string& out_path, const std::string& err_path);
+// The same, its standard output onto out_fd (a pipe's end, say).
+pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::string>& env, int out_fd,
+                    const std::string& err_path);
 // Waits for the started program to end; its wait status.
 int wait_process(pid_t pid);
 // Runs a program with arguments and the given extra environment; returns its
