@@ -68,8 +68,11 @@ public:
     bool parent();
     // One level; with create the directory is made when missing.
     bool enter(const char* name, bool create);
+    // A full path without variables, as internal text like every path a
+    // FOLDER holds (converted to UTF-8 where it meets the file system).
     bool set_native(const char* native_path);
     bool equals(const FOLDER* other) const;
+    // A full path as internal text, as set_native takes it.
     static bool is_directory(const char* native_path);
 
     bool set_drive(INT_S32 n);

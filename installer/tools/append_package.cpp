@@ -7,6 +7,7 @@
 // -c sets the chunk size (default 1 MiB). Data appended to the installer
 // before is replaced. The output is written whole, executable.
 #include "engine/appended_data.h"
+#include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "foundation/memory_device.h"
 #include "foundation/package.h"
@@ -55,9 +56,11 @@ void split_path(const std::string& path, std::string* folder, std::string* name)
 bool is_installer_package(const std::string& path) {
     std::string folder_path, name;
     split_path(path, &folder_path, &name);
+    // The path is the system's (UTF-8); a folder and its names are internal
+    // text.
     FOLDER folder;
-    if (!folder.set_native(folder_path.c_str())) return false;
-    PACKAGE package(&folder, name.c_str(), false, 1024, true, true);
+    if (!folder.set_native(native_to_internal(folder_path.c_str()).c_str())) return false;
+    PACKAGE package(&folder, native_to_internal(name.c_str()).c_str(), false, 1024, true, true);
     PACKAGE_ENTRY entry;
     return package.file && package.find_entry("database.bin", &entry);
 }

@@ -68,14 +68,17 @@ protected:
         p.uninstaller.name = "Folders";
         p.uninstaller.filename = "uninstall.sh";
         p.uninstaller.path = "$APP";
+        // The package is made and appended in a folder named beyond ASCII
+        // too.
         std::string error;
-        ASSERT_TRUE(fixture_write_package(p, staging.path(), &error)) << error;
+        ASSERT_TRUE(fixture_write_package(p, package_folder(), &error)) << error;
         RUN tool;
-        tool.status = run_process(
-            {VEXO_APPEND_PACKAGE_EXE, VEXO_INSTALLER_EXE, staging.file("installer.pkg"), staging.file("setup")}, {},
-            &tool.out, &tool.err);
+        tool.status = run_process({VEXO_APPEND_PACKAGE_EXE, VEXO_INSTALLER_EXE, package(), staging.file("setup")}, {},
+                                  &tool.out, &tool.err);
         ASSERT_EQ(tool.status, 0) << tool.err;
     }
+    std::string package_folder() const { return staging.file("paquet \xC3\xA9t\xC3\xA9 \xE4\xB8\x8B"); }
+    std::string package() const { return package_folder() + "/installer.pkg"; }
 
     // The data-folder installer, or the one-file installer alone in its
     // folder.
@@ -87,7 +90,7 @@ protected:
             fs::copy_file(VEXO_INSTALLER_EXE, folder + "/installer");
             for (const char* data : {"data", "data/old", "data/new"}) {
                 fs::create_directories(folder + "/" + data);
-                fs::copy_file(staging.file("installer.pkg"), folder + "/" + data + "/installer.pkg");
+                fs::copy_file(package(), folder + "/" + data + "/installer.pkg");
             }
         }
         fs::permissions(folder + "/installer", fs::perms::owner_all, fs::perm_options::add);
@@ -193,7 +196,7 @@ TEST_F(ProgramFolders, ARefusedProgramFolderReadsNothingOfItsTwinFirst) {
     fs::create_directories(home);
     lay_out(folder, false);
     fs::create_directories(twin + "/data");
-    fs::copy_file(staging.file("installer.pkg"), twin + "/data/installer.pkg");
+    fs::copy_file(package(), twin + "/data/installer.pkg");
     const std::string program = folder + "/installer";
     for (const char* arguments : {"-h\n", "--vexo-version\n", "-v\n"}) {
         SCOPED_TRACE(arguments);
