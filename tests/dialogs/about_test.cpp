@@ -126,7 +126,10 @@ TEST_F(AboutTest, ChoosingTheTextOpensTheBuildsAddressAsOneArgument) {
     // The text window reports a chosen line with event id 2.
     EXPECT_EQ(text->event_id, 2u);
     EXPECT_EQ(about_event(text, 2, nullptr), WM_RESULT_NONE);
-    for (int i = 0; i < 200 && read_file_text(out).empty(); ++i) usleep(10000);
+    // The opener is our child: once it has ended its output is whole, however
+    // long a busy machine took to start it.
+    while (waitpid(-1, nullptr, 0) > 0) {
+    }
     EXPECT_EQ(read_file_text(out), std::string(maker_web_address) + "\n");
     // Any other id does nothing.
     EXPECT_EQ(about_event(text, 3, nullptr), WM_RESULT_NONE);

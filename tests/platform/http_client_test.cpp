@@ -223,16 +223,16 @@ TEST_F(HttpClientTest, RefusedUrlsSendNothing) {
 TEST_F(HttpClientTest, GetReturnsTheBodyOnceItsLengthArrived) {
     TEST_SERVER server;
     server.pieces = {{0, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhe"}, {50, "llo"}};
-    server.close_after = false;  // the length, not the close, ends the call
+    // The length, not the close, ends the call: waiting for the close
+    // would have ended by the time-out first.
+    server.close_after = false;
+    server.hold_ms = 10000;
     server.start();
-    auto begin = std::chrono::steady_clock::now();
     std::string reply = request(server.url("/a/b"));
-    auto took = std::chrono::steady_clock::now() - begin;
     server.finish();
 
     EXPECT_EQ(reply, "hello");
     EXPECT_EQ(http_request_result(), HTTP_RESULT_FINISHED);
-    EXPECT_LT(took, std::chrono::milliseconds(2000));
     std::string sent = std::string("GET /a/b HTTP/1.0\r\nHost: 127.0.0.1\r\n") + ACCEPT_LINE + AGENT_LINE + "\r\n";
     EXPECT_EQ(server.request, sent);
     std::string port = server.url("").substr(std::string("http://127.0.0.1:").size());
@@ -242,23 +242,46 @@ TEST_F(HttpClientTest, GetReturnsTheBodyOnceItsLengthArrived) {
 }
 
 TEST_F(HttpClientTest, PostWithAuthorizationHidesTheCredentialsFromTheTrace) {
-    TEST_SERVER server;
-    server.pieces = {{0, "HTTP/1.0 200 OK\r\nServer: t\r\n\r\nbo"}, {30, "dy"}};
-    server.start();
-    std::string reply = request(server.url("/form"), "a=1&b=hello", 3000, "user", "secret");
-    server.finish();
+    const std::string head = "HTTP/1.0 200 OK\r\nServer: t\r\n\r\n";
+    // The body in two pieces may still arrive in one read: both ways give
+    // the same trace but for where the warning falls within the body.
+    const std::vector<std::vector<TEST_SERVER::PIECE>> deliveries = {
+        {{0, head + "bo"}, {30, "dy"}},
+        {{0, head + "body"}},
+    };
+    for (const std::vector<TEST_SERVER::PIECE>& pieces : deliveries) {
+        SCOPED_TRACE(pieces.size());
+        TEST_SERVER server;
+        server.pieces = pieces;
+        server.start();
+        std::string reply = request(server.url("/form"), "a=1&b=hello", 3000, "user", "secret");
+        server.finish();
 
-    EXPECT_EQ(reply, "body");
-    EXPECT_EQ(http_request_result(), HTTP_RESULT_CLOSED);
-    EXPECT_EQ(server.request, std::string("POST /form HTTP/1.0\r\nHost: 127.0.0.1\r\n") + ACCEPT_LINE + AGENT_LINE +
-                                  "Authorization: Basic dXNlcjpzZWNyZXQ=\r\n"
-                                  "Content-Type: application/x-www-form-urlencoded\r\n"
-                                  "Content-Length: 11\r\n\r\na=1&b=hello");
-    EXPECT_EQ(trace.find("dXNlcjpzZWNyZXQ="), std::string::npos);
-    EXPECT_EQ(trace.find("secret"), std::string::npos);
-    EXPECT_NE(trace.find("Authorization: Basic (credentials not shown)\r\n"), std::string::npos);
-    EXPECT_NE(trace.find("\nWARNING: Content-Length was missing in return header\n"), std::string::npos);
-    EXPECT_NE(trace.find("dy\nConnection closed by server, returning:\nbody\n"), std::string::npos) << trace;
+        EXPECT_EQ(reply, "body");
+        EXPECT_EQ(http_request_result(), HTTP_RESULT_CLOSED);
+        const std::string fields = std::string("POST /form HTTP/1.0\r\nHost: 127.0.0.1\r\n") + ACCEPT_LINE +
+                                   AGENT_LINE + "Authorization: Basic dXNlcjpzZWNyZXQ=\r\n" +
+                                   "Content-Type: application/x-www-form-urlencoded\r\n" +
+                                   "Content-Length: 11\r\n\r\na=1&b=hello";
+        EXPECT_EQ(server.request, fields);
+        EXPECT_EQ(trace.find("dXNlcjpzZWNyZXQ="), std::string::npos);
+        EXPECT_EQ(trace.find("secret"), std::string::npos);
+
+        // The warning follows the header block and the body bytes of the
+        // same read; without it the trace is the same however the reads fell.
+        const std::string warning = "\nWARNING: Content-Length was missing in return header\n";
+        const size_t at = trace.find(warning);
+        ASSERT_NE(at, std::string::npos) << trace;
+        std::string port = server.url("").substr(std::string("http://127.0.0.1:").size());
+        std::string sent = fields;
+        sent.replace(sent.find("dXNlcjpzZWNyZXQ="), 16, "(credentials not shown)");
+        const std::string before_body =
+            "Starting http request\nConnecting to host 127.0.0.1:" + port + "\nSending:\n" + sent + "\nGot:\n" + head;
+        EXPECT_EQ(trace.substr(0, at) + trace.substr(at + warning.size()),
+                  before_body + "body\nConnection closed by server, returning:\nbody\n");
+        EXPECT_GE(at, before_body.size()) << trace;
+        EXPECT_LE(at, before_body.size() + 4) << trace;
+    }
 }
 
 TEST_F(HttpClientTest, AUserWithoutPasswordSendsNoAuthorization) {
@@ -275,17 +298,19 @@ TEST_F(HttpClientTest, AUserWithoutPasswordSendsNoAuthorization) {
 TEST_F(HttpClientTest, TheDeadlineReturnsWhatArrived) {
     TEST_SERVER server;
     server.pieces = {{0, "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc"}};
+    // Held open past the deadline, which leaves time enough for the first
+    // piece to come on a busy machine.
     server.close_after = false;
+    server.hold_ms = 10000;
     server.start();
     auto begin = std::chrono::steady_clock::now();
-    std::string reply = request(server.url("/slow"), nullptr, 300);
+    std::string reply = request(server.url("/slow"), nullptr, 1000);
     auto took = std::chrono::steady_clock::now() - begin;
     server.finish();
 
     EXPECT_EQ(reply, "abc");
     EXPECT_EQ(http_request_result(), HTTP_RESULT_TIMED_OUT);
-    EXPECT_GE(took, std::chrono::milliseconds(290));
-    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    EXPECT_GE(took, std::chrono::milliseconds(990));
     const std::string tail = "\nDid not get all the return data, returning:\nabc\n";
     ASSERT_GE(trace.size(), tail.size());
     EXPECT_EQ(trace.substr(trace.size() - tail.size()), tail);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -145,10 +146,14 @@ TEST(TcpipConnection, TransfersBothWaysAndReportsThePeer) {
     // Nothing waiting is 0, not an error.
     char buffer[8];
     EXPECT_EQ(p.client.receive_some(p.client_slot, buffer, sizeof buffer), 0);
-    EXPECT_GT(p.server.send_some(p.server_slot, "back", 4), 0);
-    int n = 0;
-    EXPECT_TRUE(eventually([&] { return (n = p.client.receive_some(p.client_slot, buffer, sizeof buffer)) != 0; }));
-    EXPECT_EQ(std::string(buffer, size_t(n > 0 ? n : 0)), "back");
+    EXPECT_EQ(p.server.send_some(p.server_slot, "back", 4), 4);
+    std::string back;
+    EXPECT_TRUE(eventually([&] {
+        int n = p.client.receive_some(p.client_slot, buffer, sizeof buffer);
+        if (n > 0) back.append(buffer, size_t(n));
+        return back.size() >= 4 || n < 0;
+    }));
+    EXPECT_EQ(back, "back");
 
     // Invalid calls.
     const INT_S16 bad[] = {-1, 1, 99};
@@ -220,12 +225,18 @@ TEST(TcpipConnection, AConnectionWithoutAFreeSlotIsClosedAtOnce) {
     EXPECT_EQ(slot, 0);
     ASSERT_EQ(second.connect_slot(LOOPBACK, port), 0);
     // The second is taken off the queue and closed; nothing is reported.
-    EXPECT_FALSE(eventually([&] { return server.accept_connection(&slot, &group_port); }, 200));
-    EXPECT_EQ(slot, -1);
-    EXPECT_EQ(group_port, 0);
+    // It may reach the queue only after connect returned, so the server
+    // keeps looking until the second sees its end.
+    bool reported = false;
     char buffer[4];
     int n = 0;
-    EXPECT_TRUE(eventually([&] { return (n = second.receive_some(0, buffer, sizeof buffer)) != 0; }));
+    EXPECT_TRUE(eventually([&] {
+        reported = server.accept_connection(&slot, &group_port) || reported;
+        return (n = second.receive_some(0, buffer, sizeof buffer)) != 0;
+    }));
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(slot, -1);
+    EXPECT_EQ(group_port, 0);
     EXPECT_EQ(n, TCPIP_CONNECTION_LOST);
 }
 
@@ -283,17 +294,32 @@ TEST(TcpipConnection, QueuedBytesLeaveInOrderEvenWhenTheSocketIsFull) {
     EXPECT_EQ(p.client.sockets->slots[p.client_slot].pending_length, TCPIP_PENDING_LIMIT);
 
     // Fill the socket until it takes nothing more; the queue then flushes a
-    // part at a time and everything arrives in order.
-    std::string stuffed;
+    // part at a time and everything arrives in order. Acknowledgements still
+    // on their way may free room after the socket refused: it is filled
+    // again, whatever a flush took meanwhile counted in its place, until a
+    // flush finds no room at all.
+    const std::string queued = big.substr(0, TCPIP_PENDING_LIMIT - 1) + "a";
+    std::string stuffed;  // what the socket took, in order
+    size_t flushed = 0;
     const std::string chunk(4096, 's');
-    // The last send may take only part of a chunk.
-    for (int i = 0, n; i < 4096 && (n = p.client.send_some(p.client_slot, chunk.data(), int(chunk.size()))) > 0; i++)
-        stuffed.append(chunk, 0, size_t(n));
-    p.client.flush_pending_sends();
-    EXPECT_EQ(p.client.sockets->slots[p.client_slot].pending_length, TCPIP_PENDING_LIMIT);
+    INT_S32 taken = -1;
+    for (int round = 0; round < 100 && taken != 0; round++) {
+        // The last send may take only part of a chunk.
+        for (int i = 0, n; i < 4096 && (n = p.client.send_some(p.client_slot, chunk.data(), int(chunk.size()))) > 0;
+             i++)
+            stuffed.append(chunk, 0, size_t(n));
+        const INT_S32 before = p.client.sockets->slots[p.client_slot].pending_length;
+        p.client.flush_pending_sends();
+        taken = before - p.client.sockets->slots[p.client_slot].pending_length;
+        stuffed.append(queued, flushed, size_t(taken));
+        flushed += size_t(taken);
+    }
+    EXPECT_EQ(taken, 0) << "the socket never stayed full";
+    ASSERT_GT(p.client.sockets->slots[p.client_slot].pending_length, 0) << "the queue left before the socket filled";
+    EXPECT_EQ(size_t(p.client.sockets->slots[p.client_slot].pending_length), queued.size() - flushed);
     std::string received;
     char buffer[4096];
-    size_t total = stuffed.size() + TCPIP_PENDING_LIMIT;
+    size_t total = stuffed.size() + queued.size() - flushed;
     EXPECT_TRUE(eventually([&] {
         p.client.flush_pending_sends();
         for (int n; (n = p.server.receive_some(p.server_slot, buffer, sizeof buffer)) > 0;)
@@ -301,7 +327,10 @@ TEST(TcpipConnection, QueuedBytesLeaveInOrderEvenWhenTheSocketIsFull) {
         return received.size() >= total;
     }, 10000));
     ASSERT_EQ(received.size(), total);
-    EXPECT_EQ(received.substr(stuffed.size()), big.substr(0, TCPIP_PENDING_LIMIT - 1) + "a");
+    const std::string in_order = stuffed + queued.substr(flushed);
+    EXPECT_TRUE(received == in_order) << "first difference at byte "
+                                      << std::mismatch(received.begin(), received.end(), in_order.begin()).first -
+                                             received.begin();
     EXPECT_EQ(p.client.sockets->slots[p.client_slot].pending_length, 0);
 }
 
