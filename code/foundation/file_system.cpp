@@ -434,10 +434,17 @@ bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_
     if (!system_app_name_usable(app)) return false;
     const HOST_FOLDER_KIND* kinds = system_folder_kinds;
     std::string native;
+    // A folder too long to hold whole is refused before any of it is made.
+    if (!host_folder_path(kinds[type], false, &native)) return false;
+    std::string whole = join_internal(native_to_internal(native.c_str()).c_str(), app.c_str());
+    if (!whole.empty() && type == SYSTEM_FOLDER_TEMP) whole = join_internal(whole.c_str(), "temp");
+    if (whole.empty()) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     if (type == SYSTEM_FOLDER_TEMP) {
         // Every folder made on the way is noted, so that the end of the run
         // takes away what only the temporary files needed.
-        if (!host_folder_path(kinds[type], false, &native)) return false;
         note_temp_in_use();
         if (create && !make_dirs(native, 0700, &temp_made_parents)) return false;
     } else if (!host_folder_path(kinds[type], create, &native)) {

@@ -334,6 +334,21 @@ TEST_F(FreshHome, AHomeTooLongForTheInstallersFoldersIsRefusedBeforeAnythingIsMa
     }
 }
 
+// A HOME whose own folders fit but the application's folder under them does
+// not: the destination is refused as too long and nothing is made.
+TEST_F(FreshHome, ADestinationTooLongUnderTheHomeMakesNothing) {
+    TEMP_DIR base;
+    // 2,030 bytes as the installer holds it: the "\xC3\xA9" is one there.
+    const std::string folder = long_folder(base.path(), "caf\xC3\xA9", 2031);
+    const std::set<std::string> before = tree(base.path());
+    RUN r;
+    r.status = run_process({exe, "-a"}, {"HOME=" + folder, "VEXO_HEADLESS=1"}, &r.out, &r.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\nERROR: unable to prepare the destination\n"
+                     "ERROR: the destination folder could not be made: File name too long\nDone\n");
+    EXPECT_EQ(tree(base.path()), before);
+}
+
 // The registered uninstaller, run as a user runs it, after an install into a
 // folder that already held the user's own files: in a home whose path has
 // spaces, and in one whose path is not ASCII either.
