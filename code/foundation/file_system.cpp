@@ -336,39 +336,48 @@ bool host_folder_path(HOST_FOLDER_KIND kind, bool create, std::string* out) {
 
 namespace {
 
-// "<what> "<path>" <why>"; the path's control characters as '?', as on
-// every console line.
-std::string path_refusal(const char* what, const std::string& native) {
+// "<what> "<path>" <why>" when the path cannot be used as internal text, ""
+// when it can; the path's control characters as '?', as on every console
+// line. A folder the program holds (held) must fit a FOLDER whole: cut, it
+// would name another folder.
+std::string path_refusal(const char* what, const std::string& native, bool held) {
     std::string slashed = native;
     for (char& c : slashed)
         if (c == '\\') c = '/';
-    const std::string shown = line_safe(native);
-    const char* why = native_leads_back(slashed.c_str()) ? "holds a backslash, which is read as a folder separator"
-                                                         : "is not valid UTF-8, so it would be read as another path";
-    return std::string(what) + " \"" + shown + "\" " + why;
+    const char* why = nullptr;
+    if (!native_leads_back(native.c_str()))
+        why = native_leads_back(slashed.c_str()) ? "holds a backslash, which is read as a folder separator"
+                                                 : "is not valid UTF-8, so it would be read as another path";
+    else if (held && native_to_internal(native.c_str()).size() >= static_cast<size_t>(FOLDER_PATH_SIZE))
+        why = "is longer than a path may be";
+    if (!why) return std::string();
+    return std::string(what) + " \"" + line_safe(native) + "\" " + why;
 }
 
 } // namespace
 
 std::string system_path_refusal() {
+    std::string refusal;
     const char* program = program_file_path();
-    if (program && !native_leads_back(program)) return path_refusal("the program's path", program);
+    if (program && !(refusal = path_refusal("the program's path", program, false)).empty()) return refusal;
     std::string path;
-    if (host_home_folder(&path) && !native_leads_back(path.c_str())) return path_refusal("the home folder", path);
+    if (host_home_folder(&path) && !(refusal = path_refusal("the home folder", path, true)).empty()) return refusal;
     // Each of these derives from HOME unless its variable (or, for the
     // desktop, the user's "user-dirs.dirs") names a folder of its own. The
     // configuration folder is not among them: the registry store uses it
-    // as the system gives it, never as internal text.
+    // as the system gives it, never as internal text. Nor is the desktop
+    // held whole: a shortcut measures its own path.
     const struct {
         HOST_FOLDER_KIND kind;
         const char* what;
-    } folders[] = {{HOST_FOLDER_APP_DATA, "XDG_DATA_HOME"},
-                   {HOST_FOLDER_LOCAL_APP_DATA, "XDG_STATE_HOME"},
-                   {HOST_FOLDER_CACHE, "XDG_CACHE_HOME"},
-                   {HOST_FOLDER_DESKTOP, "the desktop folder"}};
+        bool held;
+    } folders[] = {{HOST_FOLDER_APP_DATA, "XDG_DATA_HOME", true},
+                   {HOST_FOLDER_LOCAL_APP_DATA, "XDG_STATE_HOME", true},
+                   {HOST_FOLDER_CACHE, "XDG_CACHE_HOME", true},
+                   {HOST_FOLDER_DESKTOP, "the desktop folder", false}};
     for (const auto& f : folders)
-        if (host_folder_path(f.kind, false, &path) && !native_leads_back(path.c_str()))
-            return path_refusal(f.what, path);
+        if (host_folder_path(f.kind, false, &path) && !(refusal = path_refusal(f.what, path, f.held)).empty())
+            return refusal;
     return std::string();
 }
 
@@ -425,10 +434,17 @@ bool get_system_folder(FOLDER* folder, SYSTEM_FOLDER_TYPE type, const char* app_
     if (!system_app_name_usable(app)) return false;
     const HOST_FOLDER_KIND* kinds = system_folder_kinds;
     std::string native;
+    // A folder too long to hold whole is refused before any of it is made.
+    if (!host_folder_path(kinds[type], false, &native)) return false;
+    std::string whole = join_internal(native_to_internal(native.c_str()).c_str(), app.c_str());
+    if (!whole.empty() && type == SYSTEM_FOLDER_TEMP) whole = join_internal(whole.c_str(), "temp");
+    if (whole.empty()) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     if (type == SYSTEM_FOLDER_TEMP) {
         // Every folder made on the way is noted, so that the end of the run
         // takes away what only the temporary files needed.
-        if (!host_folder_path(kinds[type], false, &native)) return false;
         note_temp_in_use();
         if (create && !make_dirs(native, 0700, &temp_made_parents)) return false;
     } else if (!host_folder_path(kinds[type], create, &native)) {

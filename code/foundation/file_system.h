@@ -179,8 +179,9 @@ std::string native_to_internal(const char* text);
 bool native_leads_back(const char* native);
 // The first path the system hands the program that is used as internal
 // text (its own file, the home folder, the data, state and cache folders and
-// the desktop folder) and does not lead back to itself, as a console text
-// naming it and why; "" when every one does.
+// the desktop folder) and does not lead back to itself, or that the program
+// holds as a folder and is too long to hold whole, as a console text naming
+// it and why; "" when every one can be used.
 std::string system_path_refusal();
 
 #endif

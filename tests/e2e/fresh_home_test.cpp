@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -275,6 +276,77 @@ TEST_F(FreshHome, AHomeWhoseNameDoesNotLeadBackIsRefused) {
         EXPECT_EQ(tree(base.path()), before);
         EXPECT_EQ(tree(home.path()), std::set<std::string>{});
     }
+}
+
+// A folder of exactly length bytes below base, made of nested folders whose
+// first is named first.
+std::string long_folder(const std::string& base, const std::string& first, size_t length) {
+    std::string path = base + "/" + first;
+    while (path.size() + 1 < length) path += "/" + std::string(std::min<size_t>(200, length - path.size() - 1), 'd');
+    fs::create_directories(path);
+    return path;
+}
+
+// A HOME or XDG folder too long for the installer to hold whole, the system
+// takes it as it may, up to 4,095 bytes: the install and the wizard end at
+// start naming it, and nothing is made.
+TEST_F(FreshHome, AHomeTooLongForTheInstallersFoldersIsRefusedBeforeAnythingIsMade) {
+    struct CASE {
+        const char* variable;
+        const char* named;
+        const char* first;
+        size_t length;
+        const char* below;  // what the named folder adds to the variable's
+    };
+    const CASE cases[] = {
+        {"HOME", "the home folder", "\xE4\xB8\x8B\xE8\xBD\xBD", 2100, ""},
+        {"HOME", "the home folder", "caf\xC3\xA9", 4095, ""},
+        // Short enough itself, but not the folders below it.
+        {"HOME", "XDG_DATA_HOME", "caf\xC3\xA9", 2041, "/.local/share"},
+        {"XDG_DATA_HOME", "XDG_DATA_HOME", "d", 2100, ""},
+        {"XDG_STATE_HOME", "XDG_STATE_HOME", "s", 2100, ""},
+        {"XDG_CACHE_HOME", "XDG_CACHE_HOME", "c", 2100, ""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " of " + std::to_string(c.length) + " bytes");
+        TEMP_DIR base;
+        const std::string folder = long_folder(base.path(), c.first, c.length);
+        ASSERT_EQ(folder.size(), c.length);
+        const std::set<std::string> before = tree(base.path());
+        const std::string line =
+            "ERROR: " + std::string(c.named) + " \"" + folder + c.below + "\" is longer than a path may be\n";
+        const std::string variable = std::string(c.variable) + "=" + folder;
+        const std::string home_variable = "HOME=" + (c.variable == std::string("HOME") ? folder : home.path());
+        // The wizard is refused before it looks for a display.
+        const std::vector<std::vector<std::string>> envs = {
+            {home_variable, variable, "VEXO_HEADLESS=1"},
+            {home_variable, variable, "VEXO_HEADLESS=", "DISPLAY=", "WAYLAND_DISPLAY="}};
+        for (size_t i = 0; i < envs.size(); ++i) {
+            RUN r;
+            r.status = run_process(i == 0 ? std::vector<std::string>{exe, "-a"} : std::vector<std::string>{exe},
+                                   envs[i], &r.out, &r.err);
+            EXPECT_EQ(r.status, 1) << i;
+            EXPECT_EQ(r.out, line) << i;
+            EXPECT_EQ(r.err, "") << i;
+            EXPECT_EQ(tree(base.path()), before) << i;
+            EXPECT_EQ(tree(home.path()), std::set<std::string>{}) << i;
+        }
+    }
+}
+
+// A HOME whose own folders fit but the application's folder under them does
+// not: the destination is refused as too long and nothing is made.
+TEST_F(FreshHome, ADestinationTooLongUnderTheHomeMakesNothing) {
+    TEMP_DIR base;
+    // 2,030 bytes as the installer holds it: the "\xC3\xA9" is one there.
+    const std::string folder = long_folder(base.path(), "caf\xC3\xA9", 2031);
+    const std::set<std::string> before = tree(base.path());
+    RUN r;
+    r.status = run_process({exe, "-a"}, {"HOME=" + folder, "VEXO_HEADLESS=1"}, &r.out, &r.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\nERROR: unable to prepare the destination\n"
+                     "ERROR: the destination folder could not be made: File name too long\nDone\n");
+    EXPECT_EQ(tree(base.path()), before);
 }
 
 // The registered uninstaller, run as a user runs it, after an install into a
