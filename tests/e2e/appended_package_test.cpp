@@ -141,6 +141,19 @@ protected:
             EXPECT_EQ(err.find(report), std::string::npos) << err;
         return status;
     }
+    // Ends the started wizard with the signals once it waits for a user on
+    // its first page, the package unpacked: loading never sleeps, the frame
+    // loop's idle wait does. Its wait status.
+    int interrupt_on_first_page(pid_t pid, const SIGNALS& signals) {
+        int asleep = 0;
+        const int status = interrupt_when(pid, signals, [&] {
+            const bool waiting = process_state(pid) == 'S' && fs::exists(user_temp() + "/temp/installer.pkg");
+            asleep = waiting ? asleep + 1 : 0;
+            return asleep >= 20;
+        });
+        EXPECT_GE(asleep, 20) << "the wizard never waited on its first page";
+        return status;
+    }
     void expect_installed() {
         EXPECT_EQ(read_file_text(app_root() + "/readme.txt"), "One file\r\n");
         EXPECT_EQ(read_file_text(app_root() + "/bin/hello.sh"), "#!/bin/sh\necho hello\n");
@@ -187,12 +200,12 @@ TEST_F(AppendedPackage, WithoutAutomaticModeThePackageIsUnpackedAndLoadedForTheW
     // The wizard waits for a user; the end of the session (SIGTERM) closes
     // it. Had the package not loaded, the installer would have ended at once
     // with "No installation data found!" and a failure.
-    RUN r;
-    r.status = run_process({"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "3", exe},
-                           {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ((r.out + r.err).find("No installation data found!"), std::string::npos);
-    for (const char* report : {"Sanitizer", "runtime error:"}) EXPECT_EQ(r.err.find(report), std::string::npos) << r.err;
+    pid_t pid = start({});
+    ASSERT_GT(pid, 0);
+    const int status = interrupt_on_first_page(pid, {SIGTERM});
+    const std::string out = read_file_text(staging.file("out")), err = read_file_text(staging.file("err"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << out << err;
+    EXPECT_EQ((out + err).find("No installation data found!"), std::string::npos);
     EXPECT_FALSE(fs::exists(user_temp()));
 }
 
@@ -202,15 +215,7 @@ TEST_F(AppendedPackage, AnInterruptOnTheWizardsFirstPageTakesTheUnpackedPackageA
         SCOPED_TRACE(signal_names(signals));
         pid_t pid = start({});
         ASSERT_GT(pid, 0);
-        // The package is unpacked and the wizard waits for input: loading
-        // never sleeps, the frame loop's idle wait does.
-        int asleep = 0;
-        int status = interrupt_when(pid, signals, [&] {
-            const bool waiting = process_state(pid) == 'S' && fs::exists(user_temp() + "/temp/installer.pkg");
-            asleep = waiting ? asleep + 1 : 0;
-            return asleep >= 20;
-        });
-        EXPECT_GE(asleep, 20) << "the wizard never waited on its first page";
+        const int status = interrupt_on_first_page(pid, signals);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signals[0]) << "wait status " << status;
         EXPECT_EQ(everything_below(home.path()), std::vector<std::string>()) << "left in HOME";
     }
