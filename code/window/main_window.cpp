@@ -3,6 +3,7 @@
 
 #include "foundation/data_file.h"
 #include "foundation/error_report.h"
+#include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "graphics/raw_image.h"
 #include "host/host.h"
@@ -396,8 +397,11 @@ bool save_window_png(const char* path) {
     size_t slash = full.rfind('/');
     std::string dir = slash == std::string::npos ? "." : full.substr(0, slash == 0 ? 1 : slash);
     std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
-    FOLDER folder(dir.c_str());
-    DATA_FILE* file = data_file_open(&folder, name.c_str(), DATA_FILE_WRITE, 0, false);
+    // The path is the system's (UTF-8); a folder and its names are internal
+    // text.
+    FOLDER folder(native_to_internal(dir.c_str()).c_str());
+    DATA_FILE* file =
+        data_file_open(&folder, native_to_internal(name.c_str()).c_str(), DATA_FILE_WRITE, 0, false);
     if (!file) return false;
     bool written = image_write_png(shown, file);
     return data_file_close(&file) && written;

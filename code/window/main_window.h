@@ -73,7 +73,8 @@ void glActiveTextureARB(INT_U32 texture);
 void glMultiTexCoord2fARB(INT_U32 target, FLOAT_32 s, FLOAT_32 t);
 
 // Saves what the window shows now as a PNG file (for failing picture
-// tests); false when it cannot be read or written.
+// tests), path a path of the system's; false when it cannot be read or
+// written.
 bool save_window_png(const char* path);
 
 #endif

@@ -5,6 +5,7 @@
 #include "engine/database.h"
 #include "engine/install_worker.h"
 #include "engine/package_loading.h"
+#include "foundation/file_system.h"
 #include "foundation/package.h"
 #include "graphics/font.h"
 #include "wizard/install_dialog.h"
@@ -26,7 +27,7 @@ WIZARD_DRIVER::WIZARD_DRIVER(const std::string& data_folder, const std::function
     }
     DATABASE* db = &installer_database;
     reset_database(db);
-    db->data_folder = FOLDER(data_folder.c_str());
+    db->data_folder = FOLDER(native_to_internal(data_folder.c_str()).c_str());
     install_wizard_hooks();
     install_step_counter = 0;
     if (!load_installation_package(db, "installer.pkg")) return;

@@ -17,6 +17,7 @@
 #include "engine/install_worker.h"
 #include "engine/package_loading.h"
 #include "foundation/data_file.h"
+#include "foundation/file_system.h"
 #include "foundation/folder.h"
 #include "graphics/geometry.h"
 #include "graphics/raw_image.h"
@@ -273,7 +274,7 @@ TEST_F(DemoLooks, EveryPageAndDialogShowsItsTextsWhole) {
     ASSERT_TRUE(wizard.loaded());
     DATABASE* db = &installer_database;
     char own_portable[FOLDER_PATH_SIZE];
-    FOLDER(own.path.c_str()).get_portable_path(own_portable);
+    FOLDER(native_to_internal(own.path.c_str()).c_str()).get_portable_path(own_portable);
     static const char* const names[] = {"initializing", "error-log", "first",      "language", "licence", "release-notes",
                                         "install-type", "options",   "installing", "readme",   "complete"};
     bool asked_quit = false, saw_chooser = false, saw_about = false;
@@ -404,7 +405,7 @@ TEST_F(DemoLooks, PleaseWaitPictureShowsItsText) {
         for (const std::string& f : found) ADD_FAILURE() << text << ": " << f;
         std::string name = std::string(text).substr(0, std::string(text).find(' '));
         for (char& c : name) c = static_cast<char>(tolower(c));
-        FOLDER out(folder.c_str());
+        FOLDER out(native_to_internal(folder.c_str()).c_str());
         DATA_FILE* file = data_file_open(&out, ("please-wait-" + name + ".png").c_str(), DATA_FILE_WRITE, 0, false);
         EXPECT_TRUE(file && image_write_png(picture, file));
         data_file_close(&file);
