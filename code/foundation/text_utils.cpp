@@ -116,10 +116,61 @@ bool breaks_a_line(char c, bool keep_tab) {
     return (static_cast<unsigned char>(c) < 0x20 && !(keep_tab && c == '\t')) || c == 0x7F;
 }
 
+namespace {
+// The length of the valid UTF-8 sequence that begins at p, with its
+// character; 0 when p begins none. Overlong forms, surrogates and code
+// points past U+10FFFF are not valid sequences. Reading stops at a byte
+// that continues nothing, so the text's end is never passed.
+int utf8_sequence(const unsigned char* p, INT_U32* character) {
+    INT_U32 cp = *p;
+    int extra = 0;
+    if (cp >= 0xF0 && cp < 0xF5) {
+        extra = 3;
+        cp &= 0x07;
+    } else if (cp >= 0xE0 && cp < 0xF0) {
+        extra = 2;
+        cp &= 0x0F;
+    } else if (cp >= 0xC2 && cp < 0xE0) {
+        extra = 1;
+        cp &= 0x1F;
+    } else if (cp >= 0x80) {
+        return 0;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    // Read the long way, E0 80 AE would be '.'.
+    static const INT_U32 least[4] = {0, 0x80, 0x800, 0x10000};
+    if (extra > 0 && (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) return 0;
+    *character = cp;
+    return 1 + extra;
+}
+} // namespace
+
+// A C1 control acts on many terminals (U+009B as CSI), and a byte that is
+// not UTF-8 is one to a terminal that reads bytes. Each becomes one '?', as
+// ls shows a name.
 std::string line_safe(std::string text, bool keep_tab) {
-    for (char& c : text)
-        if (breaks_a_line(c, keep_tab)) c = '?';
-    return text;
+    std::string out;
+    out.reserve(text.size());
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
+    for (size_t i = 0; i < text.size();) {
+        INT_U32 c = 0;
+        int length = utf8_sequence(bytes + i, &c);
+        if (length == 0) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        bool control = (c < 0x20 && !(keep_tab && c == '\t')) || (c >= 0x7F && c <= 0x9F);
+        if (control)
+            out += '?';
+        else
+            out.append(text, i, static_cast<size_t>(length));
+        i += static_cast<size_t>(length);
+    }
+    return out;
 }
 
 std::string internal_to_utf8(const char* text) {
@@ -183,35 +234,14 @@ std::string utf8_to_internal(const char* text) {
     if (!text) return w.text;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
-        INT_U32 cp = *p;
-        int extra = 0;
-        if (cp >= 0xF0 && cp < 0xF5) {
-            extra = 3;
-            cp &= 0x07;
-        } else if (cp >= 0xE0 && cp < 0xF0) {
-            extra = 2;
-            cp &= 0x0F;
-        } else if (cp >= 0xC2 && cp < 0xE0) {
-            extra = 1;
-            cp &= 0x1F;
-        } else if (cp >= 0x80) {
-            extra = -1; // not UTF-8: the byte stands for itself
-        }
-        int i = 1;
-        for (; extra > 0 && i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        // An overlong form, a surrogate or a code point past U+10FFFF is no
-        // character: read the long way, E0 80 AE would be '.'.
-        static const INT_U32 least[4] = {0, 0x80, 0x800, 0x10000};
-        bool invalid = extra < 0 || (extra > 0 && i <= extra) ||
-                       (extra > 0 && (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)));
-        if (invalid) {
+        INT_U32 cp = 0;
+        int length = utf8_sequence(p, &cp);
+        if (length == 0) {
+            // Not UTF-8: the byte stands for itself.
             cp = *p;
-            extra = 0;
+            length = 1;
         }
-        p += 1 + extra;
+        p += length;
         w.put(cp);
     }
     w.finish();

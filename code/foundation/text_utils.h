@@ -36,9 +36,10 @@ std::vector<INT_U32> internal_text_characters(const char* text);
 std::string internal_to_utf8(const char* text);
 std::vector<INT_U16> internal_to_utf16(const char* text);
 
-// Text for one line of a log or of the console: every character that could
-// end the line or act on a terminal (the control characters and DEL) as
-// '?'. A tab forges no line: it stays where keep_tab asks.
+// UTF-8 text for one line of a log or of the console: every character that
+// could end the line or act on a terminal (the C0 and C1 controls and DEL)
+// and every byte that is not UTF-8 as '?'. A tab forges no line: it stays
+// where keep_tab asks. breaks_a_line judges one ASCII byte the same way.
 bool breaks_a_line(char c, bool keep_tab);
 std::string line_safe(std::string text, bool keep_tab = false);
 

@@ -37,12 +37,7 @@ INT_S64 min_language_size(INT_S32 v, INT_S32 installations) {
 INT_S64 min_client_size(INT_S32 v) { return platform_size(v) + 1 + FOLDER_PATH_SIZE + 2 * 4 + 1; }
 
 // A stored text as the console shows it: UTF-8, control characters as '?'.
-std::string shown(const char* text) {
-    std::string s = internal_to_utf8(text);
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return s;
-}
+std::string shown(const char* text) { return line_safe(internal_to_utf8(text)); }
 
 class READER {
 public:

@@ -457,10 +457,11 @@ public:
         // name on disk is, so the log names files as they are called.
         const char* p = t;
         while (*p && static_cast<unsigned char>(*p) < 0x80 && *p != WIDE_CHAR_MARKER) ++p;
-        if (*p)
-            l += internal_to_utf8(t);
-        else
-            l.append(t, static_cast<size_t>(p - t));
+        if (*p) {
+            l += line_safe(internal_to_utf8(t), true);
+            return *this;
+        }
+        l.append(t, static_cast<size_t>(p - t));
         for (size_t i = start; i < l.size(); ++i)
             if (breaks_a_line(l[i], true)) l[i] = '?';
         return *this;

@@ -56,18 +56,19 @@ void option_verbose() {
 // What was refused, under the line that says that loading failed. A
 // one-file installer whose own package was refused says so and why; the
 // package it then looked for beside the program is named only when there
-// is one, refused as well.
+// is one, refused as well. The refusals name paths: they are cleaned as a
+// whole, as every console line is.
 void print_load_refusal(DATABASE* db) {
     if (!appended_data_refusal.empty()) {
         char program[FOLDER_PATH_SIZE];
         FOLDER folder;
         get_program_location(&folder, program, sizeof program);
         console_print(("ERROR: the package appended to " + line_safe(internal_to_native(folder.get_path(program))) +
-                       " was refused: " + appended_data_refusal + "\n")
+                       " was refused: " + line_safe(appended_data_refusal) + "\n")
                           .c_str());
         if (!db->data_folder.file_exists("installer.pkg")) return;
     }
-    if (!db->load_refusal.empty()) console_print(("ERROR: " + db->load_refusal + "\n").c_str());
+    if (!db->load_refusal.empty()) console_print(("ERROR: " + line_safe(db->load_refusal) + "\n").c_str());
 }
 
 void interactive(DATABASE* db) {

@@ -106,6 +106,14 @@ PRINTF_LIKE(1, 2) void report(const char* format, ...) {
     console_print(text.c_str());
 }
 
+// Internal text (a package's names, the names given with -d) on the
+// console: UTF-8, with nothing in it that acts on the terminal.
+std::string console_text(const char* text) { return line_safe(internal_to_utf8(text)); }
+// A file of an installation on the console: "<its folder>/<its name>".
+std::string console_file(const INSTALL_FILE& f) {
+    return console_text(f.src_path_from_xml.c_str()) + "/" + console_text(f.src_name.c_str());
+}
+
 const char* yes_no(INT_U8 flag) { return flag ? "yes" : "no"; }
 
 bool xml_can_hold(INT_S32 code_point) {
@@ -217,11 +225,11 @@ enum ENTRY_COMPARISON { ENTRIES_EQUAL, ENTRIES_DIFFER, ENTRIES_UNREADABLE };
 ENTRY_COMPARISON compare_entries(PACKAGE* package1, const char* name1, PACKAGE* package2, const char* name2) {
     PACKAGE_ENTRY_READER a, b;
     if (!a.open(package1, name1)) {
-        report("\t\tUnable to open file in db1 (%s)\n", name1);
+        report("\t\tUnable to open file in db1 (%s)\n", console_text(name1).c_str());
         return ENTRIES_UNREADABLE;
     }
     if (!b.open(package2, name2)) {
-        report("\t\tUnable to open file in db2 (%s)\n", name2);
+        report("\t\tUnable to open file in db2 (%s)\n", console_text(name2).c_str());
         return ENTRIES_UNREADABLE;
     }
     if (a.size() != b.size()) return ENTRIES_DIFFER;
@@ -231,12 +239,12 @@ ENTRY_COMPARISON compare_entries(PACKAGE* package1, const char* name1, PACKAGE* 
     for (;;) {
         INT_S64 got_a = a.read(block_a, COMPARE_BLOCK_SIZE);
         if (got_a < 0) {
-            report("\t\tUnable to read file in db1 (%s)\n", name1);
+            report("\t\tUnable to read file in db1 (%s)\n", console_text(name1).c_str());
             return ENTRIES_UNREADABLE;
         }
         INT_S64 got_b = b.read(block_b, COMPARE_BLOCK_SIZE);
         if (got_b < 0) {
-            report("\t\tUnable to read file in db2 (%s)\n", name2);
+            report("\t\tUnable to read file in db2 (%s)\n", console_text(name2).c_str());
             return ENTRIES_UNREADABLE;
         }
         if (got_a != got_b || memcmp(block_a, block_b, static_cast<size_t>(got_a)) != 0) return ENTRIES_DIFFER;
@@ -245,7 +253,7 @@ ENTRY_COMPARISON compare_entries(PACKAGE* package1, const char* name1, PACKAGE* 
     }
     // A chain that ends before the entry's size is damage, not a match.
     if (total != static_cast<INT_S64>(a.size())) {
-        report("\t\tUnable to read file in db1 (%s)\n", name1);
+        report("\t\tUnable to read file in db1 (%s)\n", console_text(name1).c_str());
         return ENTRIES_UNREADABLE;
     }
     return ENTRIES_EQUAL;
@@ -387,36 +395,36 @@ bool write_installation(PATCH_XML& xml, DATABASE* first, DATABASE* second, INT_S
             const INSTALL_FILE& fb = b.files[k];
             if (!same_file(fa, fb)) continue;
             if (matched[k]) {
-                report("\t\tFound same file twice! (%s/%s)\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
+                report("\t\tFound same file twice! (%s)\n", console_file(fa).c_str());
                 return false;
             }
             if (!fa.packed_name[0]) {
-                report("\t\tWarning: blank packed name in d1 (%s/%s)\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
+                report("\t\tWarning: blank packed name in d1 (%s)\n", console_file(fa).c_str());
                 continue;
             }
             if (!fb.packed_name[0]) {
-                report("\t\tWarning: blank packed name in d2 (%s/%s)\n", fb.src_path_from_xml.c_str(), fb.src_name.c_str());
+                report("\t\tWarning: blank packed name in d2 (%s)\n", console_file(fb).c_str());
                 continue;
             }
             ENTRY_COMPARISON result = compare_entries(first->package, fa.packed_name, second->package, fb.packed_name);
             if (result == ENTRIES_UNREADABLE) return false;
             if (result == ENTRIES_DIFFER) {
                 write_file_line(xml, fa, false);
-                report("\t\tFile changed - %s/%s\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
+                report("\t\tFile changed - %s\n", console_file(fa).c_str());
             }
             matched[k] = 1;
             found = true;
         }
         if (!found && fa.packed_name[0]) {
             write_file_line(xml, fa, true);
-            report("\t\tFile deleted - %s/%s\n", fa.src_path_from_xml.c_str(), fa.src_name.c_str());
+            report("\t\tFile deleted - %s\n", console_file(fa).c_str());
         }
     }
     for (INT_S32 k = 0; k < count_b; ++k) {
         const INSTALL_FILE& fb = b.files[k];
         if (matched[k] || !fb.packed_name[0]) continue;
         write_file_line(xml, fb, false);
-        report("\t\tFile added - %s/%s\n", fb.src_path_from_xml.c_str(), fb.src_name.c_str());
+        report("\t\tFile added - %s\n", console_file(fb).c_str());
     }
     xml.put("\n");
     xml.put("\t</INSTALLATION>\n");
@@ -470,12 +478,12 @@ bool describe(DATABASE* first, DATABASE* second, const FOLDER* base, const char*
         report("Failed to load first database\n");
         return false;
     }
-    report("First database (%s) was loaded ok...\n", name1.c_str());
+    report("First database (%s) was loaded ok...\n", console_text(name1.c_str()).c_str());
     if (!load_package(second, name2, base)) {
         report("Failed to load second database\n");
         return false;
     }
-    report("Second database (%s) was loaded ok...\n", name2.c_str());
+    report("Second database (%s) was loaded ok...\n", console_text(name2.c_str()).c_str());
 
     PATCH_XML xml;
     if (!xml.create(first->data_folder)) {

@@ -410,14 +410,18 @@ TEST_F(AppendedPackage, AProgramFolderWhoseNameDoesNotLeadBackIsRefused) {
     TEMP_DIR other_staging;
     std::string error;
     ASSERT_TRUE(fixture_write_package(other, other_staging.path(), &error)) << error;
+    // The path on the console: a byte that is not UTF-8 and a C1 control
+    // (U+009B, CSI to many terminals) as '?'.
     struct CASE {
         const char* folder;
         const char* twin;
+        const char* shown;
         const char* why;
     };
     const CASE cases[] = {
-        {"caf\xE9", "caf\xC3\xA9", "is not valid UTF-8, so it would be read as another path"},
-        {"p\\q", "p/q", "holds a backslash, which is read as a folder separator"},
+        {"caf\xE9", "caf\xC3\xA9", "caf?", "is not valid UTF-8, so it would be read as another path"},
+        {"p\\q", "p/q", "p\\q", "holds a backslash, which is read as a folder separator"},
+        {"p\\\xC2\x9B" "2J", "p/\xC2\x9B" "2J", "p\\?2J", "holds a backslash, which is read as a folder separator"},
     };
     const std::vector<std::vector<std::string>> jobs = {
         {"-a"}, {}, {"-d", "installer.pkg=installer.pkg"}, {"-s", "skin.bin"}};
@@ -451,7 +455,7 @@ TEST_F(AppendedPackage, AProgramFolderWhoseNameDoesNotLeadBackIsRefused) {
                 RUN r;
                 r.status = run_process(argv, {"HOME=" + home.path(), "VEXO_HEADLESS=1"}, &r.out, &r.err);
                 EXPECT_EQ(r.status, 1);
-                EXPECT_EQ(r.out, "ERROR: the program's path \"" + program + "\" " + c.why + "\n");
+                EXPECT_EQ(r.out, "ERROR: the program's path \"" + base.file(c.shown) + "/installer\" " + c.why + "\n");
                 EXPECT_EQ(r.err, "");
                 EXPECT_EQ(tree(base.path()), before);
                 EXPECT_EQ(tree(home.path()), home_before);

@@ -878,6 +878,20 @@ TEST_F(AutomaticInstall, WithoutUsableDataNothingIsInstalled) {
          "\"database.bin\" is refused: installation 1 (\"Standard\") gives -25536 files, outside the 0 to 32767 "
          "of its 16-bit count",
          false},
+        // The name in the refusal: U+009B, CSI to many terminals, as '?'.
+        {"a name with a C1 control",
+         [&three](const std::string& data) {
+             FIXTURE_PACKAGE q = three;
+             q.installation_name = "Std\x9B" "2J";
+             std::vector<unsigned char> b = database_bytes(q);
+             size_t count = stored_string_at(b, "$SYSAPP") + 4 + 7;
+             b[count] = 0x40;
+             b[count + 1] = 0x9C;
+             write_database_package(data, b);
+         },
+         "\"database.bin\" is refused: installation 1 (\"Std?2J\") gives -25536 files, outside the 0 to 32767 "
+         "of its 16-bit count",
+         false},
         {"a damaged file record",
          [&good](const std::string& data) {
              std::vector<unsigned char> b = good;
@@ -1076,6 +1090,8 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     for (int i = 0; i < 9; ++i) deep += "/" + std::string(240, static_cast<char>('a' + i));
     p.files.push_back(payload("deep.txt", deep, "d"));
     p.files.push_back(payload("ok.txt", "$APP", "ok"));
+    // U+009B: a name the file system takes, a line's CSI to many terminals.
+    p.files.push_back(payload("c\x9B" "2J.txt", "$APP", "c"));
     FIXTURE_SHORTCUT s;
     s.target_name = "ok.txt";
     s.target_folder = "$APP";
@@ -1104,7 +1120,7 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     EXPECT_TRUE(tree(home.path() + "/.local/share/applications").empty());
     std::vector<std::string> lines = log_lines(R + "/install_log.txt");
     std::vector<std::string> header = log_header("Settings: 1 1 $SYSAPP");
-    ASSERT_EQ(lines.size(), header.size() + 9) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), header.size() + 10) << ::testing::PrintToString(lines);
     size_t at = header.size();
     EXPECT_EQ(lines[at++], "\"" + R + "/x?Installed \"/etc/passwd\"\" failed to unpack (forged)");
     EXPECT_EQ(lines[at++].rfind("\"" + R + "/tab.txt\" failed to unpack (tab.txt)", 0), 0u);
@@ -1113,6 +1129,7 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     // for every folder that cannot be made.
     EXPECT_EQ(lines[at++], "\"" + R + deep.substr(4) + "/deep.txt\" failed to unpack (deep.txt)");
     EXPECT_EQ(lines[at++], "Installed \"" + R + "/ok.txt\"");
+    EXPECT_EQ(lines[at++], "Installed \"" + R + "/c?2J.txt\"");
     EXPECT_EQ(lines[at++], "Shortcut \"Bad?Link\" not made (its link name holds a control character)");
     // A link name as long as a file name may be is made (its temporary
     // name is short).
@@ -1121,14 +1138,13 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     EXPECT_EQ(lines[at++], "Shortcut \"Wide\" not made (" + wide_reason + ")");
     EXPECT_EQ(lines[at++], "Installation completed with 6 errors.");
     EXPECT_TRUE(exists_no_follow(home.path() + "/Desktop/" + std::string(247, 'L') + ".desktop"));
-    EXPECT_EQ(tree(R), (std::set<std::string>{"ok.txt", "install_log.txt"}));
+    EXPECT_EQ(tree(R), (std::set<std::string>{"ok.txt", "c\xC2\x9B" "2J.txt", "install_log.txt"}));
 }
 
 // The console line naming the log writes a control character in its path
-// as '?', as the ERROR lines beside it do.
+// as '?', as the ERROR lines beside it do: C0, and C1 (U+009B is CSI to many
+// terminals); UTF-8 stays.
 TEST_F(AutomaticInstall, TheLogsPathOnTheConsoleIsCleanedAsTheErrorLinesAre) {
-    const std::string H = home.path() + "/h\x1b[2Jo\tme";
-    ASSERT_TRUE(fs::create_directories(H));
     FIXTURE_PACKAGE p;
     p.app_string = "Esc";
     p.files.push_back(payload("ok.txt", "$APP", "ok"));
@@ -1138,13 +1154,52 @@ TEST_F(AutomaticInstall, TheLogsPathOnTheConsoleIsCleanedAsTheErrorLinesAre) {
     s.link_name = "Bad\x1b[2J\tLink";
     p.shortcuts.push_back(s);
     write_package(p);
-    RUN r;
-    r.status = run_process({exe, "-a"}, {"HOME=" + H, "VEXO_HEADLESS=1"}, &r.out, &r.err);
-    EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\n"
-                     "ERROR: the shortcut \"Bad?[2J?Link\" was refused: its link name holds a control character\n"
-                     "The install log is " + home.path() + "/h?[2Jo?me/.local/opt/Esc/install_log.txt\nDone\n");
-    EXPECT_TRUE(exists_no_follow(H + "/.local/opt/Esc/install_log.txt"));
+    struct CASE {
+        const char* home, *shown;
+    } cases[] = {
+        {"/h\x1b[2Jo\tme", "/h?[2Jo?me"},
+        {"/\xE4\xB8\x8B\xC2\x9B" "2J\xC2\x85x", "/\xE4\xB8\x8B?2J?x"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.home)));
+        const std::string H = home.path() + c.home;
+        ASSERT_TRUE(fs::create_directories(H));
+        RUN r;
+        r.status = run_process({exe, "-a"}, {"HOME=" + H, "VEXO_HEADLESS=1"}, &r.out, &r.err);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.out, "Loading automatic pack...\nPacking data...\n"
+                         "ERROR: the shortcut \"Bad?[2J?Link\" was refused: its link name holds a control character\n"
+                         "The install log is " + home.path() + c.shown + "/.local/opt/Esc/install_log.txt\nDone\n");
+        EXPECT_TRUE(exists_no_follow(H + "/.local/opt/Esc/install_log.txt"));
+    }
+}
+
+// The refusal of the package beside the program names the program's folder
+// with nothing in it that acts on the terminal: ESC, an OSC title, BEL, C1's
+// CSI and a tab as '?', UTF-8 as it is.
+TEST_F(AutomaticInstall, TheLoadRefusalNamesTheProgramsFolderCleaned) {
+    struct CASE {
+        const char* folder, *shown;
+    } cases[] = {
+        {"caf\xC3\xA9\x1B]0;owned\x07", "caf\xC3\xA9?]0;owned?"},
+        {"\xE4\xB8\x8B\xC2\x9B" "2J\tx", "\xE4\xB8\x8B?2J?x"},
+    };
+    TEMP_DIR top;
+    const std::string installer = exe;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.folder)));
+        const std::string folder = top.file(c.folder), pkg = top.file(c.shown) + "/data/installer.pkg";
+        fs::create_directories(folder + "/data");
+        fs::copy_file(installer, folder + "/installer");
+        exe = folder + "/installer";
+        RUN r = run({"-a"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, no_data_output(pkg + " could not be opened: No such file or directory"));
+        ASSERT_TRUE(write_file_bytes(folder + "/data/installer.pkg", fixture_bytes("not a package")));
+        r = run({"-a"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, no_data_output(pkg + " is not an installation package"));
+    }
 }
 
 TEST_F(AutomaticInstall, ASecondInstallerIntoTheSameDestinationIsTurnedAway) {

@@ -244,20 +244,24 @@ TEST_F(FreshHome, AnInstallLeavesOnlyWhatItInstalled) {
 TEST_F(FreshHome, AHomeWhoseNameDoesNotLeadBackIsRefused) {
     const char* const not_utf8 = "is not valid UTF-8, so it would be read as another path";
     const char* const backslash = "holds a backslash, which is read as a folder separator";
+    // The line shows a byte that is not UTF-8 and a C1 control (U+009B,
+    // CSI to many terminals) as '?'.
     struct CASE {
         const char* variable;
         const char* named;
         const char* folder;
         const char* twin;
+        const char* shown;
         const char* why;
     };
     const CASE cases[] = {
-        {"HOME", "the home folder", "h\xE9", "h\xC3\xA9", not_utf8},
-        {"HOME", "the home folder", "h\\q", "h/q", backslash},
-        {"XDG_DATA_HOME", "XDG_DATA_HOME", "d\xE9", "d\xC3\xA9", not_utf8},
-        {"XDG_STATE_HOME", "XDG_STATE_HOME", "s\xE9", "s\xC3\xA9", not_utf8},
-        {"XDG_CACHE_HOME", "XDG_CACHE_HOME", "t\\q", "t/q", backslash},
-        {"XDG_DESKTOP_DIR", "the desktop folder", "k\xE9", "k\xC3\xA9", not_utf8},
+        {"HOME", "the home folder", "h\xE9", "h\xC3\xA9", "h?", not_utf8},
+        {"HOME", "the home folder", "h\\q", "h/q", "h\\q", backslash},
+        {"HOME", "the home folder", "h\\\xC2\x9B" "2J\x9B", "h/\xC2\x9B" "2J\xC2\x9B", "h\\?2J?", not_utf8},
+        {"XDG_DATA_HOME", "XDG_DATA_HOME", "d\xE9", "d\xC3\xA9", "d?", not_utf8},
+        {"XDG_STATE_HOME", "XDG_STATE_HOME", "s\xE9", "s\xC3\xA9", "s?", not_utf8},
+        {"XDG_CACHE_HOME", "XDG_CACHE_HOME", "t\\q", "t/q", "t\\q", backslash},
+        {"XDG_DESKTOP_DIR", "the desktop folder", "k\xE9", "k\xC3\xA9", "k?", not_utf8},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.folder);
@@ -271,7 +275,7 @@ TEST_F(FreshHome, AHomeWhoseNameDoesNotLeadBackIsRefused) {
         RUN r;
         r.status = run_process({exe, "-a"}, env, &r.out, &r.err);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "ERROR: " + std::string(c.named) + " \"" + folder + "\" " + c.why + "\n");
+        EXPECT_EQ(r.out, "ERROR: " + std::string(c.named) + " \"" + base.file(c.shown) + "\" " + c.why + "\n");
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(tree(base.path()), before);
         EXPECT_EQ(tree(home.path()), std::set<std::string>{});

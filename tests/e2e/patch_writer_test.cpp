@@ -50,6 +50,55 @@ TEST_F(PatchDescription, AtNamesReachPathVariables) {
     check_main_case_xml(read_file_text(in_data("old/patch.xml")));
 }
 
+// The report names files and packages as the file system calls them, in
+// UTF-8; what would act on the terminal (ESC, BEL, an OSC title, C1's CSI, a
+// tab) shows as '?'.
+TEST_F(PatchDescription, TheReportShowsNamesInUtf8WithNothingThatActsOnTheTerminal) {
+    const std::string heading = "Creating File Differences\n-------------------------\n\n";
+    // Package texts are internal text: 0xE9 is "é", 0x9B is U+009B.
+    const std::string cjk_folder = "d\x01,4E0B,8F7D\x01", cafe = "caf\xE9.txt";
+    const std::string first = "caf\xC3\xA9", second = "\xE4\xB8\x8B\xE8\xBD\xBD\x1B[2J";
+    struct CASE {
+        const char* what;
+        std::vector<PAYLOAD_FILE> older, newer;
+        std::string report;
+    } cases[] = {
+        {"changed, deleted and added",
+         {{cafe, cjk_folder, "p1", "a", 0, "", true}, {"bell\x07\x1B]0;owned\x07.txt", "bin", "p2", "b", 0, "", true}},
+         {{cafe, cjk_folder, "p1", "A", 0, "", true}, {"csi\x9B" "2J\tx", "bin", "p3", "c", 0, "", true}},
+         "Installation (0)\n"
+         "\tShortcuts are ignored by patching system\n"
+         "\t\tFile changed - d\xE4\xB8\x8B\xE8\xBD\xBD/caf\xC3\xA9.txt\n"
+         "\t\tFile deleted - bin/bell??]0;owned?.txt\n"
+         "\t\tFile added - bin/csi?2J?x\n"
+         "\nDone\n-------------------------\n"},
+        {"an entry the second package lacks",
+         {{cafe, "bin", "p1", "a", 0, "", true}},
+         {{cafe, "bin", "caf\xE9\x1B]2;t\x07\x9B", "A", 0, "", false}},
+         "Installation (0)\n"
+         "\tShortcuts are ignored by patching system\n"
+         "\t\tUnable to open file in db2 (caf\xC3\xA9?]2;t?" "?)\n"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        PACKAGE_DESCRIPTION older, newer;
+        older.installation_count = newer.installation_count = 1;
+        older.files = c.older;
+        newer.files = c.newer;
+        fs::remove_all(data());
+        // The writer takes internal text: the folders get their names after.
+        write_package(in_data("a"), older);
+        write_package(in_data("b"), newer);
+        fs::rename(in_data("a"), in_data(first));
+        fs::rename(in_data("b"), in_data(second));
+        RUN r = run({"-d", first + "/installer.pkg=" + second + "/installer.pkg"});
+        EXPECT_EQ(r.out, heading + "First database (caf\xC3\xA9/installer.pkg) was loaded ok...\n" +
+                             "Second database (\xE4\xB8\x8B\xE8\xBD\xBD?[2J/installer.pkg) was loaded ok...\n" +
+                             c.report);
+        EXPECT_EQ(r.status, &c == &cases[0] ? 0 : 1) << r.err;
+    }
+}
+
 TEST_F(PatchDescription, FailuresExitNonZeroAndKeepTheEarlierDescription) {
     const std::string heading = "Creating File Differences\n-------------------------\n\n";
     {

@@ -64,4 +64,33 @@ TEST(TextCodec, EncodingRoundTripsAndEscapesTheMarker) {
     EXPECT_EQ(format_text("%s-%d-%s", "a", 7, std::string(3000, 'x').c_str()), "a-7-" + std::string(3000, 'x'));
 }
 
+// A line of the console or the log shows what prints: each C0 or C1
+// control, DEL and byte that is not UTF-8 as one '?'; a tab stays only in
+// the log; UTF-8 stays as it is.
+TEST(TextCodec, ALineKeepsOnlyWhatPrints) {
+    struct CASE {
+        std::string text, console, log;
+    } cases[] = {
+        {"caf\xC3\xA9 \xE4\xB8\x8B\xE8\xBD\xBD \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE4\xB8\x8B\xE8\xBD\xBD \xF0\x9F\x98\x80",
+         "caf\xC3\xA9 \xE4\xB8\x8B\xE8\xBD\xBD \xF0\x9F\x98\x80"},
+        {"a\tb\x1B[2J\x07\x7F\r\n", "a?b?[2J????", "a\tb?[2J????"},
+        {std::string("nul\0x", 5), "nul?x", "nul?x"},
+        // C1: U+0080, U+0085 (a line end to some), U+009B (CSI), U+009F;
+        // U+00A0 is the first that prints.
+        {"\xC2\x80\xC2\x85x\xC2\x9B" "2J\xC2\x9F\xC2\xA0", "??x?2J?\xC2\xA0", "??x?2J?\xC2\xA0"},
+        // Not UTF-8: a lone 0x9B (CSI to a terminal that reads bytes), Latin-1,
+        // a cut sequence, overlong '.', a surrogate, past U+10FFFF.
+        {"\x9B" "2J caf\xE9 \xE4\xB8 \xE0\x80\xAE \xED\xA0\x80 \xF4\x90\x80\x80 \xFF",
+         "?2J caf? ?? ??? ??? ???? ?", "?2J caf? ?? ??? ??? ???? ?"},
+        // What has been cleaned stays as it is.
+        {"a?b", "a?b", "a?b"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        EXPECT_EQ(line_safe(c.text), c.console);
+        EXPECT_EQ(line_safe(c.text, true), c.log);
+        EXPECT_EQ(line_safe(line_safe(c.text)), c.console);
+    }
+}
+
 } // namespace

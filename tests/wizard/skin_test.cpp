@@ -545,23 +545,33 @@ TEST_F(CompileSkin, TheWarningNamesTheFolderItReads) {
     }
 }
 
-// A program folder whose name holds "é" and an escape sequence: the lines
-// name it as the file system does, in UTF-8, and nothing in them acts on the
-// terminal.
+// A program folder whose name holds "é", "下" and an escape sequence, C0 or
+// C1 (U+009B is CSI to many terminals): the lines name it as the file system
+// does, in UTF-8, and nothing in them acts on the terminal.
 TEST_F(CompileSkin, ItsLinesNameTheProgramsFolderAsTheFileSystemDoes) {
     TEMP_DIR top; // away from the fixture's data folder, which it would find
-    const std::string folder = top.file("caf\xC3\xA9\x1B[2J\tx");
-    const std::string shown = top.file("caf\xC3\xA9?[2J?x");
-    fs::create_directories(folder + "/out");
-    fs::copy_file(exe, folder + "/installer");
-    exe = folder + "/installer";
-    RUN r = run({"-s", "out.skin"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "WARNING: no skin folder at " + shown + "/data/skin; wrote an empty skin to " + shown +
-                         "/out.skin\n");
-    r = run({"-s", "out"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "ERROR: cannot write the skin file " + shown + "/out\n");
+    const struct {
+        const char *folder, *shown;
+    } cases[] = {
+        {"caf\xC3\xA9\x1B[2J\tx", "caf\xC3\xA9?[2J?x"},
+        {"\xE4\xB8\x8B\xC2\x9B" "2J\xC2\x9D" "0;t\xC2\x9C", "\xE4\xB8\x8B?2J?0;t?"},
+    };
+    const std::string installer = exe;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.folder)));
+        const std::string folder = top.file(c.folder);
+        const std::string shown = top.file(c.shown);
+        fs::create_directories(folder + "/out");
+        fs::copy_file(installer, folder + "/installer");
+        exe = folder + "/installer";
+        RUN r = run({"-s", "out.skin"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "WARNING: no skin folder at " + shown + "/data/skin; wrote an empty skin to " + shown +
+                             "/out.skin\n");
+        r = run({"-s", "out"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "ERROR: cannot write the skin file " + shown + "/out\n");
+    }
 }
 
 // What "-s" compiles carries pictures from the program's folders only: a
