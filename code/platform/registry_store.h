@@ -12,8 +12,10 @@
 //
 // The configuration folder and the folders above it are the user's and are
 // taken as they resolve, links included (a HOME or a ~/.config that is
-// one). From "vexo" down, no key is entered and no values file is read or
-// written through a link.
+// one). From "vexo" down, each folder is opened from its parent's open
+// folder without following a link, and an open key holds its folder: its
+// values are read and written there, whatever has been put at its path
+// since.
 //
 // A key's values live in "values.txt" in its folder, one line each:
 //   name=type:data
