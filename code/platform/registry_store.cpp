@@ -92,9 +92,9 @@ int enter_folder(int dirfd, const std::string& dir_path, const std::string& name
     return fd;
 }
 
-// The configuration folder and the folders above it are the user's: taken
-// as they resolve, links included (a HOME or a ~/.config reached through
-// one), and made where missing.
+// The configuration folder, "vexo" in it and the folders above are the
+// user's: taken as they resolve, links included (a HOME, a ~/.config or a
+// ~/.config/vexo reached through one), and made where missing.
 bool make_user_folder(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/') continue;
@@ -109,17 +109,18 @@ int open_user_folder(const std::string& path) {
     return folder_descriptor_open(resolved.c_str(), false);
 }
 
-// The root's key. From "vexo" down the folders are the store's own and
+// The root's key. From "registry" down the folders are the store's own and
 // are entered like its keys. Without create a root whose folder is missing
 // is an empty one (fd -1).
 REGISTRY_KEY* open_root(REGISTRY_ROOT root, bool create) {
     const char* name = root_name(root);
     std::string path;
     if (!name || !config_folder(&path)) return nullptr;
+    path = join(path, "vexo");
     if (create && !make_user_folder(path)) return nullptr;
     int fd = open_user_folder(path);
     if (fd < 0 && (create || errno != ENOENT)) return nullptr;
-    for (const char* part : {"vexo", "registry", name}) {
+    for (const char* part : {"registry", name}) {
         if (fd >= 0) {
             int next = enter_folder(fd, path, part, create);
             int error = errno;
