@@ -36,11 +36,11 @@ int retry_open(int dirfd, const char* name, int flags, mode_t mode) {
     return fd;
 }
 
-// One component below dirfd, made when missing with create.
-int enter_component(int dirfd, const std::string& name, bool create) {
+// One component below dirfd, made (with mode) when missing with create.
+int enter_component(int dirfd, const std::string& name, bool create, mode_t mode = 0777) {
     int fd = retry_open(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
     if (fd >= 0 || !create || errno != ENOENT) return fd;
-    if (mkdirat(dirfd, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+    if (mkdirat(dirfd, name.c_str(), mode) != 0 && errno != EEXIST) return -1;
     return retry_open(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
 }
 
@@ -177,7 +177,7 @@ int folder_descriptor_open(const char* native_path, bool create) {
     return fd;
 }
 
-int folder_descriptor_open_beneath(int dirfd, const char* relative, bool create) {
+int folder_descriptor_open_beneath(int dirfd, const char* relative, bool create, mode_t mode) {
     std::vector<std::string> parts;
     if (dirfd < 0 || !split_relative(relative, &parts)) {
         errno = EINVAL;
@@ -194,7 +194,7 @@ int folder_descriptor_open_beneath(int dirfd, const char* relative, bool create)
 #endif
     int fd = dirfd;
     for (const std::string& part : parts) {
-        int next = enter_component(fd, part, create);
+        int next = enter_component(fd, part, create, mode);
         int saved = errno;
         if (fd != dirfd) close(fd);
         errno = saved;

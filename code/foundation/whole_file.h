@@ -33,10 +33,10 @@ int folder_descriptor_open(const char* native_path, bool create);
 
 // Opens relative (components separated by '/', UTF-8, no "..", no empty or
 // absolute path) below the folder dirfd, refusing every symbolic link on
-// the way; with create, missing folders are made. "" reopens dirfd itself.
-// -1 on failure (errno says why: ELOOP or ENOTDIR for a link, EINVAL for a
-// path that would leave the folder).
-int folder_descriptor_open_beneath(int dirfd, const char* relative, bool create);
+// the way; with create, missing folders are made (mode less the umask). ""
+// reopens dirfd itself. -1 on failure (errno says why: ELOOP or ENOTDIR for
+// a link, EINVAL for a path that would leave the folder).
+int folder_descriptor_open_beneath(int dirfd, const char* relative, bool create, mode_t mode = 0777);
 
 // Opens name in the folder dirfd (AT_FDCWD: a path) without blocking on a
 // FIFO or device and only when it is a regular file; a link in its last

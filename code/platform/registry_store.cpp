@@ -17,12 +17,19 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 struct REGISTRY_KEY {
-    std::string folder; // native path of the key's folder
-    REGISTRY_ROOT root;
-    bool is_root;
+    std::string folder; // native path of the key's folder, to name it
+    int fd = -1;        // the key's folder held open; -1 for a root not made yet
+    REGISTRY_ROOT root = REGISTRY_LOCAL_MACHINE;
+    bool is_root = false;
+
+    REGISTRY_KEY() = default;
+    ~REGISTRY_KEY() { close_descriptor(fd); }
+    REGISTRY_KEY(const REGISTRY_KEY&) = delete;
+    REGISTRY_KEY& operator=(const REGISTRY_KEY&) = delete;
 };
 
 namespace {
@@ -54,21 +61,16 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-bool is_real_folder(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Why the last call refused what it found in the way; see registry_refusal.
 std::string refusal;
 
-// A link or another kind of entry where the store wants a folder (or a
-// file) of its own is refused by name; any other failure is left to errno.
-// Always false.
-bool refuse_in_the_way(const std::string& path, bool folder) {
+// A link or another kind of entry at name in the open folder dirfd, where
+// the store wants a folder (or a file) of its own, is refused by its path;
+// any other failure is left to errno. Always false.
+bool refuse_in_the_way(int dirfd, const std::string& name, const std::string& path, bool folder) {
     int saved = errno;
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0) {
+    if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(st.st_mode)) {
             refusal = "\"" + path + "\" is a link, which the registry store does not follow";
             return false;
@@ -82,47 +84,59 @@ bool refuse_in_the_way(const std::string& path, bool folder) {
     return false;
 }
 
-// A folder of the store: never one reached through a link.
-bool make_folder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return is_real_folder(path) || refuse_in_the_way(path, true);
+// A folder of the store, opened from its parent's open folder and never
+// through a link; with create a missing one is made, private to the user.
+int enter_folder(int dirfd, const std::string& dir_path, const std::string& name, bool create) {
+    int fd = folder_descriptor_open_beneath(dirfd, name.c_str(), create, 0700);
+    if (fd < 0 && (create || errno != ENOENT)) refuse_in_the_way(dirfd, name, join(dir_path, name), true);
+    return fd;
 }
 
-// Only read: a folder that is missing is an empty one.
-bool real_or_missing_folder(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-    return S_ISDIR(st.st_mode) || refuse_in_the_way(path, true);
-}
-
-// The configuration folder and the folders above it are the user's: taken
-// as they resolve, links included (a HOME or a ~/.config reached through
-// one), and made where missing.
+// The configuration folder, "vexo" in it and the folders above are the
+// user's: taken as they resolve, links included (a HOME, a ~/.config or a
+// ~/.config/vexo reached through one), and made where missing.
 bool make_user_folder(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/') continue;
         if (mkdir(path.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) return true;
-    errno = ENOTDIR;
-    return false;
+    return true;
 }
 
-// The store's own folders below the configuration folder ("vexo",
-// "registry", the root's) are checked like its keys.
-bool root_folder(REGISTRY_ROOT root, bool create, std::string* out) {
+int open_user_folder(const std::string& path) {
+    std::string resolved;
+    if (!resolved_native_path(path.c_str(), &resolved)) return -1;
+    return folder_descriptor_open(resolved.c_str(), false);
+}
+
+// The root's key. From "registry" down the folders are the store's own and
+// are entered like its keys. Without create a root whose folder is missing
+// is an empty one (fd -1).
+REGISTRY_KEY* open_root(REGISTRY_ROOT root, bool create) {
     const char* name = root_name(root);
-    std::string s;
-    if (!name || !config_folder(&s)) return false;
-    if (create && !make_user_folder(s)) return false;
-    for (const char* part : {"vexo", "registry", name}) {
-        s = join(s, part);
-        if (create ? !make_folder(s) : !real_or_missing_folder(s)) return false;
+    std::string path;
+    if (!name || !config_folder(&path)) return nullptr;
+    path = join(path, "vexo");
+    if (create && !make_user_folder(path)) return nullptr;
+    int fd = open_user_folder(path);
+    if (fd < 0 && (create || errno != ENOENT)) return nullptr;
+    for (const char* part : {"registry", name}) {
+        if (fd >= 0) {
+            int next = enter_folder(fd, path, part, create);
+            int error = errno;
+            close_descriptor(fd);
+            errno = error;
+            if (next < 0 && (create || error != ENOENT)) return nullptr;
+            fd = next;
+        }
+        path = join(path, part);
     }
-    *out = s;
-    return true;
+    REGISTRY_KEY* key = new REGISTRY_KEY;
+    key->folder = path;
+    key->fd = fd;
+    key->root = root;
+    key->is_root = true;
+    return key;
 }
 
 // ---- key paths ----------------------------------------------------------------------
@@ -146,56 +160,74 @@ bool split_key_path(const char* path, std::vector<std::string>* parts) {
     }
 }
 
-// The folder of a sub-key, matched without regard to case; the exact
-// spelling wins when both exist.
-bool find_sub_folder(const std::string& folder, const std::string& name, std::string* found) {
-    std::string exact = join(folder, name);
-    if (is_real_folder(exact)) {
-        *found = exact;
-        return true;
+// The folder of a sub-key in the open folder dirfd, matched without regard
+// to case; the exact spelling wins when both exist. -1 when there is none.
+int find_sub_folder(int dirfd, const std::string& name, std::string* found) {
+    int fd = folder_descriptor_open_beneath(dirfd, name.c_str(), false);
+    if (fd >= 0) {
+        *found = name;
+        return fd;
     }
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    bool ok = false;
+    int list = folder_descriptor_open_beneath(dirfd, "", false);
+    DIR* dir = list >= 0 ? fdopendir(list) : nullptr;
+    if (!dir) {
+        close_descriptor(list);
+        return -1;
+    }
     while (struct dirent* e = readdir(dir)) {
-        if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
-        std::string candidate = join(folder, e->d_name);
-        if (is_real_folder(candidate)) {
-            *found = candidate;
-            ok = true;
+        if (strcasecmp(e->d_name, name.c_str()) != 0 || name == e->d_name) continue;
+        fd = folder_descriptor_open_beneath(dirfd, e->d_name, false);
+        if (fd >= 0) {
+            *found = e->d_name;
             break;
         }
     }
     closedir(dir);
-    return ok;
+    return fd;
 }
 
-REGISTRY_KEY* walk(REGISTRY_ROOT root, std::string folder, const char* path, bool create, bool is_root) {
+// The key at path below from; with parent, the folder holding it stays
+// open there (-1 when the key is from itself) and name is its own.
+REGISTRY_KEY* walk(const REGISTRY_KEY* from, const char* path, bool create, int* parent = nullptr,
+                   std::string* name = nullptr) {
     std::vector<std::string> parts;
     if (!split_key_path(path, &parts)) return nullptr;
+    if (parent) *parent = -1;
+    std::string folder = from->folder;
+    int fd = from->fd >= 0 ? folder_descriptor_open_beneath(from->fd, "", false) : -1;
+    if (fd < 0 && (from->fd >= 0 || !parts.empty())) return nullptr;
     for (const std::string& part : parts) {
-        std::string next;
-        if (!find_sub_folder(folder, part, &next)) {
-            if (!create) return nullptr;
-            next = join(folder, part);
-            if (!make_folder(next)) return nullptr;
+        std::string found;
+        int next = find_sub_folder(fd, part, &found);
+        if (next < 0 && create) {
+            found = part;
+            next = enter_folder(fd, folder, part, true);
         }
-        folder = next;
-        is_root = false;
+        if (parent && next >= 0 && &part == &parts.back()) {
+            *parent = fd;
+            *name = found;
+        } else {
+            close_descriptor(fd);
+        }
+        if (next < 0) return nullptr;
+        fd = next;
+        folder = join(folder, found);
     }
     REGISTRY_KEY* key = new REGISTRY_KEY;
     key->folder = folder;
-    key->root = root;
-    key->is_root = is_root;
+    key->fd = fd;
+    key->root = from->root;
+    key->is_root = from->is_root && parts.empty();
     return key;
 }
 
 REGISTRY_KEY* open_from_root(REGISTRY_ROOT root, const char* path, bool create) {
-    std::string folder;
-    if (!root_folder(root, create, &folder)) return nullptr;
+    REGISTRY_KEY* top = open_root(root, create);
+    if (!top) return nullptr;
     // The roots always exist; only the keys below them are looked for.
-    if (!create && path && path[0] && !is_real_folder(folder)) return nullptr;
-    return walk(root, folder, path, create, true);
+    REGISTRY_KEY* key = walk(top, path, create);
+    delete top;
+    return key;
 }
 
 // ---- values file ----------------------------------------------------------------------
@@ -265,12 +297,11 @@ bool parse_line(const std::string& line, REGISTRY_VALUE* value) {
 // A missing file is an empty key.
 bool read_values(const REGISTRY_KEY* key, std::vector<REGISTRY_VALUE>* values) {
     values->clear();
-    std::string path = join(key->folder, VALUES_FILE);
-    int fd = open_regular_file_at(AT_FDCWD, path.c_str(), O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) {
-        if (errno == ENOENT) return is_real_folder(key->folder) || refuse_in_the_way(key->folder, true);
-        return refuse_in_the_way(path, false);
-    }
+    // A root that was never written to has no folder yet.
+    if (key->fd < 0) return key->is_root;
+    int fd = open_regular_file_at(key->fd, VALUES_FILE, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ENOENT || refuse_in_the_way(key->fd, VALUES_FILE, join(key->folder, VALUES_FILE), false);
     std::string text;
     char buf[8192];
     bool ok = true;
@@ -305,10 +336,12 @@ bool read_values(const REGISTRY_KEY* key, std::vector<REGISTRY_VALUE>* values) {
     return true;
 }
 
-bool write_values(const REGISTRY_KEY* key, const std::vector<REGISTRY_VALUE>& values) {
-    if (key->is_root) {
-        std::string folder;
-        if (!root_folder(key->root, true, &folder)) return false;
+bool write_values(REGISTRY_KEY* key, const std::vector<REGISTRY_VALUE>& values) {
+    if (key->fd < 0) {
+        REGISTRY_KEY* made = key->is_root ? open_root(key->root, true) : nullptr;
+        if (!made) return false;
+        std::swap(key->fd, made->fd);
+        delete made;
     }
     std::string text;
     for (const REGISTRY_VALUE& v : values) {
@@ -320,8 +353,13 @@ bool write_values(const REGISTRY_KEY* key, const std::vector<REGISTRY_VALUE>& va
             escape_into(text, internal_to_utf8(v.text.c_str()));
         text += '\n';
     }
-    // Private to the user, and written whole or not at all.
-    return write_native_file_whole(key->folder.c_str(), VALUES_FILE, text.data(), text.size(), 0600);
+    // Private to the user, and written whole or not at all into the folder
+    // the key holds, whatever has been put at its path since.
+    WHOLE_FILE out;
+    bool ok = whole_file_begin(&out, key->fd, VALUES_FILE) && whole_file_write(&out, text.data(), text.size()) &&
+              whole_file_commit(&out, 0600);
+    whole_file_abort(&out);
+    return ok;
 }
 
 REGISTRY_VALUE* find_value(std::vector<REGISTRY_VALUE>& values, const char* name) {
@@ -333,8 +371,7 @@ REGISTRY_VALUE* find_value(std::vector<REGISTRY_VALUE>& values, const char* name
 bool set_value(REGISTRY_KEY* key, const char* name, const REGISTRY_VALUE& value) {
     if (!key || !name) return false;
     std::vector<REGISTRY_VALUE> values;
-    // A root that was never written to has no folder yet.
-    if (!read_values(key, &values) && !(key->is_root && !is_real_folder(key->folder))) return false;
+    if (!read_values(key, &values)) return false;
     if (REGISTRY_VALUE* old = find_value(values, name)) {
         std::string kept = old->name;
         *old = value;
@@ -346,32 +383,40 @@ bool set_value(REGISTRY_KEY* key, const char* name, const REGISTRY_VALUE& value)
     return write_values(key, values);
 }
 
-bool delete_key_folder(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
+// Removes the key held open as fd, name in the open folder parent, with its
+// values; not while it has sub-keys.
+bool delete_key_folder(int parent, const std::string& name, int fd) {
+    int list = folder_descriptor_open_beneath(fd, "", false);
+    DIR* dir = list >= 0 ? fdopendir(list) : nullptr;
+    if (!dir) {
+        close_descriptor(list);
+        return false;
+    }
     bool has_sub_key = false;
     while (struct dirent* e = readdir(dir)) {
         if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
-        if (is_real_folder(join(folder, e->d_name))) has_sub_key = true;
+        struct stat st;
+        if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) has_sub_key = true;
     }
     closedir(dir);
     if (has_sub_key) return false;
-    std::string values = join(folder, VALUES_FILE);
-    if (unlink(values.c_str()) != 0 && errno != ENOENT) return false;
-    return rmdir(folder.c_str()) == 0;
+    if (unlinkat(fd, VALUES_FILE, 0) != 0 && errno != ENOENT) return false;
+    return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-bool delete_below(REGISTRY_KEY* start, const char* path) {
+bool delete_below(const REGISTRY_KEY* start, const char* path) {
     if (!start) return false;
     bool ok = false;
     if (path && path[0]) {
-        REGISTRY_KEY* key = walk(start->root, start->folder, path, false, start->is_root);
+        int parent = -1;
+        std::string name;
+        REGISTRY_KEY* key = walk(start, path, false, &parent, &name);
         if (key) {
-            ok = delete_key_folder(key->folder);
+            ok = delete_key_folder(parent, name, key->fd);
             delete key;
         }
+        close_descriptor(parent);
     }
-    delete start;
     return ok;
 }
 
@@ -389,14 +434,15 @@ REGISTRY_KEY* registry_create_key(REGISTRY_ROOT root, const char* path) {
 
 REGISTRY_KEY* registry_open_sub_key(const REGISTRY_KEY* key, const char* path) {
     refusal.clear();
-    return key ? walk(key->root, key->folder, path, false, key->is_root) : nullptr;
+    return key ? walk(key, path, false) : nullptr;
 }
 
 REGISTRY_KEY* registry_create_sub_key(const REGISTRY_KEY* key, const char* path) {
     refusal.clear();
     if (!key) return nullptr;
-    if (key->is_root) return open_from_root(key->root, path, true);
-    return walk(key->root, key->folder, path, true, false);
+    // A root not made yet is made first.
+    if (key->fd < 0) return open_from_root(key->root, path, true);
+    return walk(key, path, true);
 }
 
 void registry_close_key(REGISTRY_KEY* key) { delete key; }
@@ -458,12 +504,13 @@ bool registry_delete_value(REGISTRY_KEY* key, const char* name) {
 }
 
 bool registry_delete_key(REGISTRY_ROOT root, const char* path) {
-    return delete_below(registry_open_key(root, ""), path);
+    REGISTRY_KEY* top = registry_open_key(root, "");
+    bool ok = delete_below(top, path);
+    delete top;
+    return ok;
 }
 
 bool registry_delete_sub_key(const REGISTRY_KEY* key, const char* path) {
     refusal.clear();
-    if (!key) return false;
-    REGISTRY_KEY* copy = new REGISTRY_KEY(*key);
-    return delete_below(copy, path);
+    return delete_below(key, path);
 }

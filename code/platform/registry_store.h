@@ -10,10 +10,12 @@
 // names compare without regard to ASCII case and keep the case they were
 // created with.
 //
-// The configuration folder and the folders above it are the user's and are
-// taken as they resolve, links included (a HOME or a ~/.config that is
-// one). From "vexo" down, no key is entered and no values file is read or
-// written through a link.
+// The configuration folder, its "vexo" folder and the folders above are
+// the user's and are taken as they resolve, links included (a HOME, a
+// ~/.config or a ~/.config/vexo that is one). From "registry" down, each
+// folder is opened from its parent's open folder without following a link,
+// and an open key holds its folder: its values are read and written there,
+// whatever has been put at its path since.
 //
 // A key's values live in "values.txt" in its folder, one line each:
 //   name=type:data

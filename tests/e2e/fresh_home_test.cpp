@@ -562,11 +562,11 @@ TEST_F(FreshHome, TheInstallerTheUninstallerAndTheDemoFindTheSameDesktopFolder) 
     }
 }
 
-// A HOME, a ~/.config or an $XDG_CONFIG_HOME reached through a link, as a
-// dotfiles folder or a system with /home in /var lays them out: the uninstall
-// entry is written where the link leads, reads back through the store, and
-// the registered uninstaller then removes the install. A small package with
-// the demo's uninstaller keeps the runs short.
+// A HOME, a ~/.config, a ~/.config/vexo or an $XDG_CONFIG_HOME reached
+// through a link, as a dotfiles folder or a system with /home in /var lays
+// them out: the uninstall entry is written where the link leads, reads back
+// through the store, and the registered uninstaller then removes the
+// install. A small package with the demo's uninstaller keeps the runs short.
 TEST_F(FreshHome, TheUninstallEntryIsWrittenThroughALinkedHomeOrConfigFolder) {
     ASSERT_NO_FATAL_FAILURE(write_small_demo());
     const std::string b = home.path();
@@ -576,6 +576,7 @@ TEST_F(FreshHome, TheUninstallEntryIsWrittenThroughALinkedHomeOrConfigFolder) {
     };
     const std::vector<SETUP> setups = {
         {"~/.config a link", b + "/dots/home", "", b + "/dots/home/.config", b + "/dots/files/config"},
+        {"~/.config/vexo a link", b + "/vexo/home", "", b + "/vexo/home/.config/vexo", b + "/vexo/files/vexo"},
         {"HOME through a link", b + "/sys/home/user", "", b + "/sys/home", b + "/sys/var/home"},
         {"XDG_CONFIG_HOME a link", b + "/xdg/home", b + "/xdg/config", b + "/xdg/config", b + "/xdg/files/config"},
     };

@@ -169,7 +169,7 @@ TEST_F(InstallFailures, TheUninstallEntryIsNamedInUtf8AndARefusedNameIsAnError) 
 }
 
 // Inside the registry store nothing is reached through a link: a link (or
-// a file) where the store's own folder, the entry's key folder or its values
+// a file) where its "registry" folder, the entry's key folder or its values
 // file belongs is refused, the reason names it, and where the link leads is
 // left as it was.
 TEST_F(InstallFailures, ALinkInsideTheRegistryStoreIsRefusedByName) {
@@ -190,7 +190,7 @@ TEST_F(InstallFailures, ALinkInsideTheRegistryStoreIsRefusedByName) {
         std::string reason;
     };
     const std::vector<CASE> cases = {
-        {store, FOLDER_LINK, link},
+        {store + "/registry", FOLDER_LINK, link},
         {key, FOLDER_LINK, link},
         {key + "/values.txt", FILE_LINK, link},
         {key, A_FILE, " is not a folder"},

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -240,6 +241,42 @@ TEST_F(RegistryStoreTest, LinksAboveTheStoreAreFollowedAndLinksInsideAreRefused)
     EXPECT_EQ(std::vector<std::string>{"HKEY_LOCAL_MACHINE"}, names_in(dots.path() + "/moved"));
     EXPECT_EQ("~MHz=dword:2400\n", read_file_text(dots.path() + "/moved/HKEY_LOCAL_MACHINE/Hardware/Description/System/"
                                                                 "CentralProcessor/0/values.txt"));
+}
+
+// The install worker's steps with a folder of the store swapped for a link
+// between two of them: the open key keeps the folder it was opened as, so
+// nothing is made or written where the link leads.
+TEST_F(RegistryStoreTest, AnOpenKeyKeepsItsFolderWhenALinkTakesItsPlace) {
+    TEMP_DIR elsewhere;
+    const std::string store = home.path() + "/.config/vexo/registry";
+    const std::string uninstall = machine + "/Software/Microsoft/Windows/CurrentVersion/Uninstall";
+    const std::string product = uninstall + "/Linked";
+    struct CASE {
+        std::string swapped;
+        bool after_sub_key; // else between opening the uninstall key and its sub-key
+    };
+    const std::vector<CASE> cases = {{product, true}, {uninstall, false}, {store, false}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.swapped);
+        std::filesystem::remove_all(home.path() + "/.config");
+        auto swap = [&] {
+            ASSERT_EQ(0, rename(c.swapped.c_str(), (c.swapped + ".moved").c_str()));
+            ASSERT_EQ(0, symlink(elsewhere.path().c_str(), c.swapped.c_str()));
+        };
+        REGISTRY_KEY* parent = registry_create_key(REGISTRY_LOCAL_MACHINE, UNINSTALL);
+        ASSERT_NE(nullptr, parent);
+        if (!c.after_sub_key) swap();
+        REGISTRY_KEY* key = registry_create_sub_key(parent, "Linked");
+        ASSERT_NE(nullptr, key);
+        if (c.after_sub_key) swap();
+        EXPECT_TRUE(registry_set_string(key, "UninstallString", "/opt/Linked/uninstall.sh"));
+        EXPECT_EQ("/opt/Linked/uninstall.sh", query(key, "UninstallString"));
+        registry_close_key(key);
+        registry_close_key(parent);
+        EXPECT_TRUE(names_in(elsewhere.path()).empty());
+        const std::string moved = c.swapped + ".moved" + product.substr(c.swapped.size());
+        EXPECT_EQ("UninstallString=sz:/opt/Linked/uninstall.sh\n", read_file_text(moved + "/values.txt"));
+    }
 }
 
 } // namespace
