@@ -25,6 +25,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -872,12 +873,19 @@ TEST_F(INSTALL_FIXTURE, AnInterruptInTheMiddleOfAFileLeavesNoPartOfIt) {
     build({{"first.dat", "first"}, {"large.dat", std::string(4u << 20, 'x')}, {"last.dat", "last"}});
     db->data_folder = FOLDER(data.path().c_str());
     const std::string own = home.path() + "/.local/share/demo";
-    EXPECT_EXIT(
-        {
+    // The signal comes the moment the large file's temporary name appears.
+    // A watcher that saw it only after the file was finished (a busy
+    // machine) lets the install end; that run is tried again.
+    int status = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::error_code ec;
+        std::filesystem::remove_all(own, ec);
+        fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
             whole_file_try_unnamed = false;
             host_catch_interrupts(true);
-            // The signal comes the moment the large file's temporary name
-            // appears.
             std::thread([own] {
                 for (;;) {
                     if (!exists(own + "/first.dat")) continue;
@@ -890,8 +898,11 @@ TEST_F(INSTALL_FIXTURE, AnInterruptInTheMiddleOfAFileLeavesNoPartOfIt) {
             }).detach();
             automatic_install(db.get());
             _exit(0);
-        },
-        ::testing::KilledBySignal(SIGINT), "");
+        }
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "wait status " << status;
     std::vector<std::string> left = names_in(own);
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, std::vector<std::string>({"first.dat", "install_log.txt"}));
