@@ -4,6 +4,7 @@
 #include "foundation/folder.h"
 #include "foundation/last_error.h"
 #include "foundation/text_file.h"
+#include "foundation/text_utils.h"
 #include "foundation/time_text.h"
 #include "host/host.h"
 
@@ -154,6 +155,19 @@ void write_to_file(DEBUG_STREAM* stream, const char* prefix, const char* text, b
     stream->first_write = 0;
 }
 
+// Internal text in UTF-8 for the terminal, each line cleaned as every
+// console line is; what lays the text out (tabs, line ends, CR LF in a
+// traced protocol) stays.
+std::string console_text(const char* text) {
+    std::string utf8 = internal_to_utf8(text), out;
+    size_t start = 0;
+    for (size_t end; (end = utf8.find('\n', start)) != std::string::npos; start = end + 1) {
+        const bool cr = end > start && utf8[end - 1] == '\r';
+        out += line_safe(utf8.substr(start, end - start - (cr ? 1 : 0)), true) + (cr ? "\r\n" : "\n");
+    }
+    return out + line_safe(utf8.substr(start), true);
+}
+
 void write_line(DEBUG_STREAM* stream, const char* source_file, INT_S32 line, const char* text, bool add_newline) {
     if (!stream) return;
     if (!text) text = "";
@@ -169,10 +183,10 @@ void write_line(DEBUG_STREAM* stream, const char* source_file, INT_S32 line, con
     if ((stream->flags & DEBUG_WRITE_CODE_LOCATION) && source_file)
         append_format(prefix, sizeof prefix, &length, "(%s,%d) ", source_file, line);
 
-    // Console.
+    // Console: the text is internal text, as the file takes it.
     if (stream->flags & DEBUG_WRITE_TO_CONSOLE) {
-        host_console_write(prefix);
-        host_console_write(text);
+        host_console_write(console_text(prefix).c_str());
+        host_console_write(console_text(text).c_str());
         if (add_newline) host_console_write("\n");
     }
 

@@ -42,17 +42,20 @@ INT_U64 octal_field(const unsigned char* header, INT_S32 offset, INT_S32 length)
     return value;
 }
 
-// An entry's name: as internal text, and in UTF-8 for the listing.
+// An entry's name: as it is judged and used, and as the listing shows the
+// archive's bytes (both internal text, which the listing writes in UTF-8).
 struct ENTRY_NAME {
     std::string internal;
     std::string shown;
 };
 
-// Each byte as the character of that number, in UTF-8.
-std::string bytes_as_utf8(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) append_utf8(out, c);
-    return out;
+// Each byte as the character of that number; a wide-character run stays
+// spelled out.
+std::string bytes_as_characters(const std::string& bytes) {
+    INTERNAL_TEXT_WRITER w;
+    for (unsigned char c : bytes) w.put(c);
+    w.finish();
+    return w.text;
 }
 
 // The ustar prefix and the name joined with '/' when there is a prefix,
@@ -78,10 +81,10 @@ ENTRY_NAME entry_name(const unsigned char* header) {
         std::string decoded = native_to_internal(part.c_str());
         if (part.find(WIDE_CHAR_MARKER) == std::string::npos && internal_to_utf8(decoded.c_str()) == part) {
             name.internal += decoded;
-            name.shown += part;
+            name.shown += decoded;
         } else {
             name.internal += part;
-            name.shown += bytes_as_utf8(part);
+            name.shown += bytes_as_characters(part);
         }
         if (end < raw.size()) {
             name.internal += raw[end];

@@ -188,6 +188,19 @@ TEST_F(ProgramFolders, BothInstallersRunFromFoldersAndHomesNamedBeyondAscii) {
     }
 }
 
+// "-v" traces the path variables on the console in UTF-8, as the folders
+// are named.
+TEST_F(ProgramFolders, TheVerbosePathTraceNamesFoldersInUtf8) {
+    const std::string folder = root.file("\xE4\xB8\x8B\xE8\xBD\xBD caf\xC3\xA9"), home = root.file("jos\xC3\xA9");
+    fs::create_directories(home);
+    lay_out(folder, false);
+    RUN r = run(folder + "/installer", home, {"-v", "-a"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("$APP => " + folder + " (" + folder + ")\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("$TEMP => " + home + "/.cache/installer/temp ("), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x01'), std::string::npos) << r.out;
+}
+
 // An installer in a Latin-1 "caf\xE9" beside a UTF-8 "café" whose
 // vexo_args.txt asks for the usage, the version or a verbose run: the
 // refusal comes first, and nothing is made in the twin or in HOME.

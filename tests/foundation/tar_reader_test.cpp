@@ -345,7 +345,10 @@ TEST_F(TarReader, EntriesLeadingOutsideAreSkippedAndTheRunGoesOn) {
         EXPECT_TRUE(extract(make_tar({folder_entry("a/"), bad, file("a\\ok.txt", "ok")})));
         EXPECT_EQ(names_in(out_dir + "/a"), std::vector<std::string>{"ok.txt"});
         EXPECT_EQ(names_in(out_dir), std::vector<std::string>{"a"});
-        EXPECT_EQ(log, "tar: WARNING entry outside the destination skipped: " + bad.name + "\n");
+        // The console shows the wide-character marker as the control it is.
+        std::string shown = bad.name;
+        std::replace(shown.begin(), shown.end(), '\x01', '?');
+        EXPECT_EQ(log, "tar: WARNING entry outside the destination skipped: " + shown + "\n");
         // The skipped entry reports no name; the run's end is reported.
         ASSERT_EQ(calls.size(), 5u);
         EXPECT_EQ(calls[2].first, "(null)");
