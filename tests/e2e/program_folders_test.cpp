@@ -51,6 +51,8 @@ FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, cons
 
 class ProgramFolders : public ::testing::Test {
 protected:
+    // No XDG folder of the caller's: each run's HOME names them all.
+    TEMP_HOME unset_xdg;
     TEMP_DIR root;
     TEMP_DIR staging;
 

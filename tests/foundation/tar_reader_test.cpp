@@ -153,6 +153,13 @@ protected:
 
 } // namespace
 
+// A name as the console shows it: the wide-character marker is the control
+// it is.
+std::string on_console(std::string name) {
+    std::replace(name.begin(), name.end(), '\x01', '?');
+    return name;
+}
+
 TEST_F(TarReader, FolderThenFileWithProgress) {
     ASSERT_TRUE(extract(make_tar({folder_entry("a/"), file("a/b.txt", "hello")})));
     EXPECT_EQ(read_file_text(out_dir + "/a/b.txt"), "hello");
@@ -345,10 +352,7 @@ TEST_F(TarReader, EntriesLeadingOutsideAreSkippedAndTheRunGoesOn) {
         EXPECT_TRUE(extract(make_tar({folder_entry("a/"), bad, file("a\\ok.txt", "ok")})));
         EXPECT_EQ(names_in(out_dir + "/a"), std::vector<std::string>{"ok.txt"});
         EXPECT_EQ(names_in(out_dir), std::vector<std::string>{"a"});
-        // The console shows the wide-character marker as the control it is.
-        std::string shown = bad.name;
-        std::replace(shown.begin(), shown.end(), '\x01', '?');
-        EXPECT_EQ(log, "tar: WARNING entry outside the destination skipped: " + shown + "\n");
+        EXPECT_EQ(log, "tar: WARNING entry outside the destination skipped: " + on_console(bad.name) + "\n");
         // The skipped entry reports no name; the run's end is reported.
         ASSERT_EQ(calls.size(), 5u);
         EXPECT_EQ(calls[2].first, "(null)");
@@ -359,7 +363,7 @@ TEST_F(TarReader, EntriesLeadingOutsideAreSkippedAndTheRunGoesOn) {
     // U+0000 would end the name early: skipped with its own reason.
     const std::string cut = "a/cut" + escaped(std::string(1, '\0')) + "short";
     EXPECT_TRUE(extract(make_tar({folder_entry("a/"), file(cut, "bad"), file("a\\ok.txt", "ok")})));
-    EXPECT_EQ(log, "tar: WARNING entry holding U+0000 skipped: " + cut + "\n");
+    EXPECT_EQ(log, "tar: WARNING entry holding U+0000 skipped: " + on_console(cut) + "\n");
     EXPECT_EQ(names_in(out_dir + "/a"), std::vector<std::string>{"ok.txt"});
 
     std::vector<std::string> names = names_in(work.path());
