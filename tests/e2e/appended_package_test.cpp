@@ -83,20 +83,13 @@ protected:
         fs::remove_all(data_folder());
         FIXTURE_PACKAGE p;
         p.app_string = "OneFile";
-        p.files.push_back(file("readme.txt", "$APP", "One file\r\n"));
-        p.files.push_back(file("hello.sh", "$APP/bin", "#!/bin/sh\necho hello\n"));
-        FIXTURE_FILE image = file("logo.ppm", "$APP/images", "");
+        p.files.push_back(fixture_payload("readme.txt", "$APP", "One file\r\n"));
+        p.files.push_back(fixture_payload("hello.sh", "$APP/bin", "#!/bin/sh\necho hello\n"));
+        FIXTURE_FILE image = fixture_payload("logo.ppm", "$APP/images", "");
         for (int i = 0; i < 6000; ++i) image.contents.push_back(static_cast<unsigned char>(i * 7 + i / 13));
         p.files.push_back(image);
         std::string error;
         ASSERT_TRUE(fixture_write_package(p, staging.path(), &error)) << error;
-    }
-    static FIXTURE_FILE file(const std::string& name, const std::string& dest_path, const std::string& contents) {
-        FIXTURE_FILE f;
-        f.src_name = name;
-        f.dest_path = dest_path;
-        f.contents = fixture_bytes(contents);
-        return f;
     }
     RUN append(const std::vector<std::string>& options, const std::string& input, const std::string& package,
                const std::string& output) {
@@ -224,14 +217,14 @@ TEST_F(AppendedPackage, AnInterruptOnTheWizardsFirstPageTakesTheUnpackedPackageA
 TEST_F(AppendedPackage, AnInterruptedAutomaticInstallLeavesNoTemporaryFolderNorHalfAFile) {
     FIXTURE_PACKAGE p;
     p.app_string = "OneFile";
-    p.files.push_back(file("first.txt", "$APP", "First\r\n"));
+    p.files.push_back(fixture_payload("first.txt", "$APP", "First\r\n"));
     // In hand long enough for the signal to come while it is unpacked: a
     // few megabytes in very small blocks, so that the package stays small.
-    FIXTURE_FILE large = file("large.bin", "$APP", "");
+    FIXTURE_FILE large = fixture_payload("large.bin", "$APP", "");
     large.contents.resize(4u << 20);
     for (size_t i = 0; i < large.contents.size(); ++i) large.contents[i] = static_cast<unsigned char>(i % 251);
     p.files.push_back(large);
-    p.files.push_back(file("last.txt", "$APP", "Last\r\n"));
+    p.files.push_back(fixture_payload("last.txt", "$APP", "Last\r\n"));
     p.block_size = 32;
     TEMP_DIR package;
     std::string error;
@@ -406,7 +399,7 @@ std::set<std::string> tree(const std::string& root) {
 TEST_F(AppendedPackage, AProgramFolderWhoseNameDoesNotLeadBackIsRefused) {
     FIXTURE_PACKAGE other;
     other.app_string = "Twin";
-    other.files.push_back(file("twin.txt", "$APP", "the twin's\r\n"));
+    other.files.push_back(fixture_payload("twin.txt", "$APP", "the twin's\r\n"));
     TEMP_DIR other_staging;
     std::string error;
     ASSERT_TRUE(fixture_write_package(other, other_staging.path(), &error)) << error;

@@ -50,14 +50,6 @@ std::string no_data_output(const std::string& refusal) {
 }
 const std::string DESTINATION_REFUSED = "Loading automatic pack...\nPacking data...\nERROR: unable to prepare the destination\n";
 
-FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, const std::string& contents) {
-    FIXTURE_FILE f;
-    f.src_name = name;
-    f.dest_path = dest_path;
-    f.contents = fixture_bytes(contents);
-    return f;
-}
-
 std::string text_of(const std::string& path) { return read_file_text(path); }
 
 mode_t fs_mode(const std::string& path) {
@@ -155,14 +147,14 @@ TEST(FixtureBuilder, PackageReadsBackAsTheInstallerReadsIt) {
     FIXTURE_PACKAGE p;
     p.app_string = "Roundtrip";
     p.build_stamp = 1600000000;
-    p.files.push_back(payload("a.txt", "$APP/docs", "alpha"));
-    FIXTURE_FILE windows = payload("w.bat", "$APP", "rem");
+    p.files.push_back(fixture_payload("a.txt", "$APP/docs", "alpha"));
+    FIXTURE_FILE windows = fixture_payload("w.bat", "$APP", "rem");
     windows.platform = "windows";
     windows.dest_name = "run.bat";
     windows.overwrite = 2;
     windows.packed_name = "bin/w";
     p.files.push_back(windows);
-    FIXTURE_FILE ghost = payload("ghost.txt", "$APP", "never packed");
+    FIXTURE_FILE ghost = fixture_payload("ghost.txt", "$APP", "never packed");
     ghost.packed = false;
     p.files.push_back(ghost);
     FIXTURE_SHORTCUT s;
@@ -215,7 +207,7 @@ TEST(FixtureBuilder, PackageReadsBackAsTheInstallerReadsIt) {
 
 TEST_F(AutomaticInstall, HelpPrintsTheUsageAndEndsWithoutInstalling) {
     FIXTURE_PACKAGE p;
-    p.files.push_back(payload("a.txt", "$APP", "a"));
+    p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
     write_package(p);
     const std::string usage = "Usage:\n\t" + exe +
                               " [-h] [-a] [-v] [-s filename] [-x filename] [-p filter] [-d filename1=filename2]\n\n"
@@ -239,7 +231,7 @@ TEST_F(AutomaticInstall, HelpPrintsTheUsageAndEndsWithoutInstalling) {
 
 TEST_F(AutomaticInstall, AnUnknownOptionIsFatal) {
     FIXTURE_PACKAGE p;
-    p.files.push_back(payload("a.txt", "$APP", "a"));
+    p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
     write_package(p);
     for (const char* option : {"-f", "-q"}) {
         SCOPED_TRACE(option);
@@ -258,19 +250,19 @@ FIXTURE_PACKAGE plain_package() {
     FIXTURE_PACKAGE p;
     p.app_string = "VexoTest";
     p.database_number = 7;
-    p.files.push_back(payload("readme.txt", "$APP", "Read me.\r\n"));
-    p.files.push_back(payload("tool.sh", "$APP/bin", "#!/bin/sh\necho tool\n"));
-    FIXTURE_FILE renamed = payload("data.bin", "$APP/data/", std::string("\x00\x01\x02\xff", 4));
+    p.files.push_back(fixture_payload("readme.txt", "$APP", "Read me.\r\n"));
+    p.files.push_back(fixture_payload("tool.sh", "$APP/bin", "#!/bin/sh\necho tool\n"));
+    FIXTURE_FILE renamed = fixture_payload("data.bin", "$APP/data/", std::string("\x00\x01\x02\xff", 4));
     renamed.dest_name = "renamed.dat";
     renamed.packed_name = "payload/data";
     p.files.push_back(renamed);
-    FIXTURE_FILE linux_only = payload("linux.txt", "$APP", "for linux");
+    FIXTURE_FILE linux_only = fixture_payload("linux.txt", "$APP", "for linux");
     linux_only.platform = "linux";
     p.files.push_back(linux_only);
-    FIXTURE_FILE windows_only = payload("windows.bat", "$APP", "@echo off");
+    FIXTURE_FILE windows_only = fixture_payload("windows.bat", "$APP", "@echo off");
     windows_only.platform = "windows";
     p.files.push_back(windows_only);
-    p.files.push_back(payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
+    p.files.push_back(fixture_payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
 
     FIXTURE_SHORTCUT desktop;
     desktop.type = 1;
@@ -370,7 +362,7 @@ TEST_F(AutomaticInstall, PlainInstallWritesFilesLogShortcutsAndUninstallEntry) {
 TEST_F(AutomaticInstall, WithoutTheUninstallerFileNothingIsRegistered) {
     FIXTURE_PACKAGE p;
     p.app_string = "NoUninstaller";
-    p.files.push_back(payload("a.txt", "$APP", "a"));
+    p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
     p.uninstaller = {"No Uninstaller", "uninstall.sh", "$APP", ""};
     write_package(p);
     RUN r = run({"-a"});
@@ -388,7 +380,7 @@ TEST_F(AutomaticInstall, WithoutTheUninstallerFileNothingIsRegistered) {
 TEST_F(AutomaticInstall, TheLogNamesFilesInUtf8) {
     FIXTURE_PACKAGE p;
     p.app_string = "Utf8Names";
-    p.files.push_back(payload("caf\xE9 \x01,20AC\x01.txt", "$APP/d\xE9j\xE0", "a"));
+    p.files.push_back(fixture_payload("caf\xE9 \x01,20AC\x01.txt", "$APP/d\xE9j\xE0", "a"));
     write_package(p);
     RUN r = run({"-a"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -405,7 +397,7 @@ TEST_F(AutomaticInstall, WithoutSystemPathsTheDefaultPathIsTheDestination) {
     p.app_string = "Plain";
     p.allow_system_paths = false;
     p.default_path = "$USERAPP";
-    p.files.push_back(payload("a.txt", "$APP/sub", "a"));
+    p.files.push_back(fixture_payload("a.txt", "$APP/sub", "a"));
     // Only used with system paths.
     p.files.back().system_dest_path = "$APP/system";
     write_package(p);
@@ -430,7 +422,7 @@ TEST_F(AutomaticInstall, SystemVariantsOfFolderTextsApplyOnlyWithSystemPaths) {
         p.default_path = "$USERAPP";
         p.log_path = "$APP/logs";
         p.log_system_path = "$APP/syslogs";
-        p.files.push_back(payload("a.txt", "$APP/plain", "a"));
+        p.files.push_back(fixture_payload("a.txt", "$APP/plain", "a"));
         p.files.back().system_dest_path = "$APP/system";
         FIXTURE_SHORTCUT s;
         s.target_name = "a.txt";
@@ -481,7 +473,7 @@ TEST_F(AutomaticInstall, SecondRunFollowsEachFilesOverwriteRule) {
         {"missing_edited.txt", 2, 'o', false}, {"missing_deleted.txt", 2, 'd', true},
     };
     for (const CASE& c : cases) {
-        p.files.push_back(payload(c.name, "$APP", std::string("packaged ") + c.name));
+        p.files.push_back(fixture_payload(c.name, "$APP", std::string("packaged ") + c.name));
         p.files.back().overwrite = c.overwrite;
     }
     write_package(p);
@@ -522,20 +514,20 @@ TEST_F(AutomaticInstall, SecondRunFollowsEachFilesOverwriteRule) {
 TEST_F(AutomaticInstall, AMissingPackedEntryIsLoggedAndCountedAndTheRestGoesOn) {
     FIXTURE_PACKAGE p;
     p.app_string = "Missing";
-    p.files.push_back(payload("first.txt", "$APP", "1"));
-    FIXTURE_FILE ghost = payload("ghost.txt", "$APP", "never packed");
+    p.files.push_back(fixture_payload("first.txt", "$APP", "1"));
+    FIXTURE_FILE ghost = fixture_payload("ghost.txt", "$APP", "never packed");
     ghost.packed = false;
     p.files.push_back(ghost);
-    FIXTURE_FILE ghost2 = payload("ghost2.txt", "$APP/deep", "never packed");
+    FIXTURE_FILE ghost2 = fixture_payload("ghost2.txt", "$APP/deep", "never packed");
     ghost2.packed_name = "entries/ghost2";
     ghost2.packed = false;
     p.files.push_back(ghost2);
     // An empty entry name means nothing to unpack: no line, no error.
-    FIXTURE_FILE unnamed = payload("unnamed.txt", "$APP", "");
+    FIXTURE_FILE unnamed = fixture_payload("unnamed.txt", "$APP", "");
     unnamed.unnamed_entry = true;
     p.files.push_back(unnamed);
-    p.files.push_back(payload("last.txt", "$APP", "2"));
-    p.files.push_back(payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
+    p.files.push_back(fixture_payload("last.txt", "$APP", "2"));
+    p.files.push_back(fixture_payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
     FIXTURE_SHORTCUT s;
     s.target_name = "last.txt";
     s.target_folder = "$APP";
@@ -583,7 +575,7 @@ TEST_F(AutomaticInstall, PlatformFilterLeavesOtherSystemsOutWithoutALogLine) {
         {"macosx", false},   {"msb", false},          {"psp", false},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        p.files.push_back(payload("f" + std::to_string(i) + ".txt", "$APP", cases[i].platform));
+        p.files.push_back(fixture_payload("f" + std::to_string(i) + ".txt", "$APP", cases[i].platform));
         p.files.back().platform = cases[i].platform;
     }
     write_package(p);
@@ -618,7 +610,7 @@ TEST_F(AutomaticInstall, HostilePackageWritesNothingOutsideTheDestination) {
     fs::create_symlink(O + "/victim.txt", R + "/victim_link.txt");
     fs::create_directory_symlink(O + "/dir", R + "/linkdir");
 
-    p.files.push_back(payload("good.txt", "$APP", "good"));
+    p.files.push_back(fixture_payload("good.txt", "$APP", "good"));
     struct CASE {
         const char* src_name;
         std::string dest_name;
@@ -639,11 +631,11 @@ TEST_F(AutomaticInstall, HostilePackageWritesNothingOutsideTheDestination) {
         {"rooted.txt", "", "$ROOT0" + O + "/rooted", ""},
     };
     for (const CASE& c : cases) {
-        FIXTURE_FILE f = payload(c.src_name, c.dest_path, std::string("hostile ") + c.src_name);
+        FIXTURE_FILE f = fixture_payload(c.src_name, c.dest_path, std::string("hostile ") + c.src_name);
         f.dest_name = c.dest_name;
         p.files.push_back(f);
     }
-    p.files.push_back(payload("after.txt", "$APP", "after"));
+    p.files.push_back(fixture_payload("after.txt", "$APP", "after"));
     // Shortcuts and an uninstaller whose folders and names lead outside.
     FIXTURE_SHORTCUT up;
     up.target_name = "good.txt";
@@ -725,7 +717,7 @@ TEST_F(AutomaticInstall, MenuShortcutsStayInsideTheApplicationsFolder) {
     FIXTURE_PACKAGE p;
     p.app_string = "Menus";
     const std::string R = root("Menus");
-    p.files.push_back(payload("run.sh", "$APP", "#!/bin/sh\n"));
+    p.files.push_back(fixture_payload("run.sh", "$APP", "#!/bin/sh\n"));
     const std::string up = escaped("..");
     const std::string beyond = "vexo-menu-escape-" + std::to_string(getpid());
     // Each refused whether ".." is spelled plainly or escaped; the last row
@@ -779,7 +771,7 @@ TEST_F(AutomaticInstall, AShortcutWhoseTargetFolderCannotBeMadeIsNotWritten) {
     FIXTURE_PACKAGE p;
     p.app_string = "NoBin";
     const std::string R = root("NoBin");
-    p.files.push_back(payload("hello.sh", "$APP/bin", "#!/bin/sh\necho hello\n"));
+    p.files.push_back(fixture_payload("hello.sh", "$APP/bin", "#!/bin/sh\necho hello\n"));
     FIXTURE_SHORTCUT s;
     s.target_name = "hello.sh";
     s.target_folder = "$APP/bin";
@@ -838,7 +830,7 @@ size_t stored_string_at(const std::vector<unsigned char>& bytes, const std::stri
 
 TEST_F(AutomaticInstall, WithoutUsableDataNothingIsInstalled) {
     FIXTURE_PACKAGE three;
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) three.files.push_back(payload(name, "$APP", name));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) three.files.push_back(fixture_payload(name, "$APP", name));
     const std::vector<unsigned char> good = database_bytes(three);
     const std::string pkg = data_folder() + "/installer.pkg";
     struct CASE {
@@ -935,7 +927,7 @@ TEST_F(AutomaticInstall, WithoutUsableDataNothingIsInstalled) {
 TEST_F(AutomaticInstall, ADestinationThatCannotBeMadeEndsWithStatusOne) {
     FIXTURE_PACKAGE p;
     p.app_string = "Blocked";
-    p.files.push_back(payload("a.txt", "$APP", "a"));
+    p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
     write_package(p);
     // A plain file where the destination folder should be.
     fs::create_directories(home.path() + "/.local/opt");
@@ -992,7 +984,7 @@ TEST_F(AutomaticInstall, AProposedRootOutsideTheInstallationsOwnFoldersIsRefused
         p.app_string = "Root";
         p.allow_system_paths = false;
         p.default_path = root_case.first;
-        p.files.push_back(payload(".bashrc", "$APP", "rm -rf ~"));
+        p.files.push_back(fixture_payload(".bashrc", "$APP", "rm -rf ~"));
         write_package(p);
         std::set<std::string> before = tree(home.path());
         std::set<std::string> program_before = tree(program.path());
@@ -1033,7 +1025,7 @@ TEST_F(AutomaticInstall, AProposedRootOutsideTheInstallationsOwnFoldersIsRefused
         p.app_string = "Root";
         p.allow_system_paths = false;
         p.default_path = root_case.first;
-        p.files.push_back(payload("a.txt", "$APP/sub", "a"));
+        p.files.push_back(fixture_payload("a.txt", "$APP/sub", "a"));
         write_package(p);
         RUN r = run({"-a"});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -1060,8 +1052,8 @@ TEST_F(AutomaticInstall, FifosNeverBlockTheInstaller) {
     // that file fail, the rest is installed.
     FIXTURE_PACKAGE p;
     p.app_string = "Fifo";
-    p.files.push_back(payload("pipe", "$APP", "p"));
-    p.files.push_back(payload("a.txt", "$APP", "a"));
+    p.files.push_back(fixture_payload("pipe", "$APP", "p"));
+    p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
     write_package(p);
     const std::string R = root("Fifo");
     fs::create_directories(R);
@@ -1082,16 +1074,16 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
     FIXTURE_PACKAGE p;
     p.app_string = "Control";
     const std::string R = root("Control");
-    FIXTURE_FILE forged = payload("forged", "$APP", "f");
+    FIXTURE_FILE forged = fixture_payload("forged", "$APP", "f");
     forged.dest_name = "x\nInstalled \"/etc/passwd\"";
     p.files.push_back(forged);
-    p.files.push_back(payload("tab.txt", "$APP/a\tb", "t"));
+    p.files.push_back(fixture_payload("tab.txt", "$APP/a\tb", "t"));
     std::string deep = "$APP";
     for (int i = 0; i < 9; ++i) deep += "/" + std::string(240, static_cast<char>('a' + i));
-    p.files.push_back(payload("deep.txt", deep, "d"));
-    p.files.push_back(payload("ok.txt", "$APP", "ok"));
+    p.files.push_back(fixture_payload("deep.txt", deep, "d"));
+    p.files.push_back(fixture_payload("ok.txt", "$APP", "ok"));
     // U+009B: a name the file system takes, a line's CSI to many terminals.
-    p.files.push_back(payload("c\x9B" "2J.txt", "$APP", "c"));
+    p.files.push_back(fixture_payload("c\x9B" "2J.txt", "$APP", "c"));
     FIXTURE_SHORTCUT s;
     s.target_name = "ok.txt";
     s.target_folder = "$APP";
@@ -1147,7 +1139,7 @@ TEST_F(AutomaticInstall, ControlCharactersAndPathsTooLongFailWithoutForgingOrCut
 TEST_F(AutomaticInstall, TheLogsPathOnTheConsoleIsCleanedAsTheErrorLinesAre) {
     FIXTURE_PACKAGE p;
     p.app_string = "Esc";
-    p.files.push_back(payload("ok.txt", "$APP", "ok"));
+    p.files.push_back(fixture_payload("ok.txt", "$APP", "ok"));
     FIXTURE_SHORTCUT s;
     s.target_name = "ok.txt";
     s.target_folder = "$APP";
@@ -1205,7 +1197,7 @@ TEST_F(AutomaticInstall, TheLoadRefusalNamesTheProgramsFolderCleaned) {
 TEST_F(AutomaticInstall, ASecondInstallerIntoTheSameDestinationIsTurnedAway) {
     FIXTURE_PACKAGE p;
     p.app_string = "Locked";
-    p.files.push_back(payload("a.txt", "$APP", "a"));
+    p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
     write_package(p);
     const std::string R = root("Locked");
     fs::create_directories(R);
@@ -1227,7 +1219,7 @@ TEST_F(AutomaticInstall, AKilledInstallLeavesNothingThatTheNextRunKeeps) {
     FIXTURE_PACKAGE p;
     p.app_string = "Killed";
     for (int i = 0; i < 24; ++i) {
-        FIXTURE_FILE f = payload("f" + std::to_string(i), "$APP/d" + std::to_string(i % 3), "");
+        FIXTURE_FILE f = fixture_payload("f" + std::to_string(i), "$APP/d" + std::to_string(i % 3), "");
         f.contents.assign(1 << 20, static_cast<unsigned char>(i));
         p.files.push_back(f);
     }
@@ -1271,7 +1263,7 @@ TEST_F(AutomaticInstall, AKilledInstallLeavesNothingThatTheNextRunKeeps) {
 TEST_F(AutomaticInstall, OneShotJobsRemoveTheTemporaryFoldersTheyMade) {
     FIXTURE_PACKAGE p;
     p.app_string = "Temp";
-    p.files.push_back(payload("a.txt", "$APP", "a"));
+    p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
     write_package(p);
     const std::vector<std::vector<std::string>> jobs = {
         {"-a"}, {"-a", "-v"}, {"-v", "-h"}, {"-d", "installer.pkg=installer.pkg"}, {"-d", "missing.pkg=installer.pkg"}};

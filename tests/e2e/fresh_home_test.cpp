@@ -57,14 +57,6 @@ std::string registry_value(const std::string& values_file, const std::string& na
     return "";
 }
 
-FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, const std::string& contents) {
-    FIXTURE_FILE f;
-    f.src_name = name;
-    f.dest_path = dest_path;
-    f.contents = fixture_bytes(contents);
-    return f;
-}
-
 class FreshHome : public INSTALLER_PROCESS_TEST {
 protected:
     void SetUp() override {
@@ -130,8 +122,8 @@ protected:
         ASSERT_FALSE(script.empty());
         FIXTURE_PACKAGE p;
         p.app_string = "VexoDemo";
-        p.files.push_back(payload("hello.sh", "$APP/bin", "#!/bin/sh\n"));
-        p.files.push_back(payload("uninstall.sh", "$APP", script));
+        p.files.push_back(fixture_payload("hello.sh", "$APP/bin", "#!/bin/sh\n"));
+        p.files.push_back(fixture_payload("uninstall.sh", "$APP", script));
         FIXTURE_SHORTCUT desktop;
         desktop.type = 1;
         desktop.target_name = "hello.sh";
@@ -400,12 +392,12 @@ TEST_F(FreshHome, AnotherUninstallScriptInASubFolderDoesNotMoveTheUninstallersFo
     ASSERT_FALSE(script.empty());
     FIXTURE_PACKAGE p;
     p.app_string = "VexoDemo";
-    p.files.push_back(payload("readme.txt", "$APP", "readme"));
-    p.files.push_back(payload("uninstall.sh", "$APP", script));
-    FIXTURE_FILE other = payload("uninstall.sh", "$APP/sub", "#!/bin/sh\n");
+    p.files.push_back(fixture_payload("readme.txt", "$APP", "readme"));
+    p.files.push_back(fixture_payload("uninstall.sh", "$APP", script));
+    FIXTURE_FILE other = fixture_payload("uninstall.sh", "$APP/sub", "#!/bin/sh\n");
     other.packed_name = "sub_uninstall.sh";
     p.files.push_back(other);
-    p.files.push_back(payload("notes.txt", "$APP/sub", "installed notes"));
+    p.files.push_back(fixture_payload("notes.txt", "$APP/sub", "installed notes"));
     std::string error;
     ASSERT_TRUE(fixture_write_package(p, data_folder(), &error)) << error;
     fs::create_directories(dest);

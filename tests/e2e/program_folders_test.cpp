@@ -41,14 +41,6 @@ char process_state(pid_t pid) {
     return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : 0;
 }
 
-FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, const std::string& contents) {
-    FIXTURE_FILE f;
-    f.src_name = name;
-    f.dest_path = dest_path;
-    f.contents = fixture_bytes(contents);
-    return f;
-}
-
 class ProgramFolders : public ::testing::Test {
 protected:
     // No XDG folder of the caller's: each run's HOME names them all.
@@ -59,9 +51,9 @@ protected:
     void SetUp() override {
         FIXTURE_PACKAGE p;
         p.app_string = "Folders";
-        p.files.push_back(payload("readme.txt", "$APP", "Read me\r\n"));
-        p.files.push_back(payload("tool.sh", "$APP/bin", "#!/bin/sh\necho tool\n"));
-        p.files.push_back(payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
+        p.files.push_back(fixture_payload("readme.txt", "$APP", "Read me\r\n"));
+        p.files.push_back(fixture_payload("tool.sh", "$APP/bin", "#!/bin/sh\necho tool\n"));
+        p.files.push_back(fixture_payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
         FIXTURE_SHORTCUT desktop;
         desktop.target_name = "tool.sh";
         desktop.target_folder = "$APP/bin";

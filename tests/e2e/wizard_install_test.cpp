@@ -26,22 +26,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-FIXTURE_FILE payload(const std::string& name, const std::string& dest_path, const std::string& contents) {
-    FIXTURE_FILE f;
-    f.src_name = name;
-    f.dest_path = dest_path;
-    f.contents = fixture_bytes(contents);
-    return f;
-}
-
 // One installation of three files with a desktop and a menu shortcut and an
 // uninstaller; the wizard part as the test asks for.
 FIXTURE_PACKAGE base_package() {
     FIXTURE_PACKAGE p;
     p.app_string = "VexoWizard";
-    p.files.push_back(payload("readme.txt", "$APP", "Read me.\r\n"));
-    p.files.push_back(payload("tool.sh", "$APP/bin", "#!/bin/sh\necho tool\n"));
-    p.files.push_back(payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
+    p.files.push_back(fixture_payload("readme.txt", "$APP", "Read me.\r\n"));
+    p.files.push_back(fixture_payload("tool.sh", "$APP/bin", "#!/bin/sh\necho tool\n"));
+    p.files.push_back(fixture_payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
     FIXTURE_SHORTCUT desktop;
     desktop.target_name = "tool.sh";
     desktop.target_folder = "$APP/bin";
