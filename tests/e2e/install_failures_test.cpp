@@ -30,14 +30,6 @@ namespace {
 const char* const UNINSTALL_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string PACKING = "Loading automatic pack...\nPacking data...\n";
 
-FIXTURE_FILE payload(const std::string& name, const std::string& contents) {
-    FIXTURE_FILE f;
-    f.src_name = name;
-    f.dest_path = "$APP";
-    f.contents = fixture_bytes(contents);
-    return f;
-}
-
 std::set<std::string> tree(const std::string& root) {
     std::set<std::string> out;
     std::error_code ec;
@@ -114,7 +106,7 @@ TEST_F(InstallFailures, TheUninstallEntryIsNamedInUtf8AndARefusedNameIsAnError) 
     const std::string utf8 = "Caf\xC3\xA9 \xE2\x82\xAC";
     FIXTURE_PACKAGE p;
     p.app_string = "Cafe";
-    p.files.push_back(payload("uninstall.sh", "#!/bin/sh\n"));
+    p.files.push_back(fixture_payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
     p.uninstaller = {escaped, "uninstall.sh", "$APP", ""};
     write_package(p);
     RUN r = run({"-a"});
@@ -175,7 +167,7 @@ TEST_F(InstallFailures, TheUninstallEntryIsNamedInUtf8AndARefusedNameIsAnError) 
 TEST_F(InstallFailures, ALinkInsideTheRegistryStoreIsRefusedByName) {
     FIXTURE_PACKAGE p;
     p.app_string = "Linked";
-    p.files.push_back(payload("uninstall.sh", "#!/bin/sh\n"));
+    p.files.push_back(fixture_payload("uninstall.sh", "$APP", "#!/bin/sh\n"));
     p.uninstaller = {"Linked", "uninstall.sh", "$APP", ""};
     write_package(p);
     const std::string elsewhere = program.file("elsewhere");
@@ -236,7 +228,7 @@ TEST_F(InstallFailures, AnApplicationNameThatCannotBeAFolderIsRefusedWhole) {
         SCOPED_TRACE(c.shown.substr(0, 20));
         FIXTURE_PACKAGE p;
         p.app_string = c.name;
-        p.files.push_back(payload("a.txt", "a"));
+        p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
         write_package(p);
         RUN r = run({"-a"});
         EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -249,7 +241,7 @@ TEST_F(InstallFailures, AnApplicationNameThatCannotBeAFolderIsRefusedWhole) {
     // A name with wide characters is one folder, named in UTF-8.
     FIXTURE_PACKAGE p;
     p.app_string = "Caf\xE9 \x01,20AC\x01";
-    p.files.push_back(payload("a.txt", "a"));
+    p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
     write_package(p);
     RUN r = run({"-a"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -281,7 +273,7 @@ TEST_F(InstallFailures, AnApplicationNameIsMeasuredAndCutAsItsFolderName) {
         SCOPED_TRACE(c.folder.size());
         FIXTURE_PACKAGE p;
         p.app_string = c.name;
-        p.files.push_back(payload("a.txt", "a"));
+        p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
         write_package(p);
         RUN r = run({"-a"});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -301,7 +293,7 @@ TEST_F(InstallFailures, WithoutAnApplicationNameUserAppIsTheProgramsFolder) {
     p.app_string = "";
     p.allow_system_paths = false;
     p.default_path = "$USERAPP/sub";
-    p.files.push_back(payload("a.txt", "a"));
+    p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
     write_package(p);
     RUN r = run({"-a"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -312,8 +304,8 @@ TEST_F(InstallFailures, WithoutAnApplicationNameUserAppIsTheProgramsFolder) {
 TEST_F(InstallFailures, AReadOnlyDestinationSaysWhyAndLeavesNoLog) {
     FIXTURE_PACKAGE p;
     p.app_string = "ReadOnly";
-    p.files.push_back(payload("a.txt", "a"));
-    p.files.push_back(payload("b.txt", "b"));
+    p.files.push_back(fixture_payload("a.txt", "$APP", "a"));
+    p.files.push_back(fixture_payload("b.txt", "$APP", "b"));
     write_package(p);
     const std::string R = root("ReadOnly");
     fs::create_directories(R);
@@ -345,7 +337,7 @@ TEST_F(InstallFailures, AFullDestinationSaysWhyAndLeavesNoEmptyLog) {
     if (options.empty()) GTEST_SKIP() << "no mount namespace for a small file system";
     FIXTURE_PACKAGE p;
     p.app_string = "Full";
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) p.files.push_back(payload(name, name));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) p.files.push_back(fixture_payload(name, "$APP", name));
     write_package(p);
     const std::string R = root("Full");
     fs::create_directories(R);
